@@ -1,0 +1,19 @@
+#include "app/uifonts.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+
+namespace app {
+
+void applyJapaneseFonts(QApplication &application)
+{
+    const QStringList gothic = {QStringLiteral("IPAexGothic"), QStringLiteral("IPAex Gothic"),
+                                QStringLiteral("Noto Sans CJK JP")};
+    QFont font = application.font();
+    font.setFamilies(gothic);
+    font.setPointSize(10);
+    application.setFont(font);
+}
+
+} // namespace app

@@ -1,0 +1,16 @@
+#include "fb/error.h"
+
+namespace fb {
+
+Error::Error(const QString &message, Kind kind, const QString &engineMessage, long gdsCode,
+             const QString &sqlState)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+    , m_kind(kind)
+    , m_engineMessage(engineMessage)
+    , m_gdsCode(gdsCode)
+    , m_sqlState(sqlState)
+{
+}
+
+} // namespace fb

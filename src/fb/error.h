@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace fb {
+
+// Every failure of the database layer. message() is what a user reads (Japanese where the
+// cause is known, followed by the engine's own text); the codes are kept for callers that
+// must tell causes apart.
+class Error : public std::runtime_error
+{
+public:
+    enum class Kind {
+        General,
+        Conflict,    // lock or update conflict with another transaction (nowait)
+        InUse,       // the file is held by another program
+        FileAccess,  // missing, unreadable or not a database file
+        Encoding,    // text without a Shift-JIS form, or bytes that are not Shift-JIS
+        TooLong,     // a value longer than its column
+    };
+
+    explicit Error(const QString &message, Kind kind = Kind::General, const QString &engineMessage = {},
+                   long gdsCode = 0, const QString &sqlState = {});
+
+    QString message() const { return m_message; }
+    Kind kind() const { return m_kind; }
+    QString engineMessage() const { return m_engineMessage; }
+    long gdsCode() const { return m_gdsCode; }
+    QString sqlState() const { return m_sqlState; }
+
+private:
+    QString m_message;
+    Kind m_kind;
+    QString m_engineMessage;
+    long m_gdsCode;
+    QString m_sqlState;
+};
+
+class EncodingError : public Error
+{
+public:
+    explicit EncodingError(const QString &message) : Error(message, Kind::Encoding) {}
+};
+
+} // namespace fb
