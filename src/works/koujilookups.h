@@ -1,0 +1,23 @@
+#pragma once
+
+// The master data lookups the work rules need: revision period by date, labour-cost ratio by
+// revision and industry, industry key by code. The completed works editor answers them from
+// its in-memory master data caches; tests answer them from a table.
+class KoujiLookups
+{
+public:
+    virtual ~KoujiLookups() = default;
+
+    // KAITEI_ID of the first revision period (in order of KAITEI_BEGIN) with
+    // KAITEI_BEGIN <= date <= KAITEI_END, comparing full date-time values; -1 if none.
+    virtual int FindKaiteiID(double date) const = 0;
+    // ROUMUHIRITSU of the first rate row with this revision and industry; -1.0 if none.
+    virtual double FindRoumuhiRitsu(int kaiteiID, int industID) const = 0;
+    // INDUST_ID of the first industry with this INDUST_CODE and INDUST_SUB; -1 if none.
+    virtual int FindIndustID(int code, int sub) const = 0;
+
+protected:
+    KoujiLookups() = default;
+    KoujiLookups(const KoujiLookups &) = default;
+    KoujiLookups &operator=(const KoujiLookups &) = default;
+};
