@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+
+class TMainDM;
+
+// What a command of tesorin-cli gets: its own arguments, the database chosen by --db or the
+// configuration, and the two output streams.
+struct CliContext
+{
+    QStringList args;          // the command's arguments (after the command name)
+    QString databaseOverride;  // --db, empty when not given
+    QTextStream &out;
+    QTextStream &err;
+    // Opens the data module on the chosen database (created on first call).
+    std::function<TMainDM &()> dataModule;
+};
+
+struct CliCommand
+{
+    QString name;
+    QString summary;  // one line for --help
+    std::function<int(CliContext &)> run;
+};
+
+// Thrown by a command for a usage or input error; main prints it on one line and exits 2.
+struct CliUsageError
+{
+    QString message;
+};
+
+// Commands of the database foundation (init, version, migrate).
+QList<CliCommand> databaseCommands();

@@ -1,0 +1,78 @@
+#include "cli/clicontext.h"
+
+#include "data/dbsetup.h"
+#include "data/maindm.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+namespace {
+
+void parseArgs(QCommandLineParser &parser, const QString &command, const QStringList &args,
+               const QList<QCommandLineOption> &options)
+{
+    parser.addOptions(options);
+    if (!parser.parse(QStringList{command} + args))
+        throw CliUsageError{parser.errorText()};
+    if (!parser.positionalArguments().isEmpty())
+        throw CliUsageError{QStringLiteral("余分な引数があります: %1").arg(parser.positionalArguments().join(QLatin1Char(' ')))};
+}
+
+int init(CliContext &c)
+{
+    const QCommandLineOption sample(QStringLiteral("sample"), QStringLiteral("サンプルデータを追加する"));
+    QCommandLineParser parser;
+    parseArgs(parser, QStringLiteral("init"), c.args, {sample});
+    TMainDM &dm = c.dataModule();
+    if (QFileInfo::exists(dm.DatabaseName())) {
+        c.err << QStringLiteral("tesorin-cli: ファイルが既にあります（上書きしません）: %1").arg(dm.DatabaseName()) << Qt::endl;
+        return 1;
+    }
+    dbsetup::CreateDatabase(dm, parser.isSet(sample));
+    dm.ApplyDatabaseName();
+    dm.SetConnected(true);
+    c.out << QStringLiteral("データベースを作成しました: %1").arg(dm.DatabaseName()) << Qt::endl;
+    return 0;
+}
+
+int version(CliContext &c)
+{
+    QCommandLineParser parser;
+    parseArgs(parser, QStringLiteral("version"), c.args, {});
+    TMainDM &dm = c.dataModule();
+    if (!dm.ConnectionOpen() && !dm.LastConnectError().isEmpty())
+        throw fb::Error(dm.LastConnectError());
+    c.out << dm.GetDBVersion() << Qt::endl;
+    return 0;
+}
+
+int migrate(CliContext &c)
+{
+    QCommandLineParser parser;
+    parseArgs(parser, QStringLiteral("migrate"), c.args, {});
+    TMainDM &dm = c.dataModule();
+    if (!dm.ConnectionOpen() && !dm.LastConnectError().isEmpty())
+        throw fb::Error(dm.LastConnectError());
+    const int from = dm.GetDBVersion();
+    QStringList ran;
+    QStringList messages;
+    const bool ok = dbsetup::Migrate(dm, [&](const QString &m) { messages << m; }, &ran);
+    for (const QString &name : ran)
+        c.out << QStringLiteral("実行: %1").arg(name) << Qt::endl;
+    if (ran.isEmpty() && ok)
+        c.out << QStringLiteral("バージョン %1: 更新は不要です。").arg(from) << Qt::endl;
+    for (const QString &m : messages)
+        (ok ? c.out : c.err) << m << Qt::endl;
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+QList<CliCommand> databaseCommands()
+{
+    return {
+        {QStringLiteral("init"), QStringLiteral("init [--sample]      新しいデータベースを作成する"), init},
+        {QStringLiteral("version"), QStringLiteral("version              データベースの構造バージョンを表示する"), version},
+        {QStringLiteral("migrate"), QStringLiteral("migrate              データベースを最新の構造に更新する"), migrate},
+    };
+}

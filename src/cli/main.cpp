@@ -1,0 +1,109 @@
+// tesorin-cli: the program's rules and database from scripts and batch jobs.
+
+#include "cli/clicontext.h"
+
+#include "data/maindm.h"
+#include "fb/error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+QList<CliCommand> allCommands()
+{
+    QList<CliCommand> commands = databaseCommands();
+    return commands;
+}
+
+void usage(QTextStream &s, const QList<CliCommand> &commands)
+{
+    s << "使い方: tesorin-cli [--db PATH] COMMAND [OPTIONS]\n\n"
+         "  --db PATH   使用するデータベース（省略時は Tesorin.ini の設定）\n"
+         "  --help      この説明を表示する\n\nCOMMAND:\n";
+    for (const CliCommand &c : commands)
+        s << "  " << c.summary << '\n';
+    s.flush();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Reports are drawn with fonts; no window system is needed for that.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        // Qt wants a private runtime folder and complains when it has to pick one itself.
+        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(::getuid());
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        QFile::setPermissions(QString::fromLocal8Bit(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dir);
+    }
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QList<CliCommand> commands = allCommands();
+
+    QStringList args = app.arguments().mid(1);
+    QString db;
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--help")) {
+            usage(out, commands);
+            return 0;
+        }
+        if (a == QLatin1String("--db") && !args.isEmpty()) {
+            db = args.takeFirst();
+        } else if (a.startsWith(QLatin1String("--db="))) {
+            db = a.mid(5);
+        } else {
+            err << "tesorin-cli: 不明なオプションです: " << a << Qt::endl;
+            return 2;
+        }
+    }
+    if (args.isEmpty()) {
+        usage(err, commands);
+        return 2;
+    }
+    const QString name = args.takeFirst();
+    const auto it = std::find_if(commands.begin(), commands.end(), [&](const CliCommand &c) { return c.name == name; });
+    if (it == commands.end()) {
+        err << "tesorin-cli: 不明なコマンドです: " << name << Qt::endl;
+        return 2;
+    }
+
+    std::unique_ptr<TMainDM> dm;
+    CliContext context{args, db, out, err, {}};
+    context.dataModule = [&]() -> TMainDM & {
+        if (!dm) {
+            dm = std::make_unique<TMainDM>(QCoreApplication::applicationDirPath());
+            if (!db.isEmpty()) {
+                dm->SetDatabaseName(QFileInfo(db).isRelative() && !db.contains(QLatin1Char(':')) ? QFileInfo(db).absoluteFilePath() : db);
+                dm->ApplyDatabaseName();
+                dm->SetConnected(true);
+            }
+        }
+        return *dm;
+    };
+    try {
+        return it->run(context);
+    } catch (const CliUsageError &e) {
+        err << "tesorin-cli: " << e.message << Qt::endl;
+        return 2;
+    } catch (const fb::Error &e) {
+        err << "tesorin-cli: " << QString(e.message()).replace(QLatin1Char('\n'), QLatin1String(" / ")) << Qt::endl;
+        return 1;
+    } catch (const std::exception &e) {
+        err << "tesorin-cli: " << e.what() << Qt::endl;
+        return 1;
+    }
+}

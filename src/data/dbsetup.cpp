@@ -1,0 +1,74 @@
+#include "data/dbsetup.h"
+
+#include "data/maindm.h"
+
+namespace dbsetup {
+namespace {
+
+QString quoted(QString text)
+{
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString creationScript(const QString &path, const QString &user, const QString &password)
+{
+    return QStringLiteral("SET SQL DIALECT 3;\n"
+                          "SET NAMES NONE;\n"
+                          "CREATE DATABASE %1 USER %2 PASSWORD %3 PAGE_SIZE 4096 DEFAULT CHARACTER SET NONE;\n"
+                          "COMMIT;\n")
+        .arg(quoted(path), quoted(user), quoted(password));
+}
+
+void CreateDatabase(TMainDM &dm, bool withSample)
+{
+    fb::ScriptRunner &script = dm.GenScript();
+    const fb::ConnectParams p = dm.ConnectionParams();
+    script.setScript(creationScript(dm.DatabaseName(), p.user, p.password));
+    script.run();
+    script.loadFile(dm.SqlDir() + QStringLiteral("/create_DB.sql"));
+    script.run();
+    if (withSample) {
+        script.loadFile(dm.SqlDir() + QStringLiteral("/insert_sample.sql"));
+        script.run();
+    }
+}
+
+QString MigrationScriptName(int from)
+{
+    return QStringLiteral("mig%1to%2.sql").arg(from).arg(from + 1);
+}
+
+bool Migrate(TMainDM &dm, const std::function<void(const QString &)> &message, QStringList *ran)
+{
+    const int version = dm.GetDBVersion();
+    bool ok = true;
+    if (version >= 0 && version < TMainDM::RequiredDBVersion) {
+        for (int n = version; n < TMainDM::RequiredDBVersion; ++n) {
+            const QString name = MigrationScriptName(n);
+            try {
+                dm.GenScript().loadFile(dm.SqlDir() + QLatin1Char('/') + name);
+            } catch (const fb::ScriptFileError &e) {
+                message(QStringLiteral("Open失敗:\n") + e.message());
+                ok = false;
+                break;
+            }
+            try {
+                dm.GenScript().run();
+            } catch (const fb::Error &e) {
+                message(QStringLiteral("更新エラー:\n ") + e.message());
+                ok = false;
+                break;
+            }
+            if (ran)
+                ran->append(name);
+        }
+    }
+    dm.RollbackIfActive();
+    message(ok ? QStringLiteral("データベースが更新されました。") : QStringLiteral("データベースの更新に失敗しました。"));
+    return ok;
+}
+
+} // namespace dbsetup

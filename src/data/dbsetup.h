@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TMainDM;
+
+// Creating a database from the delivered scripts and bringing an old one up to date.
+namespace dbsetup {
+
+// The four statements that create the file: dialect, names, CREATE DATABASE with the path
+// quoted (a quote inside it doubled), COMMIT.
+QString creationScript(const QString &path, const QString &user, const QString &password);
+
+// Creates the database at dm.DatabaseName(), runs create_DB.sql and, when asked, the sample
+// data. Throws fb::Error (fb::ScriptFileError for a missing script); a partly built file may
+// remain, as the user asked for it to be created.
+void CreateDatabase(TMainDM &dm, bool withSample);
+
+// "mig7to8.sql" for 7.
+QString MigrationScriptName(int from);
+
+// Runs the step scripts from the current version up to the required one. Messages for the
+// user go to `message` in the order they are to be shown; `ran` receives the script names
+// that completed. Returns success. Errors other than a missing script or an engine error
+// propagate.
+bool Migrate(TMainDM &dm, const std::function<void(const QString &)> &message, QStringList *ran = nullptr);
+
+} // namespace dbsetup

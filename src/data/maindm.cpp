@@ -1,0 +1,250 @@
+#include "data/maindm.h"
+
+#include "data/inifile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TMainDM *MainDM = nullptr;
+
+namespace {
+
+const QString kConfig = QStringLiteral("Config");
+const QString kDatabaseName = QStringLiteral("DatabaseName");
+const QString kDefaultPassword = QStringLiteral("masterkey");
+
+bool isRemotePath(const QString &path)
+{
+    const qsizetype colon = path.indexOf(QLatin1Char(':'));
+    return colon > 1 && !path.startsWith(QLatin1Char('/'));
+}
+
+} // namespace
+
+TMainDM::TMainDM(const QString &exeDir)
+    : m_exeDir(QDir(exeDir).absolutePath())
+    , m_transaction(m_database, fb::Transaction::Mode::ConcurrencyNoWait)
+    , m_cacheTransaction(m_database, fb::Transaction::Mode::ServerDefault)
+    , m_genSql(m_database, m_transaction)
+    , m_genScript(m_database, m_transaction)
+    , m_cacheQuery(m_database, m_cacheTransaction)
+{
+    MainDM = this;
+    m_connectionOpen = false;
+    LoadOptions();
+    LoadConfig();
+    ApplyDatabaseName();
+    SetConnected(true);
+}
+
+TMainDM::~TMainDM()
+{
+    try {
+        RollbackIfActive();
+    } catch (const fb::Error &) {
+        // the connection is closed below in any case
+    }
+    m_genSql.close();
+    m_cacheQuery.close();
+    m_database.detach();
+    if (MainDM == this)
+        MainDM = nullptr;
+}
+
+QString TMainDM::SqlDir() const
+{
+    return m_exeDir + QStringLiteral("/sql");
+}
+
+QString TMainDM::IniPath() const
+{
+    return m_exeDir + QStringLiteral("/Tesorin.ini");
+}
+
+fb::ConnectParams TMainDM::ConnectionParams() const
+{
+    fb::ConnectParams p;
+    p.database = m_databaseName;
+    p.user = m_user;
+    p.password = m_password;
+    return p;
+}
+
+void TMainDM::SetConnected(bool open)
+{
+    if (open == m_connectionOpen)
+        return;
+    if (open) {
+        try {
+            m_database.attach();
+            m_connectionOpen = true;
+            m_lastConnectError.clear();
+        } catch (const fb::Error &e) {
+            m_lastConnectError = e.message();
+        }
+    } else {
+        m_genSql.close();
+        m_cacheQuery.close();
+        m_database.detach(); // transactions end by rolling back
+        m_connectionOpen = false;
+    }
+}
+
+void TMainDM::ApplyDatabaseName()
+{
+    const bool wasOpen = m_connectionOpen;
+    SetConnected(false);
+    // A creation script may have left an attachment of its own behind.
+    m_database.detach();
+    m_database.setParams(ConnectionParams());
+    SetConnected(wasOpen);
+}
+
+void TMainDM::LoadConfig()
+{
+    IniFile ini(IniPath());
+    ini.load();
+    m_databaseName = ini.value(kConfig, kDatabaseName);
+    if (m_databaseName.isEmpty())
+        m_databaseName = m_exeDir + QStringLiteral("/TESORINDB.FDB");
+    m_user = qEnvironmentVariable("TESORIN_DB_USER", ini.value(kConfig, QStringLiteral("User"), QStringLiteral("SYSDBA")));
+    m_password = qEnvironmentVariable("TESORIN_DB_PASSWORD", ini.value(kConfig, QStringLiteral("Password"), kDefaultPassword));
+}
+
+bool TMainDM::SaveConfig()
+{
+    IniFile ini(IniPath());
+    ini.load();
+    ini.setValue(kConfig, kDatabaseName, m_databaseName);
+    return ini.save();
+}
+
+void TMainDM::LoadOptions()
+{
+    m_options = ParseOptions(qEnvironmentVariable("TESORINOPT"));
+}
+
+QStringList TMainDM::ParseOptions(const QString &value)
+{
+    // Items split at commas and blanks; a double-quoted item may hold either ("" is a quote).
+    QStringList items;
+    const qsizetype n = value.size();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && value.at(i) <= QLatin1Char(' '))
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        QString item;
+        if (value.at(i) == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (value.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && value.at(i + 1) == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += value.at(i++);
+            }
+        } else {
+            while (i < n && value.at(i) > QLatin1Char(' ') && value.at(i) != QLatin1Char(','))
+                item += value.at(i++);
+        }
+        if (!item.isEmpty())
+            items << item;
+        skipBlanks();
+        if (i < n && value.at(i) == QLatin1Char(',')) {
+            ++i;
+            skipBlanks();
+        }
+    }
+    return items;
+}
+
+void TMainDM::CheckDatabaseFile(const std::function<void()> &create)
+{
+    // A server path cannot be tested here; attaching tells whether it exists.
+    if (isRemotePath(m_databaseName) || QFileInfo::exists(m_databaseName))
+        return;
+    create();
+    ApplyDatabaseName();
+    SetConnected(true);
+}
+
+int TMainDM::GetDBVersion()
+{
+    m_genSql.setSql(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'M_RESOURCE'"));
+    m_genSql.open();
+    const qint64 count = m_genSql.asInt64(QStringLiteral("COUNT"));
+    m_genSql.close();
+    if (count == 0)
+        return 0;
+    m_genSql.setSql(QStringLiteral("select DATA from M_RESOURCE where ID = 'VERSION'"));
+    m_genSql.open();
+    const QString data = m_genSql.eof() ? QString() : m_genSql.asText(QStringLiteral("DATA")).trimmed();
+    m_genSql.close();
+    bool ok = false;
+    const int version = data.toInt(&ok);
+    if (!ok)
+        throw fb::Error(QStringLiteral("'%1' は有効な整数値ではありません。").arg(data));
+    return version;
+}
+
+bool TMainDM::SelectDatabase(const std::function<QString(const QString &)> &choose)
+{
+    const QString chosen = choose(m_databaseName);
+    if (chosen.isEmpty() || chosen == m_databaseName)
+        return false;
+    m_databaseName = chosen;
+    if (!SaveConfig())
+        throw fb::Error(QStringLiteral("設定ファイル %1 に書き込めません。").arg(IniPath()), fb::Error::Kind::FileAccess);
+    SetConnected(false);
+    ApplyDatabaseName();
+    SetConnected(true);
+    return true;
+}
+
+void TMainDM::CommitIfActive()
+{
+    if (m_transaction.isActive())
+        m_transaction.commit();
+}
+
+void TMainDM::RollbackIfActive()
+{
+    if (m_transaction.isActive())
+        m_transaction.rollback();
+}
+
+bool TMainDM::HasOption(int kind) const
+{
+    QString wanted;
+    if (kind == 0)
+        wanted = QStringLiteral("DAISAN");
+    else if (kind == 1)
+        wanted = QStringLiteral("KAISHI_IO");
+    else
+        return false;
+    for (const QString &o : m_options)
+        if (o.compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString TMainDM::RemoveTabs(QString text)
+{
+    text.remove(QLatin1Char('\t'));
+    return text;
+}
+
+int TMainDM::DaysInMonth(int year, int month)
+{
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return days[month - 1] + (month == 2 && leap ? 1 : 0);
+}

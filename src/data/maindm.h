@@ -1,0 +1,98 @@
+#pragma once
+
+#include "fb/database.h"
+#include "fb/query.h"
+#include "fb/scriptrunner.h"
+#include "fb/transaction.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// The program's one data module: the connection, the main and cache transactions, the shared
+// query and script runner, the configuration ("Tesorin.ini" beside the executable) and the
+// option switches of TESORINOPT.
+class TMainDM
+{
+public:
+    // The structure version this program works with.
+    static constexpr int RequiredDBVersion = 10;
+
+    // Runs the creation steps: options, configuration, database name, silent connect.
+    // `exeDir` is the folder of the executable (the configuration and the default database
+    // live there).
+    explicit TMainDM(const QString &exeDir);
+    // Rolls back what is uncommitted and closes the connection; never throws.
+    ~TMainDM();
+    TMainDM(const TMainDM &) = delete;
+    TMainDM &operator=(const TMainDM &) = delete;
+
+    const QString &ExeDir() const { return m_exeDir; }
+    QString SqlDir() const;
+    QString IniPath() const;
+
+    const QString &DatabaseName() const { return m_databaseName; }
+    void SetDatabaseName(const QString &name) { m_databaseName = name; }
+    bool ConnectionOpen() const { return m_connectionOpen; }
+    const QStringList &Options() const { return m_options; }
+    bool DatabaseUsable() const { return m_databaseUsable; }
+    void SetDatabaseUsable(bool usable) { m_databaseUsable = usable; }
+    // The engine's text of the last failed connect (kept for diagnostics; no message is shown).
+    const QString &LastConnectError() const { return m_lastConnectError; }
+
+    fb::Database &IBDatabase() { return m_database; }
+    fb::Transaction &IBTransaction() { return m_transaction; }
+    fb::Transaction &CacheTransaction() { return m_cacheTransaction; }
+    fb::Query &GenSQL() { return m_genSql; }
+    fb::ScriptRunner &GenScript() { return m_genScript; }
+    fb::Query &CacheQuery() { return m_cacheQuery; }
+
+    // Opens or closes the connection. Opening never throws: on failure the module stays
+    // unconnected and LastConnectError() says why.
+    void SetConnected(bool open);
+    void ApplyDatabaseName();
+    void LoadConfig();
+    // Returns false when the file cannot be written.
+    bool SaveConfig();
+    void LoadOptions();
+    // Creates the database through `create` when the file is missing, then reconnects.
+    void CheckDatabaseFile(const std::function<void()> &create);
+    // Throws fb::Error when the query fails or the VERSION row is missing or not a number.
+    int GetDBVersion();
+    // `choose` gets the current path and returns the newly saved one, or an empty text when
+    // the user kept the path. Returns whether the database changed.
+    bool SelectDatabase(const std::function<QString(const QString &)> &choose);
+    void CommitIfActive();
+    void RollbackIfActive();
+    bool HasOption(int kind) const;
+
+    static QStringList ParseOptions(const QString &value);
+    static QString RemoveTabs(QString text);
+    static int DaysInMonth(int year, int month);
+
+    // User and password of the administrator account; from the environment
+    // (TESORIN_DB_USER / TESORIN_DB_PASSWORD) or "Tesorin.ini", else the server's defaults.
+    fb::ConnectParams ConnectionParams() const;
+
+private:
+    QString m_exeDir;
+    QString m_databaseName;
+    bool m_connectionOpen = false;
+    QStringList m_options;
+    bool m_databaseUsable = true;
+    QString m_lastConnectError;
+    QString m_user;
+    QString m_password;
+
+    fb::Database m_database;
+    fb::Transaction m_transaction;
+    fb::Transaction m_cacheTransaction;
+    fb::Query m_genSql;
+    fb::ScriptRunner m_genScript;
+    fb::Query m_cacheQuery;
+};
+
+// The one instance, set while it exists.
+extern TMainDM *MainDM;

@@ -1,0 +1,39 @@
+#pragma once
+
+// Internal to the database layer: the engine's entry points and error translation.
+
+#include "fb/error.h"
+
+#include <firebird/Interface.h>
+
+#include <QString>
+
+namespace fb::detail {
+
+Firebird::IMaster *master();
+Firebird::IUtil *util();
+
+// Sets FIREBIRD_LOCK to a per-user folder when unset, before the engine first loads.
+void prepareEnvironment();
+
+// Converts an engine status into our Error, with a Japanese lead where the cause is known.
+// `context` names what was being done (e.g. the file being opened).
+[[noreturn]] void raise(const Firebird::IStatus *status, const QString &context = {});
+
+// Runs f with a throwing status wrapper and turns engine exceptions into fb::Error.
+template <typename F>
+auto call(F &&f, const QString &context = {})
+{
+    Firebird::ThrowStatusWrapper status(master()->getStatus());
+    struct Disposer {
+        Firebird::ThrowStatusWrapper &s;
+        ~Disposer() { s.dispose(); }
+    } disposer{status};
+    try {
+        return f(&status);
+    } catch (const Firebird::FbException &e) {
+        raise(e.getStatus(), context);
+    }
+}
+
+} // namespace fb::detail

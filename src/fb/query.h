@@ -1,0 +1,131 @@
+#pragma once
+
+#include "fb/error.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <variant>
+#include <vector>
+
+namespace Firebird {
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+class IAttachment;
+}
+
+namespace fb {
+
+class Database;
+class Transaction;
+
+// A statement with named parameters (:ROU_ID; a name may occur several times) and a result
+// read by column name. Opening or executing attaches the database and starts the transaction
+// when needed. Text parameters and columns cross as CP932 bytes.
+//
+// Null columns read as 0, empty text or date 0. Dates are day counts with day 0 = 1899-12-30.
+class Query
+{
+public:
+    Query(Database &database, Transaction &transaction);
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    // Closes the query and forgets parameter values. Throws Error for an unterminated quote
+    // or comment.
+    void setSql(const QString &sql);
+    const QString &sql() const { return m_sql; }
+    QStringList parameterNames() const;
+
+    // Each throws Error when the SQL has no parameter of that name. Text throws EncodingError
+    // (naming the character and the parameter) when it has no CP932 form.
+    void setNull(const QString &name);
+    void setInt(const QString &name, qint64 value);
+    void setDouble(const QString &name, double value);
+    void setDate(const QString &name, double dayCount); // 0 = null
+    void setText(const QString &name, const QString &value);
+    void clearParameters();
+
+    // Runs a statement that returns no cursor. With RETURNING or EXECUTE PROCEDURE outputs the
+    // single output row can be read as if opened.
+    void execute();
+    // Opens the cursor positioned on the first row (eof() when there is none).
+    void open();
+    bool isOpen() const { return m_open; }
+    bool eof() const { return m_eof; }
+    void next();
+    void close() noexcept;
+    // Rows touched by the last execute().
+    qint64 rowsAffected() const { return m_rowsAffected; }
+
+    int fieldCount() const { return int(m_columns.size()); }
+    QString fieldName(int index) const { return m_columns.at(size_t(index)).name; }
+    bool hasField(const QString &name) const;
+
+    // Throws Error for an unknown column, or when no row is current.
+    bool isNull(const QString &name) const;
+    int asInt(const QString &name) const;
+    qint64 asInt64(const QString &name) const;
+    double asDouble(const QString &name) const;
+    double asDate(const QString &name) const;
+    QString asText(const QString &name) const;
+
+    // Whether the engine described the statement as data definition (CREATE, ALTER, ...).
+    bool isDdl();
+
+private:
+    struct Param {
+        enum class Type { Null, Int, Double, Date, Text } type = Type::Null;
+        qint64 i = 0;
+        double d = 0;
+        QByteArray text;
+    };
+    struct Column {
+        QString name;
+        unsigned type = 0;
+        int scale = 0;
+        unsigned length = 0;
+        unsigned offset = 0;
+        unsigned nullOffset = 0;
+    };
+
+    void prepare();
+    void release() noexcept;
+    Param &param(const QString &name);
+    Firebird::IMessageMetadata *inputMessage(std::vector<unsigned char> &buffer);
+    void describeOutput();
+    const Column &column(const QString &name) const;
+    bool columnIsNull(const Column &c) const;
+    double numeric(const Column &c) const;
+    bool cursorIsStale() const;
+
+    Database &m_database;
+    Transaction &m_transaction;
+    QString m_sql;
+    QByteArray m_engineSql;
+    QHash<QString, QList<int>> m_names; // parameter name -> positions
+    std::vector<Param> m_params;
+    Firebird::IStatement *m_statement = nullptr;
+    Firebird::IAttachment *m_preparedOn = nullptr;
+    unsigned m_type = 0;
+    Firebird::IMessageMetadata *m_outMeta = nullptr;
+    std::vector<Column> m_columns;
+    QHash<QString, int> m_columnIndex;
+    std::vector<unsigned char> m_row;
+    Firebird::IResultSet *m_cursor = nullptr;
+    unsigned m_cursorGeneration = 0;
+    bool m_open = false;
+    bool m_eof = true;
+    bool m_hasRow = false;
+    qint64 m_rowsAffected = 0;
+};
+
+// Replaces :NAME markers outside quotes and comments by '?', collecting names by position.
+// Throws Error on an unterminated quote or comment.
+QString toPositionalSql(const QString &sql, QStringList &names);
+
+} // namespace fb
