@@ -3,6 +3,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
+class TMainDM;
+
 namespace testsupport {
 
 // A temporary folder that lives as long as the object.
@@ -15,6 +19,43 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// The folder of the built executables, where sql/ sits.
+QString binDir();
+
+// A program folder of its own: the delivered sql/ linked in, no configuration, no database.
+// A TMainDM made on exeDir() behaves as on a first start.
+class ProgramFolder
+{
+public:
+    ProgramFolder();
+    QString exeDir() const { return m_folder.path(); }
+    QString file(const QString &name) const { return m_folder.file(name); }
+    // Copies the delivered scripts (instead of linking them) so a test may change or remove one.
+    void copyScripts();
+
+private:
+    TempFolder m_folder;
+};
+
+// A fresh database built from the real scripts, opened through a data module, as the program
+// has it after the creation dialog.
+class TestDb
+{
+public:
+    explicit TestDb(bool withSample = false);
+    ~TestDb();
+
+    TMainDM &dm() { return *m_dm; }
+    QString path() const;
+    QString exeDir() const { return m_program.exeDir(); }
+    // Closes and reopens the data module (for example after another process wrote).
+    void reopen();
+
+private:
+    ProgramFolder m_program;
+    std::unique_ptr<TMainDM> m_dm;
 };
 
 } // namespace testsupport
