@@ -1,0 +1,26 @@
+/*
+  Structure version 2: merit system per labour insurance number, and the part of the rate that
+  the merit adjustment leaves unchanged, per revision period.
+*/
+
+ALTER TABLE M_ROUHO ADD MERIT_USE CHAR(1);
+ALTER TABLE M_ROUHO ADD MERIT_RATE DOUBLE PRECISION;
+
+CREATE TABLE M_KAITEIINFO (
+  KAITEI_ID      INTEGER NOT NULL,
+  RITSU_TSUUKIN  DOUBLE PRECISION,
+  CONSTRAINT PK_M_KAITEIINFO PRIMARY KEY (KAITEI_ID)
+);
+
+-- Existing numbers start without merit.
+UPDATE M_ROUHO SET MERIT_USE = 'F' WHERE MERIT_USE IS NULL;
+UPDATE M_ROUHO SET MERIT_RATE = 0 WHERE MERIT_RATE IS NULL;
+
+-- 2006, 2007: 0.8, low confidence, check against the H18 table. 2009: 0.6.
+INSERT INTO M_KAITEIINFO VALUES (2006, 0.8);
+INSERT INTO M_KAITEIINFO VALUES (2007, 0.8);
+INSERT INTO M_KAITEIINFO VALUES (2009, 0.6);
+
+UPDATE M_RESOURCE SET DATA = '2' WHERE ID = 'VERSION';
+
+COMMIT;
