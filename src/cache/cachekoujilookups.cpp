@@ -1,0 +1,28 @@
+#include "cache/cachekoujilookups.h"
+
+#include "cache/mindustrycache.h"
+#include "cache/mkaiteidatecache.h"
+#include "cache/mritsuhistorycache.h"
+
+CacheKoujiLookups::CacheKoujiLookups(const TMKaiteiDateCache &kaitei, const TMRitsuHistoryCache &ritsu,
+                                     const TMIndustryCache &industry)
+    : m_kaitei(kaitei)
+    , m_ritsu(ritsu)
+    , m_industry(industry)
+{
+}
+
+int CacheKoujiLookups::FindKaiteiID(double date) const
+{
+    return m_kaitei.FindKaiteiID(date);
+}
+
+double CacheKoujiLookups::FindRoumuhiRitsu(int kaiteiID, int industID) const
+{
+    return m_ritsu.FindRoumuhiRitsu(kaiteiID, industID);
+}
+
+int CacheKoujiLookups::FindIndustID(int code, int sub) const
+{
+    return m_industry.FindIndustID(code, sub);
+}

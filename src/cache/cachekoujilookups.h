@@ -1,0 +1,25 @@
+#pragma once
+
+#include "works/koujilookups.h"
+
+class TMKaiteiDateCache;
+class TMRitsuHistoryCache;
+class TMIndustryCache;
+
+// Answers the work rules' lookups from the three master data caches. Holds references: the
+// caches must outlive it (the editor owns both).
+class CacheKoujiLookups final : public KoujiLookups
+{
+public:
+    CacheKoujiLookups(const TMKaiteiDateCache &kaitei, const TMRitsuHistoryCache &ritsu,
+                      const TMIndustryCache &industry);
+
+    int FindKaiteiID(double date) const override;
+    double FindRoumuhiRitsu(int kaiteiID, int industID) const override;
+    int FindIndustID(int code, int sub) const override;
+
+private:
+    const TMKaiteiDateCache &m_kaitei;
+    const TMRitsuHistoryCache &m_ritsu;
+    const TMIndustryCache &m_industry;
+};

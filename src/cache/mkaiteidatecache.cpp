@@ -1,0 +1,21 @@
+#include "cache/mkaiteidatecache.h"
+
+QString TMKaiteiDateCache::GetSelectSQL() const
+{
+    return QStringLiteral("select * from m_kaiteidate order by kaitei_begin asc");
+}
+
+std::unique_ptr<TDBRecord> TMKaiteiDateCache::NewRecord() const
+{
+    return std::make_unique<TMKaiteiDate>();
+}
+
+int TMKaiteiDateCache::FindKaiteiID(double date) const
+{
+    for (const auto &record : Records()) {
+        const auto &r = static_cast<const TMKaiteiDate &>(*record);
+        if (r.KaiteiBegin <= date && date <= r.KaiteiEnd)
+            return r.KaiteiID;
+    }
+    return -1;
+}

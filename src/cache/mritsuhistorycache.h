@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cache/mritsuhistory.h"
+#include "cache/reccache.h"
+
+// The rate history, ordered by revision and industry.
+class TMRitsuHistoryCache final : public TRecCache
+{
+public:
+    explicit TMRitsuHistoryCache(TMainDM *dm = nullptr) : TRecCache(dm) {}
+
+    // ROUMUHIRITSU of the first row with this revision and industry; -1.0 if none.
+    double FindRoumuhiRitsu(int kaiteiID, int industID) const;
+
+protected:
+    QString GetSelectSQL() const override;
+    std::unique_ptr<TDBRecord> NewRecord() const override;
+};
