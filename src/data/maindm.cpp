@@ -187,7 +187,8 @@ int TMainDM::GetDBVersion()
     m_genSql.setSql(QStringLiteral("select DATA from M_RESOURCE where ID = 'VERSION'"));
     m_genSql.open();
     const QString data = m_genSql.eof() ? QString() : m_genSql.asText(QStringLiteral("DATA")).trimmed();
-    m_genSql.close();
+    // A prepared statement pins the table; a migration may have to change it.
+    m_genSql.setSql(QString());
     bool ok = false;
     const int version = data.toInt(&ok);
     if (!ok)

@@ -7,6 +7,7 @@
 #include <ibase.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>

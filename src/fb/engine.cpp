@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QStringList>
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unistd.h>
 
@@ -65,6 +67,11 @@ void prepareEnvironment()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // The engine turns UTF-8 file names into the C library's character set; under the
+        // plain "C" locale a Japanese folder name would not survive.
+        const char *ctype = std::setlocale(LC_CTYPE, nullptr);
+        if (!ctype || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0)
+            std::setlocale(LC_CTYPE, "C.UTF-8");
         if (std::getenv("FIREBIRD_LOCK"))
             return;
         // The engine's default lock folder (/tmp/firebird) may belong to another user.
@@ -108,8 +115,6 @@ void raise(const Firebird::IStatus *status, const QString &context)
         kind = Error::Kind::TooLong;
         lead = QStringLiteral("入力された文字列が長すぎるため、保存できません。");
     }
-    if (kind == Error::Kind::General && engine.contains(QLatin1String("is in use")))
-        kind = Error::Kind::InUse, lead = QStringLiteral("データベースは他のプログラムで使用中です。そのプログラムを終了してからやり直してください。");
 
     QString message = lead.isEmpty() ? engine : lead + QLatin1Char('\n') + engine;
     if (!context.isEmpty())

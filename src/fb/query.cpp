@@ -411,7 +411,12 @@ void Query::release() noexcept
         m_outMeta = nullptr;
     }
     if (m_statement) {
-        m_statement->release();
+        // free() drops the engine's request too, so the tables it read are no longer pinned.
+        try {
+            detail::call([&](ThrowStatusWrapper *st) { m_statement->free(st); });
+        } catch (const Error &) {
+            m_statement->release();
+        }
         m_statement = nullptr;
     }
     m_preparedOn = nullptr;

@@ -1,0 +1,119 @@
+#include "data/setdbproform.h"
+
+#include "app/entertab.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TSetDBProForm::TSetDBProForm(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("SetDBProForm"));
+    setWindowTitle(QStringLiteral("設定"));
+
+    auto *label = new QLabel(QStringLiteral("参照先データベース"), this);
+    label->setObjectName(QStringLiteral("Label1"));
+
+    m_filenameEdit = new QLineEdit(this);
+    m_filenameEdit->setObjectName(QStringLiteral("JvFilenameEdit1"));
+    m_filenameEdit->setMinimumWidth(420);
+    m_filenameEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    label->setBuddy(m_filenameEdit);
+
+    m_browseButton = new QToolButton(this);
+    m_browseButton->setObjectName(QStringLiteral("BrowseButton"));
+    m_browseButton->setText(QStringLiteral("…"));
+    m_browseButton->setToolTip(QStringLiteral("ファイルを選択します。"));
+    m_browseButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_browseButton, &QToolButton::clicked, this, &TSetDBProForm::BrowseButtonClick);
+
+    m_okButton = new QPushButton(QStringLiteral("保存"), this);
+    m_okButton->setObjectName(QStringLiteral("OkButton"));
+    m_okButton->setMinimumWidth(100);
+    connect(m_okButton, &QPushButton::clicked, this, &TSetDBProForm::OkButtonClick);
+
+    m_cancelButton = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    m_cancelButton->setMinimumWidth(100);
+    connect(m_cancelButton, &QPushButton::clicked, this, &TSetDBProForm::CancelButtonClick);
+
+    auto *fileRow = new QHBoxLayout;
+    fileRow->setSpacing(2);
+    fileRow->addWidget(m_filenameEdit, 1);
+    fileRow->addWidget(m_browseButton);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 16, 18, 14);
+    layout->addWidget(label);
+    layout->addLayout(fileRow);
+    layout->addSpacing(14);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(m_filenameEdit, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
+    EnterTab::Install(this);
+}
+
+QStringList TSetDBProForm::FileFilters()
+{
+    return {QStringLiteral("fdbファイル(*.fdb)"), QStringLiteral("すべてのファイル (*.*)")};
+}
+
+void TSetDBProForm::FormShow()
+{
+    m_filenameEdit->setText(m_handedIn);
+    m_remembered = m_handedIn;
+    m_path = m_handedIn;
+}
+
+void TSetDBProForm::BrowseButtonClick()
+{
+    const QFileInfo current(m_filenameEdit->text());
+    QFileDialog dialog(this, QStringLiteral("参照先データベース"));
+    dialog.setObjectName(QStringLiteral("DatabaseFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The file need not exist yet: a missing one is created at the next start.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(FileFilters());
+    if (!m_filenameEdit->text().isEmpty()) {
+        dialog.setDirectory(current.absolutePath());
+        dialog.selectFile(current.fileName());
+    }
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        m_filenameEdit->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+}
+
+void TSetDBProForm::OkButtonClick()
+{
+    m_path = m_filenameEdit->text();
+    done(m_path != m_remembered ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void TSetDBProForm::CancelButtonClick()
+{
+    reject();
+}
+
+void TSetDBProForm::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        FormShow();
+        m_filenameEdit->setFocus();
+    }
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,72 @@
+#include "data/updateform.h"
+
+#include "app/dialogutil.h"
+#include "app/messages.h"
+#include "app/tesorinapplication.h"
+#include "data/dbsetup.h"
+#include "data/maindm.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TUpdateForm *UpdateForm = nullptr;
+
+namespace {
+const QString kUpdated = QStringLiteral("データベースが更新されました。");
+}
+
+TUpdateForm::TUpdateForm(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("UpdateForm"));
+    setWindowTitle(QStringLiteral("データベースのアップデート"));
+
+    m_messageLabel = new QLabel(QStringLiteral("古いデータベース構造です。新しい構造に変換します。"), this);
+    m_messageLabel->setObjectName(QStringLiteral("MessageLabel"));
+
+    m_button1 = new QPushButton(QStringLiteral("実行"), this);
+    m_button1->setObjectName(QStringLiteral("Button1"));
+    m_button1->setMinimumWidth(110);
+    m_button1->setDefault(true);
+    connect(m_button1, &QPushButton::clicked, this, [this] { TesorinApplication::Guarded([this] { Button1Click(); }); });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_button1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 16);
+    layout->addWidget(m_messageLabel);
+    layout->addSpacing(18);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TUpdateForm::Button1Click()
+{
+    done(Migrate() ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool TUpdateForm::Migrate()
+{
+    return dbsetup::Migrate(*MainDM, [this](const QString &text) {
+        if (text == kUpdated)
+            messages::information(this, text);
+        else
+            messages::error(this, text);
+    });
+}
+
+void TUpdateForm::reject()
+{
+    // Only the button ends the dialog: its result tells whether the migration succeeded.
+}
+
+void TUpdateForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    app::centerOnScreen(this);
+    m_button1->setFocus();
+}

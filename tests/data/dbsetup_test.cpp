@@ -1,0 +1,204 @@
+// Creating the database from the delivered scripts and migrating old ones.
+
+#include "data/dbsetup.h"
+#include "data/maindm.h"
+#include "fb/query.h"
+#include "fb/scriptrunner.h"
+
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using testsupport::ProgramFolder;
+
+namespace {
+
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// An empty database (no table at all: version 0), or one brought up to `version` through the
+// chain, in a program folder of its own.
+struct OldDatabase
+{
+    explicit OldDatabase(int version, bool copyScripts = false)
+    {
+        if (copyScripts)
+            program.copyScripts();
+        dm = std::make_unique<TMainDM>(program.exeDir());
+        dm->GenScript().setScript(dbsetup::creationScript(dm->DatabaseName(), QStringLiteral("SYSDBA"),
+                                                          QStringLiteral("masterkey")));
+        dm->GenScript().run();
+        dm->ApplyDatabaseName();
+        dm->SetConnected(true);
+        for (int n = 0; n < version; ++n) {
+            dm->GenScript().loadFile(dm->SqlDir() + QLatin1Char('/') + dbsetup::MigrationScriptName(n));
+            dm->GenScript().run();
+        }
+        dm->RollbackIfActive();
+    }
+
+    QStringList migrate(bool expectOk, QStringList *messages = nullptr)
+    {
+        QStringList ran;
+        QStringList said;
+        EXPECT_EQ(dbsetup::Migrate(*dm, [&](const QString &m) { said << m; }, &ran), expectOk) << said.join(u(" | ")).toStdString();
+        if (messages)
+            *messages = said;
+        return ran;
+    }
+
+    ProgramFolder program;
+    std::unique_ptr<TMainDM> dm;
+};
+
+QStringList steps(int from, int to)
+{
+    QStringList names;
+    for (int n = from; n < to; ++n)
+        names << dbsetup::MigrationScriptName(n);
+    return names;
+}
+
+// Every row of every query of a file, as text.
+QStringList results(TMainDM &dm, const QString &file)
+{
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    QStringList out;
+    for (const fb::ScriptStatement &s : fb::splitScript(QString::fromUtf8(f.readAll()))) {
+        fb::Query q(dm.IBDatabase(), dm.IBTransaction());
+        q.setSql(s.text);
+        q.open();
+        out << QStringLiteral("-- line %1").arg(s.line);
+        for (; !q.eof(); q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                row << q.fieldName(i) + QLatin1Char('=') + q.asText(q.fieldName(i));
+            out << row.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+const QString kCompare = QStringLiteral(TESORIN_TEST_SOURCE_DIR "/schema_compare.sql");
+const QString kSampleRules = QStringLiteral(TESORIN_TEST_SOURCE_DIR "/sample_rules.sql");
+
+TEST(CreateDatabase, CreationScriptQuotesThePath)
+{
+    const QString script = dbsetup::creationScript(u("/home/o'neil/工事.fdb"), QStringLiteral("SYSDBA"), QStringLiteral("pw"));
+    const auto statements = fb::splitScript(script);
+    ASSERT_EQ(statements.size(), 4u);
+    EXPECT_EQ(statements[2].text, u("CREATE DATABASE '/home/o''neil/工事.fdb' USER 'SYSDBA' PASSWORD 'pw' "
+                                    "PAGE_SIZE 4096 DEFAULT CHARACTER SET NONE"));
+}
+
+TEST(CreateDatabase, WithAndWithoutSample)
+{
+    for (bool sample : {false, true}) {
+        SCOPED_TRACE(sample);
+        testsupport::TestDb db(sample);
+        EXPECT_EQ(db.dm().GetDBVersion(), 10);
+        fb::Query q(db.dm().IBDatabase(), db.dm().IBTransaction());
+        q.setSql(QStringLiteral("select (select count(*) from M_COMPANY) as C, (select count(*) from T_KOUJI) as K, "
+                                "(select count(*) from M_INDUSTRY) as I from RDB$DATABASE"));
+        q.open();
+        EXPECT_EQ(q.asInt(QStringLiteral("C")) > 0, sample);
+        EXPECT_EQ(q.asInt(QStringLiteral("K")) > 0, sample);
+        EXPECT_EQ(q.asInt(QStringLiteral("I")), 9);
+    }
+}
+
+TEST(CreateDatabase, SampleOfficeKeepsItsRules)
+{
+    testsupport::TestDb db(true);
+    const QStringList rows = results(db.dm(), kSampleRules);
+    for (const QString &row : rows) {
+        if (!row.startsWith(QLatin1String("--")))
+            EXPECT_TRUE(row.endsWith(QLatin1String("|BAD=0"))) << row.toStdString();
+    }
+    // The sample's names came through the runner as Shift-JIS, not as UTF-8 bytes.
+    fb::Query q(db.dm().IBDatabase(), db.dm().IBTransaction());
+    q.setSql(QStringLiteral("select count(*) as N from M_COMPANY where COMP_NAME containing :NAME"));
+    q.setText(QStringLiteral("NAME"), u("髙橋"));
+    q.open();
+    EXPECT_EQ(q.asInt(QStringLiteral("N")), 1);
+}
+
+TEST(Migrate, WholeChainGivesWhatTheCreationScriptGives)
+{
+    OldDatabase old(0);
+    EXPECT_EQ(old.dm->GetDBVersion(), 0);
+    EXPECT_EQ(old.migrate(true), steps(0, 10));
+    EXPECT_EQ(old.dm->GetDBVersion(), 10);
+
+    testsupport::TestDb fresh;
+    const QStringList expected = results(fresh.dm(), kCompare);
+    const QStringList actual = results(*old.dm, kCompare);
+    EXPECT_GT(expected.size(), 100);
+    for (qsizetype i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+        ASSERT_LT(i, expected.size());
+        ASSERT_LT(i, actual.size());
+        ASSERT_EQ(actual[i], expected[i]) << "row " << i;
+    }
+}
+
+TEST(Migrate, FromSevenRunsTheLastThreeInOrder)
+{
+    OldDatabase old(7);
+    EXPECT_EQ(old.dm->GetDBVersion(), 7);
+    QStringList messages;
+    EXPECT_EQ(old.migrate(true, &messages), steps(7, 10));
+    EXPECT_EQ(messages, QStringList{u("データベースが更新されました。")});
+    EXPECT_EQ(old.dm->GetDBVersion(), 10);
+    // Nothing to do at the current version; a newer one is left alone.
+    EXPECT_EQ(old.migrate(true), QStringList());
+}
+
+TEST(Migrate, MissingStepStopsAndTheNextStartResumes)
+{
+    OldDatabase old(7, /*copyScripts=*/true);
+    const QString missing = old.dm->SqlDir() + QStringLiteral("/mig8to9.sql");
+    const QString aside = missing + QStringLiteral(".aside");
+    ASSERT_TRUE(QFile::rename(missing, aside));
+    QStringList messages;
+    EXPECT_EQ(old.migrate(false, &messages), steps(7, 8));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].startsWith(u("Open失敗:\n"))) << messages[0].toStdString();
+    EXPECT_EQ(messages[1], u("データベースの更新に失敗しました。"));
+    EXPECT_EQ(old.dm->GetDBVersion(), 8);
+
+    ASSERT_TRUE(QFile::rename(aside, missing));
+    EXPECT_EQ(old.migrate(true), steps(8, 10));
+}
+
+TEST(Migrate, FailingStatementKeepsWhatWasCommittedAndDropsTheRest)
+{
+    OldDatabase old(9, /*copyScripts=*/true);
+    QFile broken(old.dm->SqlDir() + QStringLiteral("/mig9to10.sql"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("insert into M_RESOURCE (ID, DATA) values ('A', 'committed');\n"
+                 "commit;\n"
+                 "insert into M_RESOURCE (ID, DATA) values ('B', 'pending');\n"
+                 "insert into NO_SUCH_TABLE values (1);\n"
+                 "update M_RESOURCE set DATA = '10' where ID = 'VERSION';\n"
+                 "commit;\n");
+    broken.close();
+    QStringList messages;
+    EXPECT_EQ(old.migrate(false, &messages), QStringList());
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].startsWith(u("更新エラー:\n "))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(u("mig9to10.sql の4行目"))) << messages[0].toStdString();
+    EXPECT_EQ(old.dm->GetDBVersion(), 9);
+    fb::Query q(old.dm->IBDatabase(), old.dm->IBTransaction());
+    q.setSql(QStringLiteral("select (select count(*) from M_RESOURCE where ID = 'A') as A, "
+                            "(select count(*) from M_RESOURCE where ID = 'B') as B from RDB$DATABASE"));
+    q.open();
+    EXPECT_EQ(q.asInt(QStringLiteral("A")), 1);
+    EXPECT_EQ(q.asInt(QStringLiteral("B")), 0);
+}
+
+} // namespace

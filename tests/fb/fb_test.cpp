@@ -1,0 +1,293 @@
+// The database layer against a real embedded database.
+
+#include "fb/cp932.h"
+#include "fb/database.h"
+#include "fb/query.h"
+#include "fb/transaction.h"
+
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+using namespace fb;
+using testsupport::TempFolder;
+
+namespace {
+
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A bare database with one table of every kind of column the program uses.
+class FbTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ConnectParams p;
+        p.database = folder.file(QStringLiteral("bare.fdb"));
+        p.password = QStringLiteral("masterkey");
+        db.setParams(p);
+        db.create(4096, QStringLiteral("NONE"));
+        Transaction ddl(db, Transaction::Mode::ServerDefault);
+        Query q(db, ddl);
+        q.setSql(QStringLiteral("create table T (ID int not null primary key, NAME varchar(100), "
+                                "RATIO numeric(9,1), RATE double precision, D date, FLAG char(1), BIG bigint)"));
+        q.execute();
+        ddl.commit();
+    }
+
+    void insert(int id, const QString &name)
+    {
+        Query q(db, tr);
+        q.setSql(QStringLiteral("insert into T (ID, NAME) values (:ID, :NAME)"));
+        q.setInt(QStringLiteral("ID"), id);
+        q.setText(QStringLiteral("NAME"), name);
+        q.execute();
+    }
+
+    TempFolder folder;
+    Database db;
+    Transaction tr{db, Transaction::Mode::ConcurrencyNoWait};
+};
+
+TEST_F(FbTest, TextSurvivesTheRoundTripAsShiftJisBytes)
+{
+    const QString text = u("①㈱髙～ｱｲｳ髙橋工務店");
+    insert(1, text);
+    Query q(db, tr);
+    q.setSql(QStringLiteral("select NAME, octet_length(NAME) as BYTES from T where ID = 1"));
+    q.open();
+    EXPECT_EQ(q.asText(QStringLiteral("NAME")), text);
+    // Stored as CP932: full-width characters two bytes, half-width katakana one.
+    EXPECT_EQ(q.asInt(QStringLiteral("BYTES")), toCp932(text).size());
+    EXPECT_EQ(toCp932(u("①")), QByteArray("\x87\x40"));
+    EXPECT_EQ(toCp932(u("髙")), QByteArray("\xFB\xFC"));
+}
+
+TEST_F(FbTest, UnmappableCharacterIsRefusedNamingCharacterAndField)
+{
+    Query q(db, tr);
+    q.setSql(QStringLiteral("insert into T (ID, NAME) values (1, :KOUJI_NAME)"));
+    try {
+        q.setText(QStringLiteral("KOUJI_NAME"), u("工事€"));
+        FAIL() << "no error";
+    } catch (const EncodingError &e) {
+        EXPECT_TRUE(e.message().contains(u("€"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("KOUJI_NAME")));
+    }
+    // Nothing half-written reached the table.
+    Query count(db, tr);
+    count.setSql(QStringLiteral("select count(*) as N from T"));
+    count.open();
+    EXPECT_EQ(count.asInt(QStringLiteral("N")), 0);
+}
+
+TEST_F(FbTest, UnixLookAlikesAreTakenAsTheirWindowsCharacter)
+{
+    // WAVE DASH from an input method is the ～ of CP932, not an error.
+    EXPECT_EQ(toCp932(QString(QChar(0x301C))), QByteArray("\x81\x60"));
+    EXPECT_EQ(fromCp932(QByteArray("\x81\x60")), QString(QChar(0xFF5E)));
+    EXPECT_EQ(cp932Length(u("ｱ髙a")), 4);
+}
+
+TEST_F(FbTest, ColumnWidthCountsBytes)
+{
+    const QString fifty(50, QChar(0x5DE5)); // 工
+    insert(1, fifty);
+    try {
+        insert(2, fifty + QChar(0x5DE5));
+        FAIL() << "51 full-width characters were accepted";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.kind(), Error::Kind::TooLong);
+    }
+}
+
+TEST_F(FbTest, NamedParametersMayRepeatAndUnknownNamesThrow)
+{
+    insert(1, QStringLiteral("a"));
+    insert(2, QStringLiteral("b"));
+    Query q(db, tr);
+    q.setSql(QStringLiteral("select count(*) as N from T where ID = :X or ID = :X + 1 -- :NOT_A_PARAM\n"
+                            "and NAME <> ':ALSO_NOT'"));
+    EXPECT_EQ(q.parameterNames(), QStringList{QStringLiteral("X")});
+    q.setInt(QStringLiteral("x"), 1);
+    q.open();
+    EXPECT_EQ(q.asInt(QStringLiteral("N")), 2);
+    EXPECT_THROW(q.setInt(QStringLiteral("Y"), 1), Error);
+}
+
+TEST_F(FbTest, NullsReadAsZeroEmptyAndNoDate)
+{
+    insert(1, QString());
+    Query q(db, tr);
+    q.setSql(QStringLiteral("select * from T"));
+    q.open();
+    EXPECT_TRUE(q.isNull(QStringLiteral("RATIO")));
+    EXPECT_EQ(q.asInt(QStringLiteral("BIG")), 0);
+    EXPECT_EQ(q.asDouble(QStringLiteral("RATE")), 0.0);
+    EXPECT_EQ(q.asDate(QStringLiteral("D")), 0.0);
+    EXPECT_EQ(q.asText(QStringLiteral("FLAG")), QString());
+    EXPECT_THROW(q.asText(QStringLiteral("NO_SUCH")), Error);
+}
+
+TEST_F(FbTest, NumbersAndDatesReadExactly)
+{
+    Query q(db, tr);
+    q.setSql(QStringLiteral("insert into T (ID, RATIO, RATE, D, FLAG, BIG) values (1, :R, :RATE, :D, 'T', :BIG)"));
+    q.setDouble(QStringLiteral("R"), 18.5);
+    q.setDouble(QStringLiteral("RATE"), 9.5);
+    q.setDate(QStringLiteral("D"), 41548); // 2013-10-01
+    q.setInt(QStringLiteral("BIG"), 5000000000LL);
+    q.execute();
+    Query r(db, tr);
+    r.setSql(QStringLiteral("select RATIO, RATE, D, FLAG, BIG, cast(D as varchar(10)) as DTEXT from T"));
+    r.open();
+    EXPECT_EQ(r.asDouble(QStringLiteral("RATIO")), 18.5);
+    EXPECT_EQ(r.asText(QStringLiteral("RATIO")), QStringLiteral("18.5"));
+    EXPECT_EQ(r.asDouble(QStringLiteral("RATE")), 9.5);
+    EXPECT_EQ(r.asDate(QStringLiteral("D")), 41548.0);
+    EXPECT_EQ(r.asText(QStringLiteral("DTEXT")), QStringLiteral("2013-10-01"));
+    EXPECT_EQ(r.asText(QStringLiteral("FLAG")), QStringLiteral("T"));
+    EXPECT_EQ(r.asInt64(QStringLiteral("BIG")), 5000000000LL);
+}
+
+TEST_F(FbTest, CommitRetainingKeepsAnOpenQueryUsable)
+{
+    for (int i = 1; i <= 3; ++i)
+        insert(i, QString::number(i));
+    tr.commit();
+    Query q(db, tr);
+    q.setSql(QStringLiteral("select ID from T order by ID"));
+    q.open();
+    EXPECT_EQ(q.asInt(QStringLiteral("ID")), 1);
+    insert(4, QStringLiteral("4"));
+    tr.commitRetaining();
+    q.next();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.asInt(QStringLiteral("ID")), 2);
+    // A hard commit ends the cursor: reading on finds no more rows instead of failing.
+    tr.commit();
+    q.next();
+    EXPECT_TRUE(q.eof());
+}
+
+TEST_F(FbTest, TransactionRollsBackWhenItEndsImplicitly)
+{
+    {
+        Transaction scoped(db, Transaction::Mode::ConcurrencyNoWait);
+        Query q(db, scoped);
+        q.setSql(QStringLiteral("insert into T (ID) values (1)"));
+        q.execute();
+    }
+    insert(2, QString());
+    db.detach(); // uncommitted row 2 is discarded as well
+    db.attach();
+    Query q(db, tr);
+    q.setSql(QStringLiteral("select count(*) as N from T"));
+    q.open();
+    EXPECT_EQ(q.asInt(QStringLiteral("N")), 0);
+}
+
+TEST_F(FbTest, SecondWriterUnderNoWaitFailsAtOnce)
+{
+    insert(1, QStringLiteral("a"));
+    tr.commit();
+    Query first(db, tr);
+    first.setSql(QStringLiteral("update T set NAME = 'b' where ID = 1"));
+    first.execute();
+
+    Transaction other(db, Transaction::Mode::ConcurrencyNoWait);
+    Query second(db, other);
+    second.setSql(QStringLiteral("update T set NAME = 'c' where ID = 1"));
+    try {
+        second.execute();
+        FAIL() << "the second writer was not refused";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.kind(), Error::Kind::Conflict);
+        EXPECT_TRUE(e.message().contains(u("他の処理"))) << e.message().toStdString();
+    }
+}
+
+TEST_F(FbTest, AnotherProcessIsToldTheFileIsInUse)
+{
+    tr.start(); // this process holds the file
+    QProcess cli;
+    cli.start(testsupport::binDir() + QStringLiteral("/tesorin-cli"),
+              {QStringLiteral("--db"), db.params().database, QStringLiteral("version")});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_NE(cli.exitCode(), 0);
+    EXPECT_TRUE(err.contains(u("他のプログラムで使用中"))) << err.toStdString();
+}
+
+TEST(FbFiles, BadPathsGiveClearErrorsAndLeaveNothingBehind)
+{
+    TempFolder folder;
+    QFile text(folder.file(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(8192, 'x'));
+    text.close();
+
+    struct Case {
+        const char *name;
+        QString path;
+        bool create;
+        Error::Kind kind;
+    };
+    const Case cases[] = {
+        {"not a database", text.fileName(), false, Error::Kind::FileAccess},
+        {"missing file", folder.file(QStringLiteral("none.fdb")), false, Error::Kind::FileAccess},
+        {"missing folder", folder.file(QStringLiteral("no/such/dir/a.fdb")), true, Error::Kind::FileAccess},
+        {"existing file", text.fileName(), true, Error::Kind::FileAccess},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Database db;
+        ConnectParams p;
+        p.database = c.path;
+        db.setParams(p);
+        try {
+            if (c.create)
+                db.create(4096, QStringLiteral("NONE"));
+            else
+                db.attach();
+            ADD_FAILURE() << "no error";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.message().toStdString();
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+        EXPECT_FALSE(db.isAttached());
+    }
+    EXPECT_EQ(QFileInfo(text.fileName()).size(), 8192);
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("none.fdb"))));
+}
+
+TEST(FbFiles, PathsWithQuotesAndJapaneseWork)
+{
+    TempFolder folder;
+    for (const QString &name : {u("工事データ①.fdb"), QStringLiteral("o'brien.fdb")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = folder.file(name);
+        {
+            Database db;
+            ConnectParams p;
+            p.database = path;
+            db.setParams(p);
+            db.create(4096, QStringLiteral("NONE"));
+        }
+        EXPECT_TRUE(QFile::exists(path));
+        Database again;
+        ConnectParams p;
+        p.database = path;
+        again.setParams(p);
+        again.attach();
+        EXPECT_TRUE(again.isAttached());
+    }
+}
+
+} // namespace
