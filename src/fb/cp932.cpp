@@ -86,7 +86,14 @@ qsizetype cp932Length(const QString &text)
         if (len == 1)
             one[0] = windowsForm(one.at(0));
         const QByteArray bytes = encoder.encode(one);
-        n += (encoder.hasError() || bytes.isEmpty()) ? 2 : bytes.size();
+        if (encoder.hasError() || bytes.isEmpty()) {
+            n += 2;
+            // The error flag would stick to every later character (resetState() does not clear
+            // it for the ICU converter).
+            encoder = QStringEncoder("windows-31j", QStringConverter::Flag::Stateless);
+        } else {
+            n += bytes.size();
+        }
         i += len - 1;
     }
     return n;

@@ -291,3 +291,14 @@ TEST(FbFiles, PathsWithQuotesAndJapaneseWork)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Cp932, LengthCountsEachCharacterOnItsOwn)
+{
+    // An unmappable character counts two bytes and does not spoil the count after it.
+    EXPECT_EQ(fb::cp932Length(QString::fromUtf8("€abc€工")), 2 + 3 + 2 + 2);
+    EXPECT_EQ(fb::cp932Length(QString()), 0);
+}
+
+} // namespace
