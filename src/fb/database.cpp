@@ -97,12 +97,20 @@ void Database::create(int pageSize, const QString &defaultCharset)
     }
     const QByteArray params = dpb(m_params, pageSize, defaultCharset);
     const QByteArray path = m_params.database.toUtf8();
-    m_attachment = detail::call(
+    try {
+        m_attachment = detail::call(
         [&](ThrowStatusWrapper *st) {
             return detail::master()->getDispatcher()->createDatabase(
                 st, path.constData(), unsigned(params.size()), reinterpret_cast<const unsigned char *>(params.constData()));
         },
         m_params.database);
+    } catch (const Error &e) {
+        if (e.kind() != Error::Kind::FileAccess)
+            throw;
+        throw Error(QStringLiteral("データベースファイルを作成できません。フォルダの場所とアクセス権を確認してください。\n%1\n%2")
+                        .arg(e.engineMessage(), m_params.database),
+                    Error::Kind::FileAccess, e.engineMessage(), e.gdsCode(), e.sqlState());
+    }
 }
 
 void Database::detach() noexcept
