@@ -36,3 +36,6 @@ struct CliUsageError
 
 // Commands of the database foundation (init, version, migrate).
 QList<CliCommand> databaseCommands();
+
+// Commands of the works exchange files (import-works, export-works).
+QList<CliCommand> worksCommands();

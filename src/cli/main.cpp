@@ -21,6 +21,7 @@ namespace {
 QList<CliCommand> allCommands()
 {
     QList<CliCommand> commands = databaseCommands();
+    commands += worksCommands();
     return commands;
 }
 

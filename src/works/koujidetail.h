@@ -11,6 +11,9 @@ public:
     TKoujiDetail();
     // Sets every field to its empty value (MATOME to "F").
     void Clear();
+    // Reads one line of a completed works file (13 fields, the first 7 required). Returns
+    // whether the line is usable; when not, the record is left cleared.
+    bool Parse(const QString &line);
 
     qint32 INDUST_CODE;
     qint32 INDUST_SUB;

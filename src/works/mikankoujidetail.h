@@ -11,6 +11,9 @@ public:
     TMikanKoujiDetail();
     // Sets every field to its empty value.
     void Clear();
+    // Reads one line of a commenced works file (8 fields, the first 5 required). Returns
+    // whether the line is usable; when not, the record is left cleared.
+    bool Parse(const QString &line);
 
     QString S_JIGYOU_BANGOU;
     QString S_KOUJI_NAME;

@@ -1,0 +1,177 @@
+#include "works/worksimport.h"
+
+#include "data/maindm.h"
+#include "fb/error.h"
+#include "fb/query.h"
+#include "fb/transaction.h"
+#include "works/exchangefileerror.h"
+#include "works/importfilereader.h"
+#include "works/koujidetail.h"
+#include "works/koujiimportrow.h"
+#include "works/mikankoujidetail.h"
+
+#include <functional>
+
+namespace WorksImport {
+namespace {
+
+const QString InsertKoujiSql = QStringLiteral(
+    "INSERT INTO T_KOUJI (KOUJI_ID, ROU_ID, MIKANRYOU, INDUST_ID, KOUJI_NAME, KOUJI_ADDRESS, \"BEGIN\", \"END\", "
+    "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME) "
+    "VALUES (GEN_ID(KOUJI_ID_GEN, 1), :ROU_ID, :MIKANRYOU, :INDUST_ID, :KOUJI_NAME, :KOUJI_ADDRESS, :BEGIN_DATE, "
+    ":END_DATE, :UKEOI_GAKU, :UKEOI_INC, :UKEOI_DEC, :UKEOI, :ROUMURITSU, :CHINGIN, :KAITEI_ID, :MATOME)");
+
+const QString InsertMikanKoujiSql = QStringLiteral(
+    "INSERT INTO T_KOUJI (KOUJI_ID, ROU_ID, S_JIGYOU_BANGOU, S_KOUJI_NAME, S_KOUJI_ADDRESS, S_BEGIN, S_END, "
+    "S_HACCHUSHA, S_UKEOI_GAKU, MIKANRYOU, P_BEGIN) "
+    "VALUES (GEN_ID(KOUJI_ID_GEN, 1), :ROU_ID, :S_JIGYOU_BANGOU, :S_KOUJI_NAME, :S_KOUJI_ADDRESS, :S_BEGIN, :S_END, "
+    ":S_HACCHUSHA, :S_UKEOI_GAKU, 'T', :P_BEGIN)");
+
+// What the failure list shows of a line cut at the length limit.
+QString tooLongEntry(const ImportFileReader::Line &line)
+{
+    return QStringLiteral("行が長すぎる（%1バイト）：%2…").arg(line.byteLength).arg(line.text.left(100));
+}
+
+void addFailure(Result &result, const QString &entry)
+{
+    ++result.failureCount;
+    if (result.failures.size() < MaxListedFailures)
+        result.failures.append(entry);
+}
+
+// Runs the line loop as one unit on the main transaction. handle returns the failure entry
+// of a refused line, or an empty text when it posted the line.
+Result runImport(TMainDM &dm, ImportFileReader &reader,
+                 const std::function<QString(const QString &line)> &handle)
+{
+    Result result;
+    fb::Transaction &transaction = dm.IBTransaction();
+    try {
+        transaction.ensureStarted();
+        ImportFileReader::Line line;
+        while (reader.Next(line)) {
+            if (line.byteLength == 0)
+                continue;
+            if (line.tooLong) {
+                addFailure(result, tooLongEntry(line));
+                continue;
+            }
+            const QString failure = handle(line.text);
+            if (failure.isEmpty())
+                ++result.successCount;
+            else
+                addFailure(result, failure);
+        }
+        transaction.commitRetaining();
+        result.committed = true;
+        return result;
+    } catch (const fb::Error &e) {
+        result.error = e.message();
+    } catch (const ExchangeFileError &e) {
+        result.error = e.message();
+    } catch (const std::exception &e) {
+        result.error = QString::fromLocal8Bit(e.what());
+    }
+    try {
+        if (transaction.isActive())
+            transaction.rollbackRetaining();
+    } catch (const fb::Error &e) {
+        result.error += QLatin1Char('\n') + e.message();
+    }
+    result.committed = false;
+    result.successCount = 0;
+    return result;
+}
+
+} // namespace
+
+QString Result::SummaryText() const
+{
+    QString text = QStringLiteral("成功：%1").arg(successCount);
+    if (failureCount > 0)
+        text += QStringLiteral("\r\n失敗：%1").arg(failureCount);
+    return text;
+}
+
+QString Result::FailureText() const
+{
+    QString text = failures.join(QLatin1String("\r\n"));
+    if (failureCount > failures.size())
+        text += QStringLiteral("\r\n…ほか%1件").arg(failureCount - failures.size());
+    return text;
+}
+
+Result ImportKoujiFile(TMainDM &dm, int rouId, const KoujiLookups &lookups, bool recalc, ImportFileReader &reader)
+{
+    fb::Query insert(dm.IBDatabase(), dm.IBTransaction());
+    insert.setSql(InsertKoujiSql);
+    TKoujiDetail detail;
+    KoujiImportRow row;
+    return runImport(dm, reader, [&](const QString &line) -> QString {
+        if (!detail.Parse(line))
+            return line;
+        const QString reason = row.FillFrom(detail, rouId, lookups, recalc);
+        if (!reason.isEmpty())
+            return reason + QStringLiteral("：") + line;
+        insert.setInt(QStringLiteral("ROU_ID"), row.ROU_ID);
+        insert.setText(QStringLiteral("MIKANRYOU"), row.MIKANRYOU);
+        insert.setInt(QStringLiteral("INDUST_ID"), row.INDUST_ID);
+        insert.setText(QStringLiteral("KOUJI_NAME"), row.KOUJI_NAME);
+        insert.setText(QStringLiteral("KOUJI_ADDRESS"), row.KOUJI_ADDRESS);
+        insert.setDate(QStringLiteral("BEGIN_DATE"), row.BEGIN);
+        insert.setDate(QStringLiteral("END_DATE"), row.END);
+        insert.setInt(QStringLiteral("UKEOI_GAKU"), row.UKEOI_GAKU);
+        insert.setInt(QStringLiteral("UKEOI_INC"), row.UKEOI_INC);
+        insert.setInt(QStringLiteral("UKEOI_DEC"), row.UKEOI_DEC);
+        insert.setInt(QStringLiteral("UKEOI"), row.UKEOI);
+        insert.setDouble(QStringLiteral("ROUMURITSU"), row.ROUMURITSU);
+        insert.setInt(QStringLiteral("CHINGIN"), row.CHINGIN);
+        insert.setInt(QStringLiteral("KAITEI_ID"), row.KAITEI_ID);
+        insert.setText(QStringLiteral("MATOME"), row.MATOME);
+        insert.execute();
+        return QString();
+    });
+}
+
+Result ImportMikanKoujiFile(TMainDM &dm, int rouId, ImportFileReader &reader)
+{
+    fb::Query insert(dm.IBDatabase(), dm.IBTransaction());
+    insert.setSql(InsertMikanKoujiSql);
+    TMikanKoujiDetail detail;
+    return runImport(dm, reader, [&](const QString &line) -> QString {
+        if (!detail.Parse(line))
+            return line;
+        const QString reason = MikanKoujiTooLongReason(detail);
+        if (!reason.isEmpty())
+            return reason + QStringLiteral("：") + line;
+        insert.setInt(QStringLiteral("ROU_ID"), rouId);
+        insert.setText(QStringLiteral("S_JIGYOU_BANGOU"), detail.S_JIGYOU_BANGOU);
+        insert.setText(QStringLiteral("S_KOUJI_NAME"), detail.S_KOUJI_NAME);
+        insert.setText(QStringLiteral("S_KOUJI_ADDRESS"), detail.S_KOUJI_ADDRESS);
+        insert.setDate(QStringLiteral("S_BEGIN"), detail.S_BEGIN);
+        insert.setDate(QStringLiteral("S_END"), detail.S_END);
+        insert.setText(QStringLiteral("S_HACCHUSHA"), detail.S_HACCHUSHA);
+        insert.setInt(QStringLiteral("S_UKEOI_GAKU"), detail.S_UKEOI_GAKU);
+        insert.setDate(QStringLiteral("P_BEGIN"), detail.P_BEGIN); // 0 stores null
+        insert.execute();
+        return QString();
+    });
+}
+
+QString CancelledMessage()
+{
+    return QStringLiteral("インポート中止：実行をキャンセルしました。");
+}
+
+QString FailedMessage()
+{
+    return QStringLiteral("インポート失敗：実行をキャンセルしました。");
+}
+
+QString FinishedMessage()
+{
+    return QStringLiteral("インポートが終了しました");
+}
+
+} // namespace WorksImport

@@ -1,0 +1,231 @@
+// Line splitting, field reading and the two import records, without a database.
+#include "calendar/datevalue.h"
+#include "works/exchangefields.h"
+#include "works/koujidetail.h"
+#include "works/mikankoujidetail.h"
+#include "works/splitimportline.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <QRandomGenerator>
+
+QT_BEGIN_NAMESPACE
+// Readable failure output for texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+double day(int y, int m, int d)
+{
+    return calendar::toDateValue(QDate(y, m, d));
+}
+
+struct SplitCase
+{
+    const char *line;
+    QStringList fields;
+};
+
+TEST(SplitImportLine, CommaListWithQuotesAndBlankSeparators)
+{
+    const SplitCase cases[] = {
+        {"a b,c", {u("a"), u("b"), u("c")}},
+        {"a,c,,d", {u("a"), u("c"), QString(), u("d")}},
+        {"a,", {u("a"), QString()}},
+        {"a, ", {u("a")}}, // a blank after the last comma: no empty field
+        {"\"x y\",z", {u("x y"), u("z")}},
+        {"\"say \"\"hi\"\"\"", {u("say \"hi\"")}},
+        {"\"\"\"\"", {u("\"")}},
+        {"\"open", {u("open")}},
+        {"\"ab\"cd,e", {u("ab"), u("cd"), u("e")}},
+        {"  \t a  ,  b  ", {u("a"), u("b")}},
+        {"a\"b,c", {u("a\"b"), u("c")}},
+        {"", {}},
+        {"   ", {}},
+        {",", {QString(), QString()}},
+        {"工事　A,\"所在地、二丁目\"", {u("工事　A"), u("所在地、二丁目")}}, // the ideographic space is no blank
+        {"工事 A,b", {u("工事"), u("A"), u("b")}},
+    };
+    for (const SplitCase &c : cases)
+        EXPECT_EQ(SplitImportLine(u(c.line)), c.fields) << c.line;
+}
+
+TEST(SplitImportLine, ReadsBackWhatTheWriterJoinsForRandomFields)
+{
+    const QString alphabet = u("a1 ,\"\t/工事\r-");
+    QRandomGenerator rng(20240401);
+    for (int round = 0; round < 3000; ++round) {
+        QStringList fields;
+        const int count = rng.bounded(1, 14);
+        for (int f = 0; f < count; ++f) {
+            QString field;
+            const int len = rng.bounded(0, 8);
+            for (int i = 0; i < len; ++i)
+                field += alphabet.at(rng.bounded(alphabet.size()));
+            fields << field;
+        }
+        ASSERT_EQ(SplitImportLine(ExchangeFields::JoinLine(fields)), fields) << ExchangeFields::JoinLine(fields).toStdString();
+    }
+}
+
+TEST(SplitImportLine, RandomLinesNeverBreakTheParsers)
+{
+    const QString alphabet = u("0123456789/,\" .-\tT1工");
+    QRandomGenerator rng(7);
+    TKoujiDetail kouji;
+    TMikanKoujiDetail mikan;
+    for (int round = 0; round < 20000; ++round) {
+        QString line;
+        const int len = rng.bounded(0, 90);
+        for (int i = 0; i < len; ++i)
+            line += alphabet.at(rng.bounded(alphabet.size()));
+        const QStringList fields = SplitImportLine(line);
+        for (const QString &f : fields)
+            ASSERT_LE(f.size(), line.size());
+        if (!kouji.Parse(line)) {
+            ASSERT_EQ(kouji.INDUST_CODE, 0);
+            ASSERT_EQ(kouji.MATOME, u("F"));
+        } else {
+            ASSERT_GE(fields.size(), 7);
+            ASSERT_GE(kouji.UKEOI_GAKU, 0);
+            ASSERT_GE(kouji.ROUMURITSU, 0.0);
+        }
+        if (mikan.Parse(line))
+            ASSERT_NE(mikan.S_BEGIN, 0.0);
+        else
+            ASSERT_EQ(mikan.S_KOUJI_NAME, QString());
+    }
+}
+
+TEST(ExchangeFields, NumbersDatesAndRatios)
+{
+    EXPECT_EQ(ExchangeFields::WholeNumber(u("1000000")), 1000000);
+    EXPECT_EQ(ExchangeFields::WholeNumber(u(" -12 ")), -12);
+    EXPECT_EQ(ExchangeFields::WholeNumber(u("2147483647")), 2147483647);
+    EXPECT_FALSE(ExchangeFields::WholeNumber(u("2147483648")));
+    EXPECT_FALSE(ExchangeFields::WholeNumber(u("1,000")));
+    EXPECT_FALSE(ExchangeFields::WholeNumber(u("0x10")));
+    EXPECT_FALSE(ExchangeFields::WholeNumber(u("")));
+
+    EXPECT_EQ(ExchangeFields::Date(u("2019/04/01")), day(2019, 4, 1));
+    EXPECT_EQ(ExchangeFields::Date(u("2020/2/29")), day(2020, 2, 29));
+    EXPECT_FALSE(ExchangeFields::Date(u("2019/02/29")));
+    EXPECT_FALSE(ExchangeFields::Date(u("19/04/01")));
+    EXPECT_FALSE(ExchangeFields::Date(u("2019-04-01")));
+    EXPECT_FALSE(ExchangeFields::Date(u("2019/04/01 10:00")));
+    EXPECT_FALSE(ExchangeFields::Date(u("")));
+
+    EXPECT_EQ(ExchangeFields::FormatDate(day(2019, 4, 1)), u("2019/04/01"));
+    EXPECT_EQ(ExchangeFields::FormatDate(0), QString());
+    EXPECT_EQ(ExchangeFields::FormatRatio(23.0), u("23"));
+    EXPECT_EQ(ExchangeFields::FormatRatio(17.5), u("17.5"));
+    EXPECT_EQ(ExchangeFields::FormatRatio(0.0), u("0"));
+    EXPECT_FALSE(ExchangeFields::Decimal(u("inf")));
+    EXPECT_FALSE(ExchangeFields::Decimal(u("nan")));
+    EXPECT_EQ(ExchangeFields::Decimal(u(" 17.5 ")), 17.5);
+}
+
+TEST(KoujiDetailParse, ReadsAllThirteenFields)
+{
+    TKoujiDetail d;
+    ASSERT_TRUE(d.Parse(u("\"36\",\"2\",\"名称 \"\"A\"\"\",\"所在地\",\"2019/04/01\",\"2019/06/30\",\"1000000\","
+                          "\"200000\",\"50000\",\"1150000\",\"17.5\",\"201250\",\"1\"")));
+    EXPECT_EQ(d.INDUST_CODE, 36);
+    EXPECT_EQ(d.INDUST_SUB, 2);
+    EXPECT_EQ(d.KOUJI_NAME, u("名称 \"A\""));
+    EXPECT_EQ(d.KOUJI_ADDRESS, u("所在地"));
+    EXPECT_EQ(d.BEGIN, day(2019, 4, 1));
+    EXPECT_EQ(d.END, day(2019, 6, 30));
+    EXPECT_EQ(d.UKEOI_GAKU, 1000000);
+    EXPECT_EQ(d.UKEOI_INC, 200000);
+    EXPECT_EQ(d.UKEOI_DEC, 50000);
+    EXPECT_EQ(d.UKEOI, 1150000);
+    EXPECT_DOUBLE_EQ(d.ROUMURITSU, 17.5);
+    EXPECT_EQ(d.CHINGIN, 201250);
+    EXPECT_EQ(d.MATOME, u("T"));
+}
+
+struct ParseCase
+{
+    const char *what;
+    const char *line;
+    bool usable;
+};
+
+TEST(KoujiDetailParse, UsableAndRefusedLines)
+{
+    const ParseCase cases[] = {
+        {"seven fields", "35,0,工事,所在地,2019/04/01,2019/06/30,1000000", true},
+        {"six fields", "35,0,工事,所在地,2019/04/01,2019/06/30", false},
+        {"empty line", "", false},
+        {"header line", "業種,枝番,名称,所在地,自,至,請負代金の額", false},
+        {"industry not a number", "x,0,工事,所在地,2019/04/01,2019/06/30,1000000", false},
+        {"sub-number empty", "35,\"\",工事,所在地,2019/04/01,2019/06/30,1000000", false},
+        {"start not a date", "35,0,工事,所在地,2019/13/01,2019/06/30,1000000", false},
+        {"end empty", "35,0,工事,所在地,2019/04/01,\"\",1000000", false},
+        {"negative price", "35,0,工事,所在地,2019/04/01,2019/06/30,-1", false},
+        {"price not a number", "35,0,工事,所在地,2019/04/01,2019/06/30,1e6", false},
+        {"added amount text reads 0", "35,0,工事,所在地,2019/04/01,2019/06/30,1,abc", true},
+        {"negative added amount", "35,0,工事,所在地,2019/04/01,2019/06/30,1,-5", false},
+        {"negative wage total", "35,0,工事,所在地,2019/04/01,2019/06/30,1,0,0,1,23,-1", false},
+        {"ratio text", "35,0,工事,所在地,2019/04/01,2019/06/30,1,0,0,1,abc,0", false},
+        {"negative ratio", "35,0,工事,所在地,2019/04/01,2019/06/30,1,0,0,1,-2,0", false},
+        {"blank ratio reads 0", "35,0,工事,所在地,2019/04/01,2019/06/30,1,0,0,1,\"  \",0", true},
+        {"unquoted name with a blank shifts the fields", "35,0,工事 A,所在地,2019/04/01,2019/06/30,1000000", false},
+    };
+    for (const ParseCase &c : cases) {
+        TKoujiDetail d;
+        d.KOUJI_NAME = u("stale");
+        EXPECT_EQ(d.Parse(u(c.line)), c.usable) << c.what;
+        if (!c.usable) {
+            EXPECT_EQ(d.KOUJI_NAME, QString()) << c.what;
+            EXPECT_EQ(d.MATOME, u("F")) << c.what;
+        }
+    }
+    TKoujiDetail d;
+    ASSERT_TRUE(d.Parse(u("35,0,工事,所在地,2019/04/01,2019/06/30,1,abc,,,,,\" T \"")));
+    EXPECT_EQ(d.UKEOI_INC, 0);
+    EXPECT_EQ(d.MATOME, u("T"));
+    ASSERT_TRUE(d.Parse(u("35,0,工事,所在地,2019/04/01,2019/06/30,1,,,,,,yes")));
+    EXPECT_EQ(d.MATOME, u("F"));
+}
+
+TEST(MikanKoujiDetailParse, NoticeMonthAndAmountRules)
+{
+    TMikanKoujiDetail d;
+    ASSERT_TRUE(d.Parse(u("\"25-001\",\"名称\",\"所在地\",\"2025/09/01\",\"2026/02/27\",\"来月\",\"-500\",\"発注者\"")));
+    EXPECT_EQ(d.S_JIGYOU_BANGOU, u("25-001"));
+    EXPECT_EQ(d.S_BEGIN, day(2025, 9, 1));
+    EXPECT_EQ(d.S_END, day(2026, 2, 27));
+    EXPECT_EQ(d.P_BEGIN, 0.0); // unreadable notice month: none
+    EXPECT_EQ(d.S_UKEOI_GAKU, -500);
+    EXPECT_EQ(d.S_HACCHUSHA, u("発注者"));
+
+    ASSERT_TRUE(d.Parse(u("1,名称,所在地,2025/09/01,2026/02/27,2025/10/01")));
+    EXPECT_EQ(d.P_BEGIN, day(2025, 10, 1));
+    EXPECT_EQ(d.S_UKEOI_GAKU, 0);
+    EXPECT_EQ(d.S_HACCHUSHA, QString());
+
+    const ParseCase refused[] = {
+        {"four fields", "1,名称,所在地,2025/09/01", false},
+        {"planned end empty (as exported without one)", "\"1\",\"名称\",\"所在地\",\"2025/09/01\",\"\",\"\",\"0\",\"\"", false},
+        {"amount present but not a number", "1,名称,所在地,2025/09/01,2026/02/27,,abc", false},
+    };
+    for (const ParseCase &c : refused) {
+        EXPECT_FALSE(d.Parse(u(c.line))) << c.what;
+        EXPECT_EQ(d.S_KOUJI_NAME, QString()) << c.what;
+    }
+}
+
+} // namespace
