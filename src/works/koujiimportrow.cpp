@@ -18,7 +18,8 @@ constexpr qsizetype HacchushaBytes = 120;
 // refused alone instead.
 QString tooLong(const QString &text, qsizetype limit, const QString &item)
 {
-    if (fb::cp932Length(text) <= limit)
+    // No character takes more than two bytes: short texts need no encoding to be measured.
+    if (text.size() * 2 <= limit || fb::cp932Length(text) <= limit)
         return QString();
     return QStringLiteral("%1が%2バイトを超える").arg(item).arg(limit);
 }

@@ -1,0 +1,98 @@
+// Times the import of 10,000 completed works with recalculation against inserting the same rows
+// with one prepared statement in one transaction. Prints both times and their ratio; run by hand.
+#include "cache/cachekoujilookups.h"
+#include "cache/mindustrycache.h"
+#include "cache/mkaiteidatecache.h"
+#include "cache/mritsuhistorycache.h"
+#include "calendar/datevalue.h"
+#include "data/maindm.h"
+#include "fb/cp932.h"
+#include "fb/query.h"
+#include "fb/transaction.h"
+#include "works/importfilereader.h"
+#include "works/worksimport.h"
+
+#include "testdb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
+    testsupport::TestDb db(true);
+    testsupport::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("bench.csv"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        for (int i = 0; i < rows; ++i)
+            f.write(fb::toCp932(QStringLiteral("\"35\",\"0\",\"ベンチ工事%1\",\"東京都世田谷区用賀三丁目\",\"2019/04/01\",\"2019/06/30\","
+                                               "\"%2\",\"0\",\"0\",\"%2\",\"23\",\"0\",\"\"\r\n").arg(i).arg(1000000 + i)));
+    }
+    TMKaiteiDateCache kaitei(&db.dm());
+    TMRitsuHistoryCache ritsu(&db.dm());
+    TMIndustryCache industry(&db.dm());
+    kaitei.SetActive(true);
+    ritsu.SetActive(true);
+    industry.SetActive(true);
+    const CacheKoujiLookups lookups(kaitei, ritsu, industry);
+
+    QElapsedTimer timer;
+    const auto runImport = [&]() -> qint64 {
+    timer.restart();
+    ImportFileReader reader(path);
+    if (!reader.Open().isEmpty())
+        return -1;
+    std::printf("  encoding check %lld ms\n", static_cast<long long>(timer.elapsed()));
+    const WorksImport::Result r = WorksImport::ImportKoujiFile(db.dm(), 3, lookups, true, reader);
+    if (!r.committed || r.successCount != rows) {
+        std::printf("import failed: %s\n", r.error.toUtf8().constData());
+        return -1;
+    }
+    return timer.elapsed();
+    };
+    const auto runPlain = [&]() -> qint64 {
+    timer.restart();
+    {
+        fb::ScopedTransaction tr(db.dm().IBDatabase());
+        fb::Query q(db.dm().IBDatabase(), *tr);
+        q.setSql(QStringLiteral(
+            "INSERT INTO T_KOUJI (KOUJI_ID, ROU_ID, MIKANRYOU, INDUST_ID, KOUJI_NAME, KOUJI_ADDRESS, \"BEGIN\", \"END\", "
+            "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME) "
+            "VALUES (GEN_ID(KOUJI_ID_GEN, 1), :ROU_ID, 'F', 5, :N, :A, :B, :E, :G, 0, 0, :G, 23, :C, 2018, 'F')"));
+        const double b = calendar::toDateValue(QDate(2019, 4, 1));
+        const double e = calendar::toDateValue(QDate(2019, 6, 30));
+        for (int i = 0; i < rows; ++i) {
+            q.setInt(QStringLiteral("ROU_ID"), 4);
+            q.setText(QStringLiteral("N"), QStringLiteral("ベンチ工事%1").arg(i));
+            q.setText(QStringLiteral("A"), QStringLiteral("東京都世田谷区用賀三丁目"));
+            q.setDate(QStringLiteral("B"), b);
+            q.setDate(QStringLiteral("E"), e);
+            q.setInt(QStringLiteral("G"), 1000000 + i);
+            q.setInt(QStringLiteral("C"), (1000000 + i) * 23 / 100);
+            q.execute();
+        }
+        tr.commit();
+    }
+    return timer.elapsed();
+    };
+    // Each side runs twice, alternating, so neither profits alone from a warm page cache.
+    qint64 importMs = 0;
+    qint64 plainMs = 0;
+    for (int round = 0; round < 2; ++round) {
+        const qint64 p = runPlain();
+        const qint64 i = runImport();
+        if (i < 0)
+            return 1;
+        importMs += i;
+        plainMs += p;
+    }
+    std::printf("rows %d (x2): import %lld ms, plain inserts %lld ms, ratio %.2f\n", rows, static_cast<long long>(importMs),
+                static_cast<long long>(plainMs), plainMs > 0 ? double(importMs) / double(plainMs) : 0.0);
+    return 0;
+}
