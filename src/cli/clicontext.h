@@ -37,5 +37,8 @@ struct CliUsageError
 // Commands of the database foundation (init, version, migrate).
 QList<CliCommand> databaseCommands();
 
+// Commands of the report build (report).
+QList<CliCommand> reportCommands();
+
 // Commands of the works exchange files (import-works, export-works).
 QList<CliCommand> worksCommands();

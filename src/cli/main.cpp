@@ -22,6 +22,7 @@ QList<CliCommand> allCommands()
 {
     QList<CliCommand> commands = databaseCommands();
     commands += worksCommands();
+    commands += reportCommands();
     return commands;
 }
 

@@ -1,0 +1,7 @@
+#include "reports/reportprompts.h"
+
+ReportPrompts::~ReportPrompts() = default;
+
+void ReportPrompts::NotifyCalcType2()
+{
+}

@@ -1,0 +1,112 @@
+#include "reportfixture.h"
+
+#include "reports/reportjson.h"
+#include "testdb.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace {
+
+class ReportOutputTest : public ReportDbTest
+{
+protected:
+    // One work of 2,154,080 yen wages in FY2018 and a small marked one.
+    int addWorks()
+    {
+        const int rou = addNumber();
+        addWork(rou, {.begin = QDate(2018, 5, 1), .end = QDate(2018, 12, 20), .ukeoi = 8000000, .ratio = 0, .chingin = 2154080,
+                      .kaitei = 2018, .name = QStringLiteral("桜丘\"保育園\""), .address = QStringLiteral("東京都")});
+        addWork(rou, {.begin = QDate(2018, 6, 1), .end = QDate(2018, 7, 20), .ukeoi = 100000, .ratio = 23, .chingin = 23000,
+                      .kaitei = 2018, .name = QStringLiteral("小工事"), .address = QString(), .matome = true});
+        return rou;
+    }
+};
+
+TEST_F(ReportOutputTest, JsonNamesEveryFieldAndWritesUnsetOnesAsNull)
+{
+    const ReportData data = build(addWorks(), 2018);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(ReportJson::ToJson(data), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonObject root = doc.object();
+    EXPECT_EQ(root.value(QStringLiteral("fiscal_year")).toInt(), 2018);
+    const QJsonArray rows = root.value(QStringLiteral("report_rows")).toArray();
+    ASSERT_EQ(rows.size(), 3);
+    const QJsonObject work = rows.at(0).toObject();
+    EXPECT_EQ(work.size(), 21);
+    EXPECT_EQ(work.value(QStringLiteral("KOUJI_NAME")).toString(), QStringLiteral("桜丘\"保育園\""));
+    EXPECT_EQ(work.value(QStringLiteral("BEGIN")).toString(), QStringLiteral("2018-05-01"));
+    EXPECT_EQ(work.value(QStringLiteral("CHINGIN")).toDouble(), 2154080.0);
+    const QJsonObject matome = rows.at(1).toObject();
+    EXPECT_TRUE(matome.value(QStringLiteral("BEGIN")).isNull());
+    EXPECT_TRUE(matome.value(QStringLiteral("ROUMURITSU")).isNull());
+    EXPECT_EQ(matome.value(QStringLiteral("KOUJI_ADDRESS")).toString(QStringLiteral("x")), QString());
+    const QJsonObject sub = rows.at(2).toObject();
+    EXPECT_EQ(sub.value(QStringLiteral("KOUJI_NAME")).toString(), QStringLiteral("業種番号：35\r\n（平成30年4月1日以降のもの）"));
+
+    const QJsonArray lines = root.value(QStringLiteral("summary_lines")).toArray();
+    EXPECT_EQ(lines.size(), 28);
+    EXPECT_EQ(lines.at(0).toObject().size(), 18);
+    // 2,177 thousand x 9.5 = 20,681.5; contribution 2,177 x 0.02 = 43.54
+    EXPECT_EQ(lines.at(14).toObject().value(QStringLiteral("SUM_HOKENRYOU")).toDouble(), 20681.0);
+    const QJsonObject contribution = root.value(QStringLiteral("contribution")).toObject();
+    EXPECT_EQ(contribution.value(QStringLiteral("wage_total_thousands")).toDouble(), 2177.0);
+    EXPECT_EQ(contribution.value(QStringLiteral("rate")).toDouble(), 0.02);
+    EXPECT_EQ(contribution.value(QStringLiteral("amount")).toInt(), 43);
+}
+
+struct CliRun
+{
+    int exitCode;
+    QByteArray out;
+    QString err;
+};
+
+CliRun runCli(const QString &db, const QStringList &args)
+{
+    QProcess p;
+    p.start(testsupport::binDir() + QStringLiteral("/tesorin-cli"), QStringList{QStringLiteral("--db"), db} + args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST_F(ReportOutputTest, CommandLine)
+{
+    const int rou = addWorks();
+    dm().CommitIfActive();
+    const QString db = dm().DatabaseName();
+    dm().SetConnected(false);  // the command opens the file itself
+
+    const CliRun json = runCli(db, {QStringLiteral("report"), QStringLiteral("--rou-id"), QString::number(rou), QStringLiteral("--year"),
+                                    QStringLiteral("2018"), QStringLiteral("--json"), QStringLiteral("-")});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(json.out).object();
+    EXPECT_EQ(root.value(QStringLiteral("rou_id")).toInt(), rou);
+    EXPECT_EQ(root.value(QStringLiteral("contribution")).toObject().value(QStringLiteral("amount")).toInt(), 43);
+
+    const CliRun byCompany = runCli(db, {QStringLiteral("report"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--number"),
+                                         QString::number(rou), QStringLiteral("--year"), QStringLiteral("2018"), QStringLiteral("--json"), QStringLiteral("-")});
+    ASSERT_EQ(byCompany.exitCode, 0) << byCompany.err.toStdString();
+    EXPECT_EQ(byCompany.out, json.out);
+
+    const CliRun none = runCli(db, {QStringLiteral("report"), QStringLiteral("--rou-id"), QString::number(rou), QStringLiteral("--year"),
+                                    QStringLiteral("2010"), QStringLiteral("--no-motouke")});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.err.contains(QStringLiteral("検索条件に一致するレコードは見つかりませんでした。"))) << none.err.toStdString();
+    EXPECT_TRUE(none.out.isEmpty());
+
+    const CliRun future = runCli(db, {QStringLiteral("report"), QStringLiteral("--rou-id"), QString::number(rou), QStringLiteral("--year"),
+                                      QStringLiteral("2026"), QStringLiteral("--json"), QStringLiteral("-")});
+    EXPECT_EQ(future.exitCode, 0);
+    EXPECT_TRUE(future.err.contains(QStringLiteral("令和8年度以降の確定分については、このバージョンではサポート対象外です。"))) << future.err.toStdString();
+
+    const CliRun unknown = runCli(db, {QStringLiteral("report"), QStringLiteral("--company"), QStringLiteral("7"), QStringLiteral("--number"),
+                                       QStringLiteral("1"), QStringLiteral("--year"), QStringLiteral("2018")});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("テスト建設"))) << unknown.err.toStdString();
+}
+
+} // namespace
