@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace fb {
+class Database;
+class Query;
+class Transaction;
+}
+
+// All statements on the companies (M_COMPANY), their four labour insurance numbers (M_ROUHO)
+// and, for a delete, their works (T_KOUJI). Every value is bound as a parameter.
+//
+// The writing calls run on the given (main) transaction as one unit: they commit it keeping
+// its context, or roll it back keeping its context and rethrow the fb::Error, so that nothing
+// of a failed save or delete stays behind.
+class CompanyStore
+{
+public:
+    static constexpr int RouhoCount = 4;
+
+    struct CompanyRow
+    {
+        int compId = 0;
+        std::optional<int> compCode;
+        QString compName;
+        QString compAbbrev;
+        QString compAddress;
+        QString compZip;
+        QString compTel;
+        QString daihyouName;
+        QString daihyouTitle;
+        QString daihyouAddress;
+        QString daihyouZip;
+        QString daihyouTel;
+    };
+
+    struct RouhoRow
+    {
+        int rouId = 0; // 0 when the slot has no row yet
+        QString kikanNum;
+        QString edaNum;
+        bool meritUse = false;
+        double meritRate = 0;
+    };
+    using RouhoRows = std::array<RouhoRow, RouhoCount>;
+
+    // A text column of M_COMPANY: its name, the member holding it and its width in bytes.
+    struct TextColumn
+    {
+        QString name;
+        QString CompanyRow::*member;
+        int width;
+    };
+    static const QList<TextColumn> &textColumns();
+    static int textColumnWidth(const QString &column); // 0 for an unknown name
+
+    static constexpr int KikanNumWidth = 20;
+    static constexpr int EdaNumWidth = 10;
+
+    // The rate choices of the number grid, highest first.
+    static QStringList meritRateChoices();
+    // An empty (or blank) text is 0. Returns nullopt for a text that is not a finite number.
+    static std::optional<double> parseMeritRate(const QString &text);
+    static QString formatMeritRate(double rate);
+
+    CompanyStore(fb::Database &database, fb::Transaction &transaction);
+
+    // In ascending COMP_CODE. Throws fb::Error.
+    QList<CompanyRow> loadCompanies();
+    // The company's numbers by ROU_ORDER 1..4; a slot without a row stays empty with rouId 0.
+    RouhoRows loadRouho(int compId);
+
+    // Keys from comp_id_gen and rou_id_gen; always writes four numbers. Returns the new
+    // COMP_ID and fills the ROU_ID of each number.
+    int insertCompany(CompanyRow company, RouhoRows &numbers);
+    // Updates the four numbers by their ROU_ID (a slot without a row gets one) and the company.
+    // Throws fb::Error when the company row is gone.
+    void updateCompany(const CompanyRow &company, RouhoRows &numbers);
+    // Removes the works of the company's numbers, the numbers and the company.
+    void deleteCompany(int compId);
+
+private:
+    void insertRouho(int compId, int order, RouhoRow &row);
+    static void bindCompany(fb::Query &query, const CompanyRow &company);
+    template<typename Work>
+    void runUnit(Work work);
+
+    fb::Database &m_database;
+    fb::Transaction &m_transaction;
+};

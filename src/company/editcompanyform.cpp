@@ -1,0 +1,657 @@
+#include "company/editcompanyform.h"
+
+#include "company/companylistmodel.h"
+#include "company/cp932lengthvalidator.h"
+#include "company/entermovesfocus.h"
+#include "company/inputmode.h"
+#include "company/messageboxhook.h"
+#include "data/maindm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TEditCompanyForm *EditCompanyForm = nullptr;
+
+namespace {
+
+using company::ListState;
+
+const QString kDeleteQuestion =
+    QStringLiteral("会社データを削除すると、その会社に登録していた工事データも削除されます。よろしいですか？");
+const QString kDiscardQuestion = QStringLiteral("編集中の内容は破棄されます。よろしいですか？");
+const QString kSaveFailed = QStringLiteral("会社情報を保存できませんでした。");
+const QString kDeleteFailed = QStringLiteral("会社情報を削除できませんでした。");
+const QString kRateNotNumber = QStringLiteral("ﾒﾘｯﾄ増減率には数値を半角で入力してください。（%1行目：「%2」）");
+const QString kCodeNotNumber = QStringLiteral("会社コードには数値を半角で入力してください。");
+const char *const kGridRow = "tesorinGridRow";
+const char *const kGridColumn = "tesorinGridColumn";
+
+enum GridColumn { KikanColumn, EdaColumn, MeritUseColumn, MeritRateColumn, GridColumnCount };
+
+void setBoxColour(QWidget *box, bool editable)
+{
+    QPalette p = box->palette();
+    const QPalette app = QApplication::palette();
+    p.setColor(QPalette::Base, editable ? app.color(QPalette::Base) : app.color(QPalette::Window));
+    box->setPalette(p);
+}
+
+QString joined(const QString &lead, const QString &detail)
+{
+    return detail.isEmpty() ? lead : lead + QLatin1Char('\n') + detail;
+}
+
+} // namespace
+
+TEditCompanyForm::TEditCompanyForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("EditCompanyForm"));
+    setWindowTitle(QStringLiteral("会社情報の管理"));
+    buildUi();
+    EditCompanyForm = this;
+}
+
+TEditCompanyForm::~TEditCompanyForm()
+{
+    if (EditCompanyForm == this)
+        EditCompanyForm = nullptr;
+}
+
+void TEditCompanyForm::buildUi()
+{
+    auto *root = new QHBoxLayout(this);
+
+    // Left: the company list.
+    auto *left = new QVBoxLayout;
+    auto *title = new QLabel(QStringLiteral("登録されている会社一覧"), this);
+    title->setObjectName(QStringLiteral("CompanyListLabel"));
+    left->addWidget(title);
+    m_model = new CompanyListModel(this);
+    m_list = new QTableView(this);
+    m_list->setObjectName(QStringLiteral("DBGrid1"));
+    m_list->setModel(m_model);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->verticalHeader()->hide();
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->setColumnWidth(CompanyListModel::CodeColumn, 80);
+    m_list->setToolTip(
+        QStringLiteral("登録されている会社の一覧です。選択すると、画面右側に詳細が表示されます。"));
+    m_list->setMinimumWidth(260);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TEditCompanyForm::currentCompanyChanged);
+    left->addWidget(m_list);
+    root->addLayout(left, 2);
+
+    // Middle: the tabs.
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_pages->addTab(buildCompanyPage(), QStringLiteral("会社"));
+    m_pages->addTab(buildDaihyouPage(), QStringLiteral("事業主"));
+    m_pages->addTab(buildRouhoPage(), QStringLiteral("労働保険"));
+    root->addWidget(m_pages, 3);
+
+    // Right: the buttons.
+    auto *buttons = new QVBoxLayout;
+    auto makeAction = [this](const QString &name, const QString &text, void (TEditCompanyForm::*slot)()) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    auto makeButton = [this, buttons](const QString &name, QAction *action) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(name);
+        button->setMinimumWidth(90);
+        bindButton(button, action);
+        buttons->addWidget(button);
+        return button;
+    };
+    m_insertAction = makeAction(QStringLiteral("InsertAction"), QStringLiteral("追加"),
+                                &TEditCompanyForm::InsertActionExecute);
+    m_editAction = makeAction(QStringLiteral("EditAction"), QStringLiteral("編集"),
+                              &TEditCompanyForm::EditActionExecute);
+    m_saveAction = new QAction(QStringLiteral("保存"), this);
+    m_saveAction->setObjectName(QStringLiteral("SaveAction"));
+    connect(m_saveAction, &QAction::triggered, this, [this] { SaveActionExecute(); });
+    m_cancelAction = makeAction(QStringLiteral("CancelAction"), QStringLiteral("ｷｬﾝｾﾙ"),
+                                &TEditCompanyForm::CancelActionExecute);
+    m_deleteAction = makeAction(QStringLiteral("DeleteAction"), QStringLiteral("削除"),
+                                &TEditCompanyForm::DeleteActionExecute);
+    m_closeAction = new QAction(QStringLiteral("閉じる"), this);
+    m_closeAction->setObjectName(QStringLiteral("CloseAction"));
+    connect(m_closeAction, &QAction::triggered, this, &QWidget::close);
+
+    m_insertButton = makeButton(QStringLiteral("InsertButton"), m_insertAction);
+    makeButton(QStringLiteral("EditButton"), m_editAction);
+    makeButton(QStringLiteral("SaveButton"), m_saveAction);
+    makeButton(QStringLiteral("CancelButton"), m_cancelAction);
+    makeButton(QStringLiteral("DeleteButton"), m_deleteAction);
+    buttons->addStretch(1);
+    makeButton(QStringLiteral("CloseButton"), m_closeAction);
+    root->addLayout(buttons);
+
+    auto *enter = new EnterMovesFocus(this);
+    for (const FieldBox &f : std::as_const(m_fields))
+        enter->watch(f.edit);
+    enter->watch(m_code);
+
+    resize(860, 400);
+    applyState();
+}
+
+void TEditCompanyForm::bindButton(QPushButton *button, QAction *action)
+{
+    button->setText(action->text());
+    button->setEnabled(action->isEnabled());
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    connect(action, &QAction::changed, button, [button, action] {
+        button->setText(action->text());
+        button->setEnabled(action->isEnabled());
+    });
+}
+
+QLineEdit *TEditCompanyForm::addTextBox(QFormLayout *form, const QString &label, const QString &column, bool japanese)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("E_") + column);
+    const int width = CompanyStore::textColumnWidth(column);
+    edit->setValidator(new Cp932LengthValidator(width, edit));
+    InputMode::set(edit, japanese ? InputMode::Japanese : InputMode::Off);
+    form->addRow(label, edit);
+    for (const CompanyStore::TextColumn &c : CompanyStore::textColumns()) {
+        if (c.name == column)
+            m_fields << FieldBox{edit, c.member};
+    }
+    return edit;
+}
+
+QWidget *TEditCompanyForm::buildCompanyPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("CompanyTab"));
+    auto *form = new QFormLayout(page);
+    m_code = new QLineEdit(page);
+    m_code->setObjectName(QStringLiteral("E_COMP_CODE"));
+    m_code->setMaxLength(4);
+    m_code->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,4}")), m_code));
+    m_code->setMaximumWidth(80);
+    InputMode::set(m_code, InputMode::Off);
+    form->addRow(QStringLiteral("会社コード"), m_code);
+    addTextBox(form, QStringLiteral("会社名"), QStringLiteral("COMP_NAME"), true);
+    addTextBox(form, QStringLiteral("会社名略称"), QStringLiteral("COMP_ABBREV"), true);
+    addTextBox(form, QStringLiteral("会社住所"), QStringLiteral("COMP_ADDRESS"), true);
+    addTextBox(form, QStringLiteral("電話番号"), QStringLiteral("COMP_TEL"), false);
+    addTextBox(form, QStringLiteral("郵便番号"), QStringLiteral("COMP_ZIP"), false);
+    return page;
+}
+
+QWidget *TEditCompanyForm::buildDaihyouPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("DaihyouTab"));
+    auto *form = new QFormLayout(page);
+    addTextBox(form, QStringLiteral("事業主氏名"), QStringLiteral("DAIHYOU_NAME"), true);
+    addTextBox(form, QStringLiteral("事業主肩書き"), QStringLiteral("DAIHYOU_TITLE"), true);
+    addTextBox(form, QStringLiteral("事業主住所"), QStringLiteral("DAIHYOU_ADDRESS"), true);
+    addTextBox(form, QStringLiteral("郵便番号"), QStringLiteral("DAIHYOU_ZIP"), false);
+    addTextBox(form, QStringLiteral("電話番号"), QStringLiteral("DAIHYOU_TEL"), false);
+    return page;
+}
+
+QWidget *TEditCompanyForm::buildRouhoPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("RouhoTab"));
+    auto *box = new QVBoxLayout(page);
+    box->addWidget(new QLabel(QStringLiteral("労働保険番号"), page));
+
+    m_grid = new QTableWidget(CompanyStore::RouhoCount, GridColumnCount, page);
+    m_grid->setObjectName(QStringLiteral("RouhoGrid"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("基幹番号"), QStringLiteral("枝番号"),
+                                       QStringLiteral("ﾒﾘｯﾄ適用"), QStringLiteral("ﾒﾘｯﾄ増減率(%)")});
+    m_grid->setVerticalHeaderLabels({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setFocusPolicy(Qt::NoFocus);
+    m_grid->setColumnWidth(KikanColumn, 130);
+    m_grid->setColumnWidth(EdaColumn, 60);
+    m_grid->setColumnWidth(MeritUseColumn, 70);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    const QStringList choices = CompanyStore::meritRateChoices();
+    for (int r = 0; r < CompanyStore::RouhoCount; ++r) {
+        const QString n = QString::number(r + 1);
+        GridRow &row = m_gridRows[size_t(r)];
+
+        row.kikanNum = new QLineEdit;
+        row.kikanNum->setObjectName(QStringLiteral("ROU_KIKANNUM_") + n);
+        row.kikanNum->setValidator(new Cp932LengthValidator(CompanyStore::KikanNumWidth, row.kikanNum));
+        row.kikanNum->setFrame(false);
+
+        row.edaNum = new QLineEdit;
+        row.edaNum->setObjectName(QStringLiteral("ROU_EDANUM_") + n);
+        row.edaNum->setValidator(new Cp932LengthValidator(CompanyStore::EdaNumWidth, row.edaNum));
+        row.edaNum->setFrame(false);
+
+        auto *tickCell = new QWidget;
+        auto *tickLayout = new QHBoxLayout(tickCell);
+        tickLayout->setContentsMargins(0, 0, 0, 0);
+        tickLayout->setAlignment(Qt::AlignCenter);
+        row.meritUse = new QCheckBox(tickCell);
+        row.meritUse->setObjectName(QStringLiteral("MERIT_USE_") + n);
+        tickLayout->addWidget(row.meritUse);
+
+        row.meritRate = new QComboBox;
+        row.meritRate->setObjectName(QStringLiteral("MERIT_RATE_") + n);
+        row.meritRate->setEditable(true);
+        row.meritRate->setInsertPolicy(QComboBox::NoInsert);
+        row.meritRate->addItems(choices);
+        row.meritRate->lineEdit()->setValidator(new Cp932LengthValidator(20, row.meritRate));
+        row.meritRate->setFrame(false);
+
+        m_grid->setCellWidget(r, KikanColumn, row.kikanNum);
+        m_grid->setCellWidget(r, EdaColumn, row.edaNum);
+        m_grid->setCellWidget(r, MeritUseColumn, tickCell);
+        m_grid->setCellWidget(r, MeritRateColumn, row.meritRate);
+
+        const QList<QWidget *> cells = {row.kikanNum, row.edaNum, row.meritUse, row.meritRate};
+        for (int c = 0; c < cells.size(); ++c) {
+            cells[c]->setProperty(kGridRow, r);
+            cells[c]->setProperty(kGridColumn, c);
+            InputMode::set(cells[c], InputMode::Off);
+            cells[c]->installEventFilter(this);
+        }
+    }
+    const int height = m_grid->horizontalHeader()->sizeHint().height()
+        + m_grid->verticalHeader()->sectionSize(0) * CompanyStore::RouhoCount + 2 * m_grid->frameWidth();
+    m_grid->setFixedHeight(height);
+    box->addWidget(m_grid);
+
+    box->addWidget(new QLabel(QStringLiteral("基幹番号（11桁）、枝番号（3桁）を入力してください。"), page));
+    box->addWidget(new QLabel(QStringLiteral("数字はすべて半角で入力してください。"), page));
+    box->addStretch(1);
+    return page;
+}
+
+void TEditCompanyForm::applyState()
+{
+    const company::CompanyFormState s = company::CompanyFormState::derive(m_state, m_model->rowCount());
+    m_insertAction->setEnabled(s.insertEnabled);
+    m_editAction->setEnabled(s.editEnabled);
+    m_saveAction->setEnabled(s.saveEnabled);
+    m_cancelAction->setEnabled(s.cancelEnabled);
+    m_deleteAction->setEnabled(s.deleteEnabled);
+    m_closeAction->setEnabled(s.closeEnabled);
+    m_list->setEnabled(s.listEnabled);
+
+    QList<QLineEdit *> boxes = {m_code};
+    for (const FieldBox &f : std::as_const(m_fields))
+        boxes << f.edit;
+    for (QLineEdit *box : boxes) {
+        box->setReadOnly(!s.fieldsEditable);
+        box->setFocusPolicy(s.fieldsEditable ? Qt::StrongFocus : Qt::ClickFocus);
+        setBoxColour(box, s.fieldsEditable);
+        InputMode::reapply(box); // a change of read-only resets a line edit's input method
+    }
+    m_grid->setEnabled(s.gridEnabled);
+    setBoxColour(m_grid, s.gridEnabled);
+    for (const GridRow &row : m_gridRows) {
+        InputMode::reapply(row.kikanNum);
+        InputMode::reapply(row.edaNum);
+    }
+}
+
+void TEditCompanyForm::setState(ListState state)
+{
+    m_state = state;
+    applyState();
+}
+
+CompanyStore TEditCompanyForm::store() const
+{
+    if (!MainDM)
+        throw fb::Error(QStringLiteral("データベースに接続されていません。"));
+    return CompanyStore(MainDM->IBDatabase(), MainDM->IBTransaction());
+}
+
+void TEditCompanyForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TEditCompanyForm::FormShow()
+{
+    m_pages->setCurrentIndex(0);
+    m_state = ListState::Browse;
+    loadCompanies(0, 0);
+    applyState();
+    m_list->setFocus();
+}
+
+void TEditCompanyForm::loadCompanies(int selectCompId, int fallbackRow)
+{
+    QList<CompanyStore::CompanyRow> rows;
+    try {
+        rows = store().loadCompanies();
+    } catch (const fb::Error &e) {
+        MessageBoxHook::error(this, e.message());
+    }
+    const bool wasChanging = m_changing;
+    m_changing = true;
+    m_model->setRows(rows);
+    int row = m_model->indexOf(selectCompId);
+    if (row < 0 && !rows.isEmpty())
+        row = qBound(0, fallbackRow, int(rows.size()) - 1);
+    if (row >= 0)
+        m_list->setCurrentIndex(m_model->index(row, CompanyListModel::CodeColumn));
+    m_changing = wasChanging;
+    showCompany(row);
+    applyState();
+}
+
+int TEditCompanyForm::currentRow() const
+{
+    const QModelIndex index = m_list->currentIndex();
+    return index.isValid() && index.row() < m_model->rowCount() ? index.row() : -1;
+}
+
+void TEditCompanyForm::currentCompanyChanged()
+{
+    if (m_changing || m_state != ListState::Browse)
+        return;
+    showCompany(currentRow());
+}
+
+void TEditCompanyForm::showCompany(int row)
+{
+    if (row < 0) {
+        clearFields();
+        clearGrid();
+        return;
+    }
+    const CompanyStore::CompanyRow &c = m_model->row(row);
+    m_code->setText(c.compCode ? QString::number(*c.compCode) : QString());
+    for (const FieldBox &f : std::as_const(m_fields))
+        f.edit->setText(c.*(f.member));
+    for (const FieldBox &f : std::as_const(m_fields))
+        f.edit->setCursorPosition(0);
+    loadGrid(c.compId);
+}
+
+void TEditCompanyForm::clearFields()
+{
+    m_code->clear();
+    for (const FieldBox &f : std::as_const(m_fields))
+        f.edit->clear();
+}
+
+void TEditCompanyForm::clearGrid()
+{
+    m_rouIds.fill(0);
+    for (const GridRow &row : m_gridRows) {
+        row.kikanNum->clear();
+        row.edaNum->clear();
+        row.meritUse->setChecked(false);
+        row.meritRate->setEditText(QString());
+    }
+}
+
+void TEditCompanyForm::loadGrid(int compId)
+{
+    clearGrid();
+    CompanyStore::RouhoRows rows{};
+    try {
+        rows = store().loadRouho(compId);
+    } catch (const fb::Error &e) {
+        MessageBoxHook::error(this, e.message());
+        return;
+    }
+    for (int r = 0; r < CompanyStore::RouhoCount; ++r) {
+        const CompanyStore::RouhoRow &src = rows[size_t(r)];
+        const GridRow &row = m_gridRows[size_t(r)];
+        m_rouIds[size_t(r)] = src.rouId;
+        if (src.rouId == 0)
+            continue;
+        row.kikanNum->setText(src.kikanNum);
+        row.edaNum->setText(src.edaNum);
+        row.meritUse->setChecked(src.meritUse);
+        row.meritRate->setEditText(CompanyStore::formatMeritRate(src.meritRate));
+    }
+}
+
+void TEditCompanyForm::focusFirstField()
+{
+    switch (m_pages->currentIndex()) {
+    case 1:
+        m_fields.at(5).edit->setFocus(); // 事業主氏名
+        break;
+    case 2:
+        m_gridRows[0].kikanNum->setFocus();
+        break;
+    default:
+        m_code->setFocus();
+        break;
+    }
+}
+
+void TEditCompanyForm::InsertActionExecute()
+{
+    if (!company::CompanyFormState::derive(m_state, m_model->rowCount()).insertEnabled)
+        return;
+    setState(ListState::Insert);
+    clearFields();
+    clearGrid();
+    focusFirstField();
+}
+
+void TEditCompanyForm::EditActionExecute()
+{
+    if (!company::CompanyFormState::derive(m_state, m_model->rowCount()).editEnabled || currentRow() < 0)
+        return;
+    setState(ListState::Edit);
+    focusFirstField();
+}
+
+bool TEditCompanyForm::readCompany(CompanyStore::CompanyRow &row)
+{
+    const QString code = m_code->text().trimmed();
+    if (!code.isEmpty()) {
+        bool ok = false;
+        const int value = code.toInt(&ok);
+        if (!ok) {
+            MessageBoxHook::error(this, kCodeNotNumber);
+            m_pages->setCurrentIndex(0);
+            m_code->setFocus();
+            return false;
+        }
+        row.compCode = value;
+    }
+    for (const FieldBox &f : std::as_const(m_fields))
+        row.*(f.member) = f.edit->text();
+    return true;
+}
+
+bool TEditCompanyForm::readGrid(CompanyStore::RouhoRows &rows)
+{
+    for (int r = 0; r < CompanyStore::RouhoCount; ++r) {
+        const GridRow &cells = m_gridRows[size_t(r)];
+        CompanyStore::RouhoRow &row = rows[size_t(r)];
+        row.rouId = m_state == ListState::Insert ? 0 : m_rouIds[size_t(r)];
+        row.kikanNum = cells.kikanNum->text();
+        row.edaNum = cells.edaNum->text();
+        row.meritUse = cells.meritUse->isChecked();
+        const QString rateText = cells.meritRate->currentText();
+        const std::optional<double> rate = CompanyStore::parseMeritRate(rateText);
+        if (!rate) {
+            MessageBoxHook::error(this, kRateNotNumber.arg(r + 1).arg(rateText));
+            m_pages->setCurrentIndex(2);
+            cells.meritRate->setFocus();
+            return false;
+        }
+        row.meritRate = *rate;
+    }
+    return true;
+}
+
+bool TEditCompanyForm::SaveActionExecute()
+{
+    if (m_state != ListState::Insert && m_state != ListState::Edit)
+        return false;
+    const int row = currentRow();
+    if (m_state == ListState::Edit && row < 0)
+        return false;
+
+    CompanyStore::CompanyRow company;
+    CompanyStore::RouhoRows numbers{};
+    if (!readCompany(company) || !readGrid(numbers))
+        return false;
+
+    m_changing = true;
+    try {
+        if (m_state == ListState::Insert) {
+            company.compId = store().insertCompany(company, numbers);
+        } else {
+            company.compId = m_model->row(row).compId;
+            store().updateCompany(company, numbers);
+        }
+    } catch (const fb::Error &e) {
+        // The unit was rolled back; the window stays in insert or edit with what was typed.
+        m_changing = false;
+        MessageBoxHook::error(this, joined(kSaveFailed, e.message()));
+        return false;
+    }
+    m_changing = false;
+    m_state = ListState::Browse;
+    loadCompanies(company.compId, row);
+    m_insertButton->setFocus();
+    return true;
+}
+
+void TEditCompanyForm::CancelActionExecute()
+{
+    if (m_state != ListState::Insert && m_state != ListState::Edit)
+        return;
+    m_changing = true;
+    try {
+        if (MainDM && MainDM->IBTransaction().isActive())
+            MainDM->IBTransaction().rollbackRetaining();
+    } catch (const fb::Error &e) {
+        MessageBoxHook::error(this, e.message());
+    }
+    m_changing = false;
+    setState(ListState::Browse);
+    showCompany(currentRow());
+    m_insertButton->setFocus();
+}
+
+void TEditCompanyForm::DeleteActionExecute()
+{
+    if (!company::CompanyFormState::derive(m_state, m_model->rowCount()).deleteEnabled)
+        return;
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    if (!MessageBoxHook::confirmDelete(this, kDeleteQuestion))
+        return;
+    const int compId = m_model->row(row).compId;
+    m_changing = true;
+    try {
+        store().deleteCompany(compId);
+    } catch (const fb::Error &e) {
+        m_changing = false;
+        MessageBoxHook::error(this, joined(kDeleteFailed, e.message()));
+        showCompany(currentRow());
+        return;
+    }
+    m_changing = false;
+    loadCompanies(0, row);
+    m_insertButton->setFocus();
+}
+
+void TEditCompanyForm::done(int result)
+{
+    if (m_state == ListState::Insert || m_state == ListState::Edit) {
+        if (!MessageBoxHook::confirmDiscard(this, kDiscardQuestion))
+            return;
+    }
+    m_state = ListState::Closed;
+    m_changing = true;
+    m_model->setRows({});
+    m_changing = false;
+    clearFields();
+    clearGrid();
+    try {
+        if (MainDM)
+            MainDM->RollbackIfActive();
+    } catch (const fb::Error &e) {
+        MessageBoxHook::error(this, e.message());
+    }
+    applyState();
+    QDialog::done(result);
+}
+
+void TEditCompanyForm::keyPressEvent(QKeyEvent *event)
+{
+    // Escape does not close this window; 閉じる does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TEditCompanyForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (auto *cell = qobject_cast<QWidget *>(watched); cell && cell->property(kGridRow).isValid()) {
+                moveDownInGrid(cell);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TEditCompanyForm::moveDownInGrid(QWidget *cell)
+{
+    int r = cell->property(kGridRow).toInt() + 1;
+    int c = cell->property(kGridColumn).toInt();
+    if (r >= CompanyStore::RouhoCount) {
+        // Past the last row: the top of the next column, and after the last column, 保存.
+        r = 0;
+        ++c;
+    }
+    if (c >= GridColumnCount) {
+        findChild<QPushButton *>(QStringLiteral("SaveButton"))->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    const GridRow &row = m_gridRows[size_t(r)];
+    QWidget *const targets[GridColumnCount] = {row.kikanNum, row.edaNum, row.meritUse, row.meritRate};
+    targets[c]->setFocus(Qt::TabFocusReason);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "company/companyformstate.h"
+#include "company/companystore.h"
+#include "company/liststate.h"
+
+#include <QDialog>
+
+#include <array>
+
+class CompanyListModel;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+
+// 会社情報の管理: the client companies with their four labour insurance numbers.
+// Binds to the data module (MainDM) when shown, so it may be created before it.
+class TEditCompanyForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TEditCompanyForm(QWidget *parent = nullptr);
+    ~TEditCompanyForm() override;
+
+    company::ListState state() const { return m_state; }
+    // Derives every enabled, read-only and colour rule of the window from the list state.
+    void applyState();
+
+    void InsertActionExecute();
+    void EditActionExecute();
+    // Returns whether the company was saved; on failure the window stays in insert or edit
+    // with the user's input, after an error box that says why.
+    bool SaveActionExecute();
+    void CancelActionExecute();
+    void DeleteActionExecute();
+
+    // The ROU_ID values of the shown company by ROU_ORDER (0 where there is none).
+    const std::array<int, CompanyStore::RouhoCount> &rouIds() const { return m_rouIds; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct FieldBox
+    {
+        QLineEdit *edit;
+        QString CompanyStore::CompanyRow::*member;
+    };
+    struct GridRow
+    {
+        QLineEdit *kikanNum;
+        QLineEdit *edaNum;
+        QCheckBox *meritUse;
+        QComboBox *meritRate;
+    };
+
+    void buildUi();
+    QWidget *buildCompanyPage();
+    QWidget *buildDaihyouPage();
+    QWidget *buildRouhoPage();
+    QLineEdit *addTextBox(class QFormLayout *form, const QString &label, const QString &column, bool japanese);
+    void bindButton(QPushButton *button, QAction *action);
+
+    void FormShow();
+    void setState(company::ListState state);
+    CompanyStore store() const;
+    void loadCompanies(int selectCompId, int fallbackRow);
+    void currentCompanyChanged();
+    int currentRow() const;
+    void showCompany(int row);
+    void clearFields();
+    void clearGrid();
+    void loadGrid(int compId);
+    bool readCompany(CompanyStore::CompanyRow &row);
+    bool readGrid(CompanyStore::RouhoRows &rows);
+    void focusFirstField();
+    void moveDownInGrid(QWidget *cell);
+
+    company::ListState m_state = company::ListState::Closed;
+    std::array<int, CompanyStore::RouhoCount> m_rouIds{};
+    bool m_changing = false; // a save, cancel or delete is running: the grid is left alone
+
+    CompanyListModel *m_model = nullptr;
+    QTableView *m_list = nullptr;
+    QTabWidget *m_pages = nullptr;
+    QLineEdit *m_code = nullptr;
+    QList<FieldBox> m_fields;
+    QTableWidget *m_grid = nullptr;
+    std::array<GridRow, CompanyStore::RouhoCount> m_gridRows{};
+
+    QAction *m_insertAction = nullptr;
+    QAction *m_editAction = nullptr;
+    QAction *m_saveAction = nullptr;
+    QAction *m_cancelAction = nullptr;
+    QAction *m_deleteAction = nullptr;
+    QAction *m_closeAction = nullptr;
+    QPushButton *m_insertButton = nullptr;
+};
+
+// The one instance, set while it exists.
+extern TEditCompanyForm *EditCompanyForm;

@@ -1,0 +1,478 @@
+#include "companytestdata.h"
+#include "formtesthelp.h"
+
+#include "company/editcompanyform.h"
+#include "data/maindm.h"
+#include "testdb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+using companytest::count;
+using companytest::MessageRecorder;
+using companytest::scalar;
+using company::ListState;
+
+namespace {
+
+// A fresh database, the editor shown on it and someone answering its message boxes.
+struct Fixture
+{
+    explicit Fixture(bool sample)
+        : db(sample)
+    {
+        form.show();
+    }
+
+    template<typename T>
+    T *child(const QString &name)
+    {
+        T *w = form.findChild<T *>(name);
+        if (!w)
+            qFatal("no widget %s", qPrintable(name));
+        return w;
+    }
+    QLineEdit *edit(const QString &column) { return child<QLineEdit>(QStringLiteral("E_") + column); }
+    QLineEdit *kikan(int row) { return child<QLineEdit>(QStringLiteral("ROU_KIKANNUM_%1").arg(row)); }
+    QLineEdit *eda(int row) { return child<QLineEdit>(QStringLiteral("ROU_EDANUM_%1").arg(row)); }
+    QCheckBox *merit(int row) { return child<QCheckBox>(QStringLiteral("MERIT_USE_%1").arg(row)); }
+    QComboBox *rate(int row) { return child<QComboBox>(QStringLiteral("MERIT_RATE_%1").arg(row)); }
+    void click(const QString &button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    QTableView *list() { return child<QTableView>(QStringLiteral("DBGrid1")); }
+    void selectRow(int row) { list()->setCurrentIndex(list()->model()->index(row, 0)); }
+
+    int companies() { return count(db.dm(), QStringLiteral("select count(*) from M_COMPANY")); }
+    int numbers() { return count(db.dm(), QStringLiteral("select count(*) from M_ROUHO")); }
+    int works() { return count(db.dm(), QStringLiteral("select count(*) from T_KOUJI")); }
+
+    testsupport::TestDb db;
+    MessageRecorder messages;
+    TEditCompanyForm form;
+};
+
+const QStringList kButtons = {QStringLiteral("InsertButton"), QStringLiteral("EditButton"),
+                              QStringLiteral("SaveButton"), QStringLiteral("CancelButton"),
+                              QStringLiteral("DeleteButton"), QStringLiteral("CloseButton")};
+
+} // namespace
+
+class EditCompanyFormTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showsTheWindowAsBuilt();
+    void enablingAndAppearanceFollowTheState_data();
+    void enablingAndAppearanceFollowTheState();
+    void choosingACompanyShowsItsNumbers();
+    void newCompanyIsSavedWithFourNumbers();
+    void editSavesCompanyAndNumbers();
+    void cancelLeavesNothingBehind();
+    void deleteAsksAndRemovesTheWorksOfTheNumbers_data();
+    void deleteAsksAndRemovesTheWorksOfTheNumbers();
+    void rateThatIsNotANumberIsRefusedAndInputKept();
+    void refusedSaveKeepsTheFormInEdit();
+    void textBoxesLimitTheirBytes();
+    void inputMethodFollowsTheBox();
+    void enterMovesTheFocus();
+    void closingWhileEditingAsks();
+};
+
+void EditCompanyFormTest::showsTheWindowAsBuilt()
+{
+    Fixture f(true);
+    QCOMPARE(f.form.windowTitle(), QStringLiteral("会社情報の管理"));
+    auto *pages = f.child<QTabWidget>(QStringLiteral("PageControl1"));
+    QCOMPARE(pages->count(), 3);
+    QCOMPARE(pages->tabText(0), QStringLiteral("会社"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("事業主"));
+    QCOMPARE(pages->tabText(2), QStringLiteral("労働保険"));
+    QCOMPARE(pages->currentIndex(), 0);
+    const QStringList captions = {QStringLiteral("追加"), QStringLiteral("編集"), QStringLiteral("保存"),
+                                  QStringLiteral("ｷｬﾝｾﾙ"), QStringLiteral("削除"), QStringLiteral("閉じる")};
+    for (int i = 0; i < kButtons.size(); ++i)
+        QCOMPARE(f.child<QPushButton>(kButtons.at(i))->text(), captions.at(i));
+    auto *grid = f.child<QTableWidget>(QStringLiteral("RouhoGrid"));
+    QCOMPARE(grid->rowCount(), 4);
+    QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("ﾒﾘｯﾄ適用"));
+    QCOMPARE(grid->horizontalHeaderItem(3)->text(), QStringLiteral("ﾒﾘｯﾄ増減率(%)"));
+    QCOMPARE(f.rate(1)->count(), 17);
+    QVERIFY(f.rate(1)->isEditable());
+    // the list, in COMP_CODE order, with the first company shown
+    QCOMPARE(f.list()->model()->rowCount(), 4);
+    QCOMPARE(f.list()->model()->data(f.list()->model()->index(1, 1)).toString(), QStringLiteral("㈱山田建設"));
+    QCOMPARE(f.edit(QStringLiteral("COMP_NAME"))->text(), QStringLiteral("株式会社髙橋工務店"));
+    QCOMPARE(f.form.state(), ListState::Browse);
+}
+
+void EditCompanyFormTest::enablingAndAppearanceFollowTheState_data()
+{
+    QTest::addColumn<bool>("sample");
+    QTest::addColumn<QString>("action"); // button pressed after showing, or empty
+    QTest::addColumn<QString>("enabled"); // the buttons that are enabled, by first letter of kButtons
+    QTest::addColumn<bool>("editable");
+
+    QTest::newRow("browse, no company") << false << QString() << QStringLiteral("IC") << false;
+    QTest::newRow("browse") << true << QString() << QStringLiteral("IEDC") << false;
+    QTest::newRow("insert, no company") << false << QStringLiteral("InsertButton") << QStringLiteral("SXC") << true;
+    QTest::newRow("insert") << true << QStringLiteral("InsertButton") << QStringLiteral("SXC") << true;
+    QTest::newRow("edit") << true << QStringLiteral("EditButton") << QStringLiteral("SXC") << true;
+    QTest::newRow("after cancel") << true << QStringLiteral("EditButton,CancelButton") << QStringLiteral("IEDC")
+                                  << false;
+}
+
+void EditCompanyFormTest::enablingAndAppearanceFollowTheState()
+{
+    QFETCH(bool, sample);
+    QFETCH(QString, action);
+    QFETCH(QString, enabled);
+    QFETCH(bool, editable);
+
+    Fixture f(sample);
+    if (!action.isEmpty()) {
+        for (const QString &button : action.split(QLatin1Char(',')))
+            f.click(button);
+    }
+    const QString letters = QStringLiteral("IESXDC"); // Insert Edit Save (X = cancel) Delete Close
+    for (int i = 0; i < kButtons.size(); ++i)
+        QVERIFY2(f.child<QPushButton>(kButtons.at(i))->isEnabled() == enabled.contains(letters.at(i)),
+                 qPrintable(kButtons.at(i)));
+    QCOMPARE(f.list()->isEnabled(), !editable);
+    QCOMPARE(f.edit(QStringLiteral("COMP_NAME"))->isReadOnly(), !editable);
+    QCOMPARE(f.edit(QStringLiteral("DAIHYOU_TEL"))->isReadOnly(), !editable);
+    QCOMPARE(f.child<QLineEdit>(QStringLiteral("E_COMP_CODE"))->isReadOnly(), !editable);
+    QCOMPARE(f.child<QTableWidget>(QStringLiteral("RouhoGrid"))->isEnabled(), editable);
+    // grey in browse, white while editing
+    const QColor base = f.edit(QStringLiteral("COMP_NAME"))->palette().color(QPalette::Base);
+    QCOMPARE(base == QApplication::palette().color(QPalette::Base), editable);
+
+    // what the user types only lands when the box is editable
+    const QString before = f.edit(QStringLiteral("COMP_ABBREV"))->text();
+    QTest::keyClicks(f.edit(QStringLiteral("COMP_ABBREV")), QStringLiteral("xy"));
+    QCOMPARE(f.edit(QStringLiteral("COMP_ABBREV"))->text() == before, !editable);
+}
+
+void EditCompanyFormTest::choosingACompanyShowsItsNumbers()
+{
+    Fixture f(true);
+    QCOMPARE(f.kikan(1)->text(), QStringLiteral("13101512345"));
+    QVERIFY(f.merit(1)->isChecked());
+    QCOMPARE(f.rate(1)->currentText(), QStringLiteral("-10"));
+    QCOMPARE(f.kikan(3)->text(), QString());
+
+    f.selectRow(3); // 大和道路株式会社
+    QCOMPARE(f.edit(QStringLiteral("COMP_NAME"))->text(), QStringLiteral("大和道路株式会社"));
+    QCOMPARE(f.kikan(1)->text(), QStringLiteral("12101604418"));
+    QCOMPARE(f.rate(1)->currentText(), QStringLiteral("-35"));
+    QCOMPARE(f.kikan(2)->text(), QStringLiteral("13111608820"));
+    QVERIFY(!f.merit(2)->isChecked());
+    for (int id : f.form.rouIds())
+        QVERIFY(id > 0);
+}
+
+void EditCompanyFormTest::newCompanyIsSavedWithFourNumbers()
+{
+    Fixture f(false);
+    f.click(QStringLiteral("InsertButton"));
+    QTest::keyClicks(f.child<QLineEdit>(QStringLiteral("E_COMP_CODE")), QStringLiteral("12"));
+    companytest::typeText(f.edit(QStringLiteral("COMP_NAME")), QStringLiteral("株式会社テスト建設"));
+    companytest::typeText(f.edit(QStringLiteral("DAIHYOU_NAME")), QStringLiteral("試験　太郎"));
+    QTest::keyClicks(f.kikan(1), QStringLiteral("13'101512345"));
+    QTest::keyClicks(f.eda(1), QStringLiteral("000"));
+    f.merit(1)->setChecked(true);
+    f.rate(1)->setEditText(QString());
+    QTest::keyClicks(f.rate(1)->lineEdit(), QStringLiteral("-15"));
+    QTest::keyClicks(f.kikan(3), QStringLiteral("14108301764"));
+    f.click(QStringLiteral("SaveButton"));
+
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+    QCOMPARE(f.form.state(), ListState::Browse);
+    QCOMPARE(f.companies(), 1);
+    const int compId = count(f.db.dm(), QStringLiteral("select COMP_ID from M_COMPANY"));
+    QCOMPARE(scalar(f.db.dm(), QStringLiteral("select COMP_NAME from M_COMPANY")).toString(),
+             QStringLiteral("株式会社テスト建設"));
+    QCOMPARE(count(f.db.dm(), QStringLiteral("select COMP_CODE from M_COMPANY")), 12);
+    QCOMPARE(scalar(f.db.dm(),
+                    QStringLiteral("select cast(list(ROU_ORDER || ':' || ROU_KIKANNUM || ':' || ROU_EDANUM || ':' || "
+                                   "MERIT_USE || ':' || cast(MERIT_RATE as integer), '|') as varchar(400)) from "
+                                   "(select * from M_ROUHO where COMP_ID = :ID order by ROU_ORDER)"),
+                    {{QStringLiteral("ID"), compId}})
+                 .toString(),
+             QStringLiteral("1:13'101512345:000:T:-15|2:::F:0|3:14108301764::F:0|4:::F:0"));
+    // the list shows the new company and the grid its numbers as read back
+    QCOMPARE(f.list()->model()->rowCount(), 1);
+    QCOMPARE(f.kikan(1)->text(), QStringLiteral("13'101512345"));
+    QCOMPARE(f.rate(2)->currentText(), QStringLiteral("0"));
+}
+
+void EditCompanyFormTest::editSavesCompanyAndNumbers()
+{
+    Fixture f(true);
+    f.selectRow(1); // ㈱山田建設
+    const auto rouIds = f.form.rouIds();
+    f.click(QStringLiteral("EditButton"));
+    f.edit(QStringLiteral("COMP_TEL"))->clear();
+    QTest::keyClicks(f.edit(QStringLiteral("COMP_TEL")), QStringLiteral("048-000-0000"));
+    QTest::keyClicks(f.kikan(3), QStringLiteral("11100000001"));
+    f.rate(2)->setCurrentIndex(f.rate(2)->findText(QStringLiteral("-5")));
+    f.merit(2)->setChecked(true);
+    f.click(QStringLiteral("SaveButton"));
+
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+    QCOMPARE(f.form.state(), ListState::Browse);
+    QCOMPARE(f.companies(), 4);
+    QCOMPARE(f.numbers(), 16);
+    QCOMPARE(f.form.rouIds(), rouIds);
+    QCOMPARE(scalar(f.db.dm(), QStringLiteral("select COMP_TEL from M_COMPANY where COMP_CODE = 2")).toString(),
+             QStringLiteral("048-000-0000"));
+    QCOMPARE(scalar(f.db.dm(), QStringLiteral("select MERIT_USE || cast(MERIT_RATE as integer) from M_ROUHO where ROU_ID = :ID"),
+                    {{QStringLiteral("ID"), rouIds[1]}})
+                 .toString(),
+             QStringLiteral("T-5"));
+    QCOMPARE(scalar(f.db.dm(), QStringLiteral("select ROU_KIKANNUM from M_ROUHO where ROU_ID = :ID"),
+                    {{QStringLiteral("ID"), rouIds[2]}})
+                 .toString(),
+             QStringLiteral("11100000001"));
+    // still on the changed company
+    QCOMPARE(f.list()->currentIndex().row(), 1);
+}
+
+void EditCompanyFormTest::cancelLeavesNothingBehind()
+{
+    Fixture f(true);
+    f.click(QStringLiteral("InsertButton"));
+    companytest::typeText(f.edit(QStringLiteral("COMP_NAME")), QStringLiteral("取消建設"));
+    QTest::keyClicks(f.kikan(1), QStringLiteral("13101512345"));
+    f.click(QStringLiteral("CancelButton"));
+    QCOMPARE(f.form.state(), ListState::Browse);
+    QCOMPARE(f.companies(), 4);
+    QCOMPARE(f.numbers(), 16);
+    // the current company is shown again
+    QCOMPARE(f.edit(QStringLiteral("COMP_NAME"))->text(), QStringLiteral("株式会社髙橋工務店"));
+    QCOMPARE(f.kikan(1)->text(), QStringLiteral("13101512345"));
+
+    f.click(QStringLiteral("EditButton"));
+    f.edit(QStringLiteral("COMP_NAME"))->clear();
+    f.kikan(2)->clear();
+    f.click(QStringLiteral("CancelButton"));
+    QCOMPARE(f.edit(QStringLiteral("COMP_NAME"))->text(), QStringLiteral("株式会社髙橋工務店"));
+    QCOMPARE(f.kikan(2)->text(), QStringLiteral("14104698765"));
+    QCOMPARE(scalar(f.db.dm(), QStringLiteral("select COMP_NAME from M_COMPANY where COMP_CODE = 1")).toString(),
+             QStringLiteral("株式会社髙橋工務店"));
+}
+
+void EditCompanyFormTest::deleteAsksAndRemovesTheWorksOfTheNumbers_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+}
+
+void EditCompanyFormTest::deleteAsksAndRemovesTheWorksOfTheNumbers()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+
+    Fixture f(true);
+    f.selectRow(2); // 有限会社中村設備工業
+    const auto rouIds = f.form.rouIds();
+    // works under two of its numbers (the sample has them under the first only)
+    companytest::addWork(f.db.dm(), rouIds[3]);
+    companytest::addWork(f.db.dm(), rouIds[3]);
+    const int own = count(f.db.dm(),
+                          QStringLiteral("select count(*) from T_KOUJI where ROU_ID in (:A, :B, :C, :D)"),
+                          {{QStringLiteral("A"), rouIds[0]}, {QStringLiteral("B"), rouIds[1]},
+                           {QStringLiteral("C"), rouIds[2]}, {QStringLiteral("D"), rouIds[3]}});
+    QVERIFY(own > 2);
+    const int allWorks = f.works();
+
+    f.messages.answers << QMessageBox::StandardButton(answer);
+    f.click(QStringLiteral("DeleteButton"));
+    QCOMPARE(f.messages.seen.size(), 1);
+    QCOMPARE(f.messages.seen.first().text,
+             QStringLiteral("会社データを削除すると、その会社に登録していた工事データも削除されます。よろしいですか？"));
+    QCOMPARE(f.messages.seen.first().icon, QMessageBox::Warning);
+
+    QCOMPARE(f.companies(), deleted ? 3 : 4);
+    QCOMPARE(f.numbers(), deleted ? 12 : 16);
+    QCOMPARE(f.works(), deleted ? allWorks - own : allWorks);
+    QCOMPARE(f.list()->model()->rowCount(), deleted ? 3 : 4);
+    QCOMPARE(f.form.state(), ListState::Browse);
+    // the company that became current is shown with its own numbers
+    QCOMPARE(f.edit(QStringLiteral("COMP_NAME"))->text(),
+             deleted ? QStringLiteral("大和道路株式会社") : QStringLiteral("有限会社中村設備工業"));
+    QCOMPARE(f.kikan(1)->text(), deleted ? QStringLiteral("12101604418") : QStringLiteral("14108301764"));
+}
+
+void EditCompanyFormTest::rateThatIsNotANumberIsRefusedAndInputKept()
+{
+    Fixture f(false);
+    f.click(QStringLiteral("InsertButton"));
+    companytest::typeText(f.edit(QStringLiteral("COMP_NAME")), QStringLiteral("率誤り建設"));
+    QTest::keyClicks(f.kikan(2), QStringLiteral("13101512345"));
+    f.rate(2)->setEditText(QString());
+    QTest::keyClicks(f.rate(2)->lineEdit(), QStringLiteral("abc"));
+    f.click(QStringLiteral("SaveButton"));
+
+    QCOMPARE(f.messages.seen.size(), 1);
+    QCOMPARE(f.messages.seen.first().icon, QMessageBox::Critical);
+    QVERIFY2(f.messages.lastText().contains(QStringLiteral("ﾒﾘｯﾄ増減率")), qPrintable(f.messages.lastText()));
+    QVERIFY(f.messages.lastText().contains(QStringLiteral("abc")));
+    QCOMPARE(f.form.state(), ListState::Insert);
+    QCOMPARE(f.edit(QStringLiteral("COMP_NAME"))->text(), QStringLiteral("率誤り建設"));
+    QCOMPARE(f.kikan(2)->text(), QStringLiteral("13101512345"));
+    QCOMPARE(f.rate(2)->currentText(), QStringLiteral("abc"));
+    QCOMPARE(f.companies(), 0);
+    QCOMPARE(f.numbers(), 0);
+
+    // corrected, the same input saves
+    f.rate(2)->setEditText(QStringLiteral("-20"));
+    f.click(QStringLiteral("SaveButton"));
+    QCOMPARE(f.messages.seen.size(), 1);
+    QCOMPARE(f.companies(), 1);
+    QCOMPARE(count(f.db.dm(), QStringLiteral("select cast(MERIT_RATE as integer) from M_ROUHO where ROU_ORDER = 2")), -20);
+}
+
+void EditCompanyFormTest::refusedSaveKeepsTheFormInEdit()
+{
+    Fixture f(true);
+    f.click(QStringLiteral("EditButton"));
+    // Set directly, past the box's own limit, so that the database refuses it.
+    const QString tooLong = QString(21, QChar(0x5EFA));
+    f.edit(QStringLiteral("COMP_NAME"))->setText(tooLong);
+    QTest::keyClicks(f.kikan(3), QStringLiteral("99999999999"));
+    f.click(QStringLiteral("SaveButton"));
+
+    QCOMPARE(f.messages.seen.size(), 1);
+    QCOMPARE(f.messages.seen.first().icon, QMessageBox::Critical);
+    QVERIFY2(f.messages.lastText().contains(QStringLiteral("長すぎる")), qPrintable(f.messages.lastText()));
+    QCOMPARE(f.form.state(), ListState::Edit);
+    QCOMPARE(f.edit(QStringLiteral("COMP_NAME"))->text(), tooLong);
+    QCOMPARE(f.kikan(3)->text(), QStringLiteral("99999999999"));
+    // numbers are written before the company: they must have been rolled back too
+    QCOMPARE(companytest::countInMain(f.db.dm(), QStringLiteral("select count(*) from M_ROUHO where "
+                                                                "ROU_KIKANNUM = '99999999999'")),
+             0);
+    QCOMPARE(scalar(f.db.dm(), QStringLiteral("select COMP_NAME from M_COMPANY where COMP_CODE = 1")).toString(),
+             QStringLiteral("株式会社髙橋工務店"));
+}
+
+void EditCompanyFormTest::textBoxesLimitTheirBytes()
+{
+    Fixture f(false);
+    f.click(QStringLiteral("InsertButton"));
+    QLineEdit *name = f.edit(QStringLiteral("COMP_NAME")); // 40 bytes
+    companytest::typeText(name, QString(21, QChar(0x3042)));
+    QCOMPARE(name->text(), QString(20, QChar(0x3042)));
+
+    QLineEdit *daihyou = f.edit(QStringLiteral("DAIHYOU_NAME")); // 20 bytes
+    companytest::commitText(daihyou, QString(11, QChar(0x5C71)));
+    QCOMPARE(daihyou->text(), QString());
+    companytest::commitText(daihyou, QString(10, QChar(0x5C71)));
+    QCOMPARE(daihyou->text(), QString(10, QChar(0x5C71)));
+
+    QLineEdit *eda = f.eda(1); // 10 bytes
+    QTest::keyClicks(eda, QStringLiteral("12345678901"));
+    QCOMPARE(eda->text(), QStringLiteral("1234567890"));
+
+    QLineEdit *code = f.child<QLineEdit>(QStringLiteral("E_COMP_CODE"));
+    QTest::keyClicks(code, QStringLiteral("12a345"));
+    QCOMPARE(code->text(), QStringLiteral("1234"));
+
+    // what fits is saved as typed
+    f.click(QStringLiteral("SaveButton"));
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+    QCOMPARE(scalar(f.db.dm(), QStringLiteral("select COMP_NAME from M_COMPANY")).toString(), QString(20, QChar(0x3042)));
+}
+
+void EditCompanyFormTest::inputMethodFollowsTheBox()
+{
+    Fixture f(true);
+    const QStringList japanese = {QStringLiteral("COMP_NAME"), QStringLiteral("COMP_ADDRESS"),
+                                  QStringLiteral("DAIHYOU_NAME"), QStringLiteral("DAIHYOU_ADDRESS")};
+    const QStringList off = {QStringLiteral("COMP_TEL"), QStringLiteral("COMP_ZIP"), QStringLiteral("DAIHYOU_ZIP"),
+                             QStringLiteral("DAIHYOU_TEL"), QStringLiteral("COMP_CODE")};
+    // checked after a change of read-only state, which re-enables a line edit's input method
+    for (const QString &step : {QStringLiteral("EditButton"), QStringLiteral("CancelButton"), QStringLiteral("InsertButton")}) {
+        f.click(step);
+        for (const QString &c : japanese)
+            QVERIFY2(f.edit(c)->testAttribute(Qt::WA_InputMethodEnabled) || f.edit(c)->isReadOnly(), qPrintable(c));
+        for (const QString &c : off) {
+            QVERIFY2(!f.edit(c)->testAttribute(Qt::WA_InputMethodEnabled), qPrintable(step + c));
+            QVERIFY(f.edit(c)->inputMethodHints() & Qt::ImhPreferNumbers);
+        }
+        for (int row = 1; row <= 4; ++row) {
+            QVERIFY(!f.kikan(row)->testAttribute(Qt::WA_InputMethodEnabled));
+            QVERIFY(!f.rate(row)->testAttribute(Qt::WA_InputMethodEnabled));
+        }
+    }
+    QVERIFY(f.edit(QStringLiteral("COMP_NAME"))->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+void EditCompanyFormTest::enterMovesTheFocus()
+{
+    Fixture f(true);
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    f.click(QStringLiteral("EditButton"));
+    QLineEdit *code = f.child<QLineEdit>(QStringLiteral("E_COMP_CODE"));
+    QCOMPARE(QApplication::focusWidget(), code);
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f.edit(QStringLiteral("COMP_NAME")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(QApplication::focusWidget(), f.edit(QStringLiteral("COMP_ABBREV")));
+    QCOMPARE(f.form.state(), ListState::Edit); // Enter saved nothing
+    QVERIFY(f.form.isVisible());
+
+    // in the number grid Enter goes down the column
+    f.child<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentIndex(2);
+    f.kikan(1)->setFocus();
+    QTest::keyClick(f.kikan(1), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f.kikan(2));
+    f.rate(3)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f.rate(4));
+}
+
+void EditCompanyFormTest::closingWhileEditingAsks()
+{
+    Fixture f(true);
+    f.click(QStringLiteral("EditButton"));
+    f.edit(QStringLiteral("COMP_NAME"))->setText(QStringLiteral("未保存"));
+
+    f.messages.answers << QMessageBox::Cancel;
+    f.click(QStringLiteral("CloseButton"));
+    QCOMPARE(f.messages.seen.size(), 1);
+    QCOMPARE(f.messages.seen.first().text, QStringLiteral("編集中の内容は破棄されます。よろしいですか？"));
+    QVERIFY(f.form.isVisible());
+    QCOMPARE(f.form.state(), ListState::Edit);
+    QCOMPARE(f.edit(QStringLiteral("COMP_NAME"))->text(), QStringLiteral("未保存"));
+
+    f.messages.answers << QMessageBox::Ok;
+    f.click(QStringLiteral("CloseButton"));
+    QVERIFY(!f.form.isVisible());
+    QCOMPARE(f.form.state(), ListState::Closed);
+    QVERIFY(!f.db.dm().IBTransaction().isActive());
+    QCOMPARE(scalar(f.db.dm(), QStringLiteral("select COMP_NAME from M_COMPANY where COMP_CODE = 1")).toString(),
+             QStringLiteral("株式会社髙橋工務店"));
+
+    // in browse it closes without asking, and shows afresh next time
+    f.form.show();
+    QCOMPARE(f.form.state(), ListState::Browse);
+    QCOMPARE(f.edit(QStringLiteral("COMP_NAME"))->text(), QStringLiteral("株式会社髙橋工務店"));
+    f.click(QStringLiteral("CloseButton"));
+    QCOMPARE(f.messages.seen.size(), 2);
+    QVERIFY(!f.form.isVisible());
+}
+
+QTEST_MAIN(EditCompanyFormTest)
+#include "editcompanyform_test.moc"

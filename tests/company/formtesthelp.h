@@ -1,0 +1,57 @@
+#pragma once
+
+#include "company/messageboxhook.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QList>
+#include <QWidget>
+
+namespace companytest {
+
+// Answers the editors' message boxes in place of a user and keeps what they said. Without a
+// queued answer a box gets its default button (Cancel for the questions).
+class MessageRecorder
+{
+public:
+    MessageRecorder()
+        : m_scope([this](const MessageBoxHook::Request &r) {
+            seen << r;
+            if (!answers.isEmpty())
+                return answers.takeFirst();
+            return r.defaultButton != QMessageBox::NoButton ? r.defaultButton : QMessageBox::Ok;
+        })
+    {
+    }
+
+    QList<MessageBoxHook::Request> seen;
+    QList<QMessageBox::StandardButton> answers;
+
+    QString lastText() const { return seen.isEmpty() ? QString() : seen.last().text; }
+
+private:
+    MessageBoxHook::Scope m_scope;
+};
+
+// Types text character by character as a keyboard would, Japanese included (QTest::keyClicks
+// only carries Latin-1).
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// Commits text in one piece, as an input method does after conversion.
+inline void commitText(QWidget *widget, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace companytest
