@@ -1,0 +1,32 @@
+#include "app/applicationobjects.h"
+
+#include "app/mainform.h"
+#include "data/createdbform.h"
+#include "data/maindm.h"
+#include "data/updateform.h"
+#include "data/warningform.h"
+
+ApplicationObjects::ApplicationObjects(const QString &exeDir)
+{
+    m_mainForm = std::make_unique<TMainForm>();
+    MainForm = m_mainForm.get();
+    // The consultant and company editors come here, before the data module: they must not
+    // touch the database while they are built.
+    m_dataModule = std::make_unique<TMainDM>(exeDir);
+    // The help window comes here.
+    UpdateForm = new TUpdateForm(MainForm);
+    CreateDBForm = new TCreateDBForm(MainForm);
+    // The commenced works editor and the commencement notice come here.
+    WarningForm = new TWarningForm(MainForm);
+    // The report print dialog comes here.
+}
+
+ApplicationObjects::~ApplicationObjects()
+{
+    UpdateForm = nullptr;
+    CreateDBForm = nullptr;
+    WarningForm = nullptr;
+    MainForm = nullptr;
+    m_mainForm.reset();
+    m_dataModule.reset();
+}

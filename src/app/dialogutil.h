@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+namespace app {
+
+// Puts a window in the middle of the screen it is on (the primary screen before it is shown).
+void centerOnScreen(QWidget *window);
+
+} // namespace app

@@ -1,0 +1,95 @@
+#include "app/formplacement.h"
+
+#include "data/inifile.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+const QString kLeft = QStringLiteral("Left");
+const QString kTop = QStringLiteral("Top");
+const QString kWidth = QStringLiteral("Width");
+const QString kHeight = QStringLiteral("Height");
+
+int readInt(const IniFile &ini, const QString &section, const QString &key, bool *ok)
+{
+    bool good = false;
+    const int value = ini.value(section, key).trimmed().toInt(&good);
+    if (!good)
+        *ok = false;
+    return value;
+}
+
+} // namespace
+
+FormPlacement::FormPlacement(QWidget *form, const QString &section, Keep keep)
+    : QObject(form)
+    , m_form(form)
+    , m_section(section)
+    , m_keep(keep)
+{
+    form->installEventFilter(this);
+}
+
+QString FormPlacement::IniPath()
+{
+    return QDir::current().filePath(QStringLiteral("FORM.INI"));
+}
+
+void FormPlacement::Restore()
+{
+    m_restored = true;
+    IniFile ini(IniPath());
+    ini.load();
+    bool ok = true;
+    QRect rect(QPoint(readInt(ini, m_section, kLeft, &ok), readInt(ini, m_section, kTop, &ok)), m_form->size());
+    if (!ok)
+        return;
+    if (m_keep == Keep::PositionAndSize) {
+        bool sizeOk = true;
+        const QSize size(readInt(ini, m_section, kWidth, &sizeOk), readInt(ini, m_section, kHeight, &sizeOk));
+        if (sizeOk && size.width() > 0 && size.height() > 0)
+            rect.setSize(size.expandedTo(m_form->minimumSize()).boundedTo(m_form->maximumSize()));
+    }
+    // A position saved on a screen that is gone would put the form out of reach.
+    bool onScreen = false;
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(rect.adjusted(0, 0, 0, -rect.height() + 30)))
+            onScreen = true;
+    if (!onScreen)
+        return;
+    if (m_keep == Keep::PositionAndSize)
+        m_form->resize(rect.size());
+    m_form->move(rect.topLeft());
+}
+
+void FormPlacement::Save() const
+{
+    IniFile ini(IniPath());
+    ini.load();
+    const QPoint pos = m_form->pos();
+    ini.setValue(m_section, kLeft, QString::number(pos.x()));
+    ini.setValue(m_section, kTop, QString::number(pos.y()));
+    if (m_keep == Keep::PositionAndSize) {
+        ini.setValue(m_section, kWidth, QString::number(m_form->width()));
+        ini.setValue(m_section, kHeight, QString::number(m_form->height()));
+    }
+    // A folder we may not write to costs only the remembered position.
+    ini.save();
+}
+
+bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_form) {
+        if (event->type() == QEvent::Show && !m_restored)
+            Restore();
+        else if (event->type() == QEvent::Hide && m_restored && !event->spontaneous())
+            Save();
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+// Keeps a form's screen position (and, for resizable forms, its size) between runs in
+// "FORM.INI" in the current folder, in a section named after the form. The position is put
+// back when the form is first shown and written whenever it is hidden.
+class FormPlacement : public QObject
+{
+public:
+    enum class Keep { Position, PositionAndSize };
+
+    FormPlacement(QWidget *form, const QString &section, Keep keep = Keep::Position);
+
+    static QString IniPath();
+    void Restore();
+    void Save() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_form;
+    QString m_section;
+    Keep m_keep;
+    bool m_restored = false;
+};

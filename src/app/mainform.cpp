@@ -1,0 +1,238 @@
+#include "app/mainform.h"
+
+#include "app/formplacement.h"
+#include "app/messages.h"
+#include "app/tesorinapplication.h"
+#include "data/createdbform.h"
+#include "data/maindm.h"
+#include "data/setdbproform.h"
+#include "data/updateform.h"
+#include "data/warningform.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TMainForm *MainForm = nullptr;
+
+namespace {
+
+const int kButtonWidth = 168;
+const int kButtonHeight = 38;
+const int kColumnGap = 12;
+
+QGroupBox *group(const char *name, const QString &caption, QPushButton *left, QPushButton *right, QWidget *parent)
+{
+    auto *box = new QGroupBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    auto *grid = new QHBoxLayout(box);
+    grid->setContentsMargins(12, 10, 12, 12);
+    grid->setSpacing(kColumnGap);
+    left->setParent(box);
+    right->setParent(box);
+    grid->addStretch();
+    grid->addWidget(left);
+    grid->addWidget(right);
+    grid->addStretch();
+    return box;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Tesorin"));
+
+    m_companyButton = addButton("CompanyButton", QStringLiteral("会社情報の管理"),
+                                QStringLiteral("会社の情報を登録・編集します。"), &TMainForm::CompanyButtonClick);
+    m_userButton = addButton("UserButton", QStringLiteral("ユーザ情報の管理"),
+                             QStringLiteral("社会保険労務士情報を登録・編集します。"), &TMainForm::UserButtonClick);
+    m_mikanKoujiButton = addButton("MikanKoujiButton", QStringLiteral("開始工事の管理"),
+                                   QStringLiteral("未完了の事業を登録・編集します。"), &TMainForm::MikanKoujiButtonClick);
+    m_kanryouKoujiButton = addButton("KanryouKoujiButton", QStringLiteral("完了工事の管理"),
+                                     QStringLiteral("有期事業の情報を登録・編集します。"), &TMainForm::KanryouKoujiButtonClick);
+    m_printKaishiButton = addButton("PrintKaishiButton", QStringLiteral("開始届"),
+                                    QStringLiteral("一括有期事業開始届を印刷します。"), &TMainForm::PrintKaishiButtonClick);
+    m_printHoukokuButton = addButton("PrintHoukokuButton", QStringLiteral("報告書/総括表"),
+                                     QStringLiteral("一括有期事業報告書・総括表を印刷します。"), &TMainForm::PrintHoukokuButtonClick);
+    m_settingButton = addButton("SettingButton", QStringLiteral("設定"), QStringLiteral("設定"), &TMainForm::SettingButtonClick);
+    m_helpButton = addButton("Help_Button", QStringLiteral("ヘルプ"), QStringLiteral("ヘルプ"), &TMainForm::Help_ButtonClick);
+    m_closeButton = addButton("CloseButton", QStringLiteral("終了"), QStringLiteral("システムを終了します。"), &TMainForm::CloseButtonClick);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 16);
+    layout->setSpacing(10);
+    layout->addWidget(group("KihonGroupBox", QStringLiteral("基本情報"), m_companyButton, m_userButton, this));
+    layout->addWidget(group("KoujiGroupBox", QStringLiteral("工事の入力"), m_mikanKoujiButton, m_kanryouKoujiButton, this));
+    layout->addWidget(group("PrintGroupBox", QStringLiteral("印刷"), m_printKaishiButton, m_printHoukokuButton, this));
+
+    // Every row is centred, so the free pair lines up with the pairs in the frames whatever
+    // width the style gives the frames.
+    auto *free = new QHBoxLayout;
+    free->setContentsMargins(0, 6, 0, 0);
+    free->setSpacing(kColumnGap);
+    free->addStretch();
+    free->addWidget(m_settingButton);
+    free->addWidget(m_helpButton);
+    free->addStretch();
+    layout->addLayout(free);
+    auto *closeRow = new QHBoxLayout;
+    closeRow->addStretch();
+    closeRow->addWidget(m_closeButton);
+    closeRow->addStretch();
+    layout->addLayout(closeRow);
+
+    setTabOrder(m_companyButton, m_userButton);
+    setTabOrder(m_userButton, m_mikanKoujiButton);
+    setTabOrder(m_mikanKoujiButton, m_kanryouKoujiButton);
+    setTabOrder(m_kanryouKoujiButton, m_printKaishiButton);
+    setTabOrder(m_printKaishiButton, m_printHoukokuButton);
+    setTabOrder(m_printHoukokuButton, m_settingButton);
+    setTabOrder(m_settingButton, m_helpButton);
+    setTabOrder(m_helpButton, m_closeButton);
+
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, m_closeButton, &QPushButton::click);
+
+    new FormPlacement(this, QStringLiteral("MainForm"), FormPlacement::Keep::Position);
+
+    // Enabled states follow the data module whenever the event loop has nothing else to do.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TMainForm::ApplicationEventsIdle);
+
+    adjustSize();
+    setFixedSize(sizeHint());
+}
+
+QPushButton *TMainForm::addButton(const char *name, const QString &caption, const QString &hint,
+                                  void (TMainForm::*handler)())
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(hint);
+    button->setFixedSize(kButtonWidth, kButtonHeight);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, handler] { TesorinApplication::Guarded([this, handler] { (this->*handler)(); }); });
+    return button;
+}
+
+QList<QPushButton *> TMainForm::WorkButtons() const
+{
+    return {m_companyButton, m_userButton, m_mikanKoujiButton, m_kanryouKoujiButton, m_printKaishiButton, m_printHoukokuButton};
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    TesorinApplication::Guarded([this] { FormShow(); });
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit Closed();
+}
+
+void TMainForm::closeLater()
+{
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TMainForm::FormShow()
+{
+    MainDM->SetDatabaseUsable(true);
+    MainDM->CheckDatabaseFile([] { CreateDBForm->exec(); });
+    const int version = MainDM->GetDBVersion();
+    if (version < TMainDM::RequiredDBVersion) {
+        if (UpdateForm->exec() != QDialog::Accepted) {
+            closeLater();
+            return;
+        }
+    } else if (version > TMainDM::RequiredDBVersion) {
+        WarningForm->exec();
+        MainDM->SetDatabaseUsable(false);
+    }
+    ApplicationEventsIdle();
+    QMetaObject::invokeMethod(this, &TMainForm::UpdateCheckMessage, Qt::QueuedConnection);
+    emit UpdateCheckPosted();
+}
+
+void TMainForm::ApplicationEventsIdle()
+{
+    const bool usable = MainDM && MainDM->DatabaseUsable();
+    for (QPushButton *button : WorkButtons())
+        button->setEnabled(usable);
+}
+
+void TMainForm::UpdateCheckMessage()
+{
+    // The update check against the server is not built yet; until it is, nothing is found.
+}
+
+void TMainForm::CompanyButtonClick()
+{
+    // Opens the company editor once it exists.
+}
+
+void TMainForm::UserButtonClick()
+{
+    // Opens the consultant editor once it exists.
+}
+
+void TMainForm::MikanKoujiButtonClick()
+{
+    // Opens the commenced works editor once it exists.
+}
+
+void TMainForm::KanryouKoujiButtonClick()
+{
+    // Opens a fresh completed works editor once it exists.
+}
+
+void TMainForm::PrintKaishiButtonClick()
+{
+    // Opens the commencement notice once it exists.
+}
+
+void TMainForm::PrintHoukokuButtonClick()
+{
+    // Opens the report print dialog once it exists.
+}
+
+void TMainForm::SettingButtonClick()
+{
+    const QString before = MainDM->DatabaseName();
+    MainDM->SelectDatabase([this](const QString &current) {
+        TSetDBProForm dialog(this);
+        dialog.SetDatabaseName(current);
+        return dialog.exec() == QDialog::Accepted ? dialog.DatabaseName() : QString();
+    });
+    if (MainDM->DatabaseName() != before) {
+        messages::information(this, QStringLiteral("データベースの参照先が変更されました。\n"
+                                                   "新たに設定されたデータベースの状態をチェックします。システムを再起動してください。"));
+        close();
+    }
+}
+
+void TMainForm::Help_ButtonClick()
+{
+    // Shows the help window (modeless) once it exists.
+}
+
+void TMainForm::CloseButtonClick()
+{
+    close();
+}

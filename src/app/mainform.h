@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QWidget>
+
+class QGroupBox;
+class QPushButton;
+
+// The main window: a fixed menu of buttons from which every other window is opened. When it
+// is first shown it checks the database (create, migrate, or refuse one that is too new).
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+
+    // The six buttons whose windows work on the database.
+    QList<QPushButton *> WorkButtons() const;
+
+    // Start-up check, run when the window is first shown.
+    void FormShow();
+    // Keeps the work buttons' enabled state equal to the data module's DatabaseUsable.
+    void ApplicationEventsIdle();
+    // The deferred update prompt, queued by FormShow so it runs from the event loop after the
+    // start-up dialogs.
+    void UpdateCheckMessage();
+
+    void CompanyButtonClick();
+    void UserButtonClick();
+    void MikanKoujiButtonClick();
+    void KanryouKoujiButtonClick();
+    void PrintKaishiButtonClick();
+    void PrintHoukokuButtonClick();
+    void SettingButtonClick();
+    void Help_ButtonClick();
+    void CloseButtonClick();
+
+signals:
+    // The window was closed: the program ends.
+    void Closed();
+    // The start-up check has queued the update prompt.
+    void UpdateCheckPosted();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QPushButton *addButton(const char *name, const QString &caption, const QString &hint,
+                           void (TMainForm::*handler)());
+    // Closes the window once control is back in the event loop (safe inside the show event).
+    void closeLater();
+
+    QPushButton *m_companyButton;
+    QPushButton *m_userButton;
+    QPushButton *m_mikanKoujiButton;
+    QPushButton *m_kanryouKoujiButton;
+    QPushButton *m_printKaishiButton;
+    QPushButton *m_printHoukokuButton;
+    QPushButton *m_settingButton;
+    QPushButton *m_helpButton;
+    QPushButton *m_closeButton;
+    bool m_shown = false;
+};
+
+extern TMainForm *MainForm;

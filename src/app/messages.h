@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Every message box of the program goes through here, so that a test can answer a box and
+// read what it said instead of blocking on it.
+namespace messages {
+
+enum class Kind {
+    Plain,        // a notice captioned with the program's name
+    Information,
+    Warning,
+    Error,
+    Confirmation, // a question
+};
+
+struct Box
+{
+    Kind kind = Kind::Plain;
+    QString caption;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+// Answers boxes instead of showing them; the answer is the button "pressed". Only tests set
+// one. Returns the hook it replaces; an empty hook shows boxes again.
+using Hook = std::function<QMessageBox::StandardButton(const Box &)>;
+Hook setHook(Hook hook);
+
+// The caption a box of this kind carries when none is given.
+QString captionOf(Kind kind);
+
+// Shows the box modally (or hands it to the hook) and returns the button that closed it.
+QMessageBox::StandardButton show(QWidget *parent, Box box);
+
+void plain(QWidget *parent, const QString &text);
+void information(QWidget *parent, const QString &text);
+void warning(QWidget *parent, const QString &text);
+void error(QWidget *parent, const QString &text);
+QMessageBox::StandardButton confirm(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton);
+
+} // namespace messages

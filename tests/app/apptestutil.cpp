@@ -1,0 +1,104 @@
+#include "apptestutil.h"
+
+#include "data/dbsetup.h"
+#include "data/maindm.h"
+#include "fb/query.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <stdexcept>
+
+namespace apptest {
+
+MessageScript::MessageScript()
+{
+    m_previous = messages::setHook([this](const messages::Box &box) {
+        m_boxes << box;
+        for (QMessageBox::StandardButton b : {QMessageBox::Ok, QMessageBox::Yes})
+            if (box.buttons.testFlag(b))
+                return b;
+        return QMessageBox::NoButton;
+    });
+}
+
+MessageScript::~MessageScript()
+{
+    messages::setHook(std::move(m_previous));
+}
+
+QStringList MessageScript::texts() const
+{
+    QStringList result;
+    for (const messages::Box &b : m_boxes)
+        result << b.text;
+    return result;
+}
+
+ModalDriver::ModalDriver()
+{
+    m_timer.setInterval(10);
+    connect(&m_timer, &QTimer::timeout, this, &ModalDriver::poll);
+    m_timer.start();
+}
+
+void ModalDriver::poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) {
+        m_current = nullptr;
+        return;
+    }
+    if (modal == m_current)
+        return;
+    m_current = modal;
+    auto *dialog = qobject_cast<QDialog *>(modal);
+    m_seen << modal->objectName();
+    const auto action = m_actions.constFind(modal->objectName());
+    if (action != m_actions.constEnd() && dialog)
+        (*action)(dialog);
+    else if (dialog)
+        dialog->done(QDialog::Rejected);
+}
+
+void makeDatabase(const QString &exeDir, int version)
+{
+    TMainDM dm(exeDir);
+    const fb::ConnectParams p = dm.ConnectionParams();
+    if (version >= TMainDM::RequiredDBVersion) {
+        dbsetup::CreateDatabase(dm, false);
+    } else {
+        dm.GenScript().setScript(dbsetup::creationScript(dm.DatabaseName(), p.user, p.password));
+        dm.GenScript().run();
+        for (int n = 0; n < version; ++n) {
+            dm.GenScript().loadFile(dm.SqlDir() + QLatin1Char('/') + dbsetup::MigrationScriptName(n));
+            dm.GenScript().run();
+        }
+    }
+    dm.ApplyDatabaseName();
+    dm.SetConnected(true);
+    if (version > TMainDM::RequiredDBVersion) {
+        fb::Query q(dm.IBDatabase(), dm.IBTransaction());
+        q.setSql(QStringLiteral("update M_RESOURCE set DATA = :V where ID = 'VERSION'"));
+        q.setText(QStringLiteral("V"), QString::number(version));
+        q.execute();
+    }
+    dm.CommitIfActive();
+    if (dm.GetDBVersion() != version)
+        throw std::runtime_error("the test database has the wrong version");
+    dm.RollbackIfActive();
+}
+
+qint64 count(TMainDM &dm, const QString &table)
+{
+    fb::Query q(dm.IBDatabase(), dm.IBTransaction());
+    q.setSql(QStringLiteral("select count(*) as N from ") + table);
+    q.open();
+    const qint64 n = q.asInt64(QStringLiteral("N"));
+    q.close();
+    return n;
+}
+
+} // namespace apptest

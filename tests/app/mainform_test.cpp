@@ -1,0 +1,459 @@
+#include "mainform_test.h"
+
+#include "apptestutil.h"
+#include "testdb.h"
+
+#include "app/applicationobjects.h"
+#include "app/formplacement.h"
+#include "app/mainform.h"
+#include "data/createdbform.h"
+#include "data/inifile.h"
+#include "data/maindm.h"
+#include "data/warningform.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using apptest::MessageScript;
+using apptest::ModalDriver;
+
+namespace {
+
+const QString kRestart = QStringLiteral(
+    "データベースの参照先が変更されました。\n新たに設定されたデータベースの状態をチェックします。システムを再起動してください。");
+
+QPushButton *button(QWidget &form, const char *name)
+{
+    auto *b = form.findChild<QPushButton *>(QLatin1String(name));
+    if (!b)
+        qFatal("no button %s", name);
+    return b;
+}
+
+QStringList enabledButtons(QWidget &form)
+{
+    QStringList names;
+    for (const char *name : {"CompanyButton", "UserButton", "MikanKoujiButton", "KanryouKoujiButton", "PrintKaishiButton",
+                             "PrintHoukokuButton", "SettingButton", "Help_Button", "CloseButton"})
+        if (button(form, name)->isEnabled())
+            names << QLatin1String(name);
+    return names;
+}
+
+const QStringList kAllButtons = {QStringLiteral("CompanyButton"),     QStringLiteral("UserButton"),
+                                 QStringLiteral("MikanKoujiButton"),  QStringLiteral("KanryouKoujiButton"),
+                                 QStringLiteral("PrintKaishiButton"), QStringLiteral("PrintHoukokuButton"),
+                                 QStringLiteral("SettingButton"),     QStringLiteral("Help_Button"),
+                                 QStringLiteral("CloseButton")};
+
+// One run of the program on a program folder: the start-up objects, the spies on the main
+// window, and the show that runs the start-up check.
+struct Run
+{
+    explicit Run(const QString &exeDir)
+        : objects(std::make_unique<ApplicationObjects>(exeDir))
+        , closed(&objects->mainForm(), &TMainForm::Closed)
+        , posted(&objects->mainForm(), &TMainForm::UpdateCheckPosted)
+    {
+    }
+    TMainForm &form() { return objects->mainForm(); }
+    void start()
+    {
+        form().show();
+        // Let queued work of the show (the update prompt, a close) run.
+        QTest::qWait(30);
+    }
+
+    std::unique_ptr<ApplicationObjects> objects;
+    QSignalSpy closed;
+    QSignalSpy posted;
+};
+
+// Lets the event loop run until it waits for events, as an idle program does (processing
+// events with a time limit never waits, so it has no idle turn).
+void idleTurn()
+{
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+void MainFormTest::init()
+{
+    m_cwd = std::make_unique<testsupport::TempFolder>();
+    m_oldCwd = QDir::currentPath();
+    QDir::setCurrent(m_cwd->path());
+}
+
+void MainFormTest::cleanup()
+{
+    QDir::setCurrent(m_oldCwd);
+    m_cwd.reset();
+}
+
+void MainFormTest::windowLayout()
+{
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 10);
+    Run run(program.exeDir());
+    run.start();
+    TMainForm &form = run.form();
+
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tesorin"));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+
+    // Tab goes through the buttons in reading order, group by group.
+    QStringList chain;
+    QWidget *w = button(form, "CompanyButton");
+    do {
+        if (qobject_cast<QPushButton *>(w))
+            chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != button(form, "CompanyButton"));
+    QCOMPARE(chain, kAllButtons);
+
+    // Two columns: each group's pair side by side, the free pair aligned with them, 終了 centred.
+    auto x = [&](const char *name) { return button(form, name)->mapTo(&form, QPoint(0, 0)).x(); };
+    auto y = [&](const char *name) { return button(form, name)->mapTo(&form, QPoint(0, 0)).y(); };
+    for (const auto &[left, right] : {std::pair{"CompanyButton", "UserButton"}, {"MikanKoujiButton", "KanryouKoujiButton"},
+                                      {"PrintKaishiButton", "PrintHoukokuButton"}, {"SettingButton", "Help_Button"}}) {
+        QCOMPARE(y(left), y(right));
+        QCOMPARE(x(left), x("CompanyButton"));
+        QCOMPARE(x(right), x("UserButton"));
+    }
+    QVERIFY(y("CompanyButton") < y("MikanKoujiButton"));
+    QVERIFY(y("MikanKoujiButton") < y("PrintKaishiButton"));
+    QVERIFY(y("PrintKaishiButton") < y("SettingButton"));
+    QVERIFY(y("SettingButton") < y("CloseButton"));
+    const int closeCentre = x("CloseButton") + button(form, "CloseButton")->width() / 2;
+    QVERIFY(qAbs(closeCentre - form.width() / 2) <= 1);
+    QCOMPARE(button(form, "CompanyButton")->parentWidget()->property("title").toString(), QStringLiteral("基本情報"));
+    QCOMPARE(button(form, "KanryouKoujiButton")->parentWidget()->property("title").toString(), QStringLiteral("工事の入力"));
+    QCOMPARE(button(form, "PrintHoukokuButton")->parentWidget()->property("title").toString(), QStringLiteral("印刷"));
+    QCOMPARE(button(form, "SettingButton")->parentWidget(), &form);
+}
+
+void MainFormTest::captionsAndHints_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("company") << "CompanyButton" << "会社情報の管理" << "会社の情報を登録・編集します。";
+    QTest::newRow("user") << "UserButton" << "ユーザ情報の管理" << "社会保険労務士情報を登録・編集します。";
+    QTest::newRow("mikan") << "MikanKoujiButton" << "開始工事の管理" << "未完了の事業を登録・編集します。";
+    QTest::newRow("kanryou") << "KanryouKoujiButton" << "完了工事の管理" << "有期事業の情報を登録・編集します。";
+    QTest::newRow("kaishi") << "PrintKaishiButton" << "開始届" << "一括有期事業開始届を印刷します。";
+    QTest::newRow("houkoku") << "PrintHoukokuButton" << "報告書/総括表" << "一括有期事業報告書・総括表を印刷します。";
+    QTest::newRow("setting") << "SettingButton" << "設定" << "設定";
+    QTest::newRow("help") << "Help_Button" << "ヘルプ" << "ヘルプ";
+    QTest::newRow("close") << "CloseButton" << "終了" << "システムを終了します。";
+}
+
+void MainFormTest::captionsAndHints()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    testsupport::ProgramFolder program;
+    ApplicationObjects objects(program.exeDir());
+    auto *b = objects.mainForm().findChild<QPushButton *>(name);
+    QVERIFY(b);
+    QCOMPARE(b->text(), caption);
+    QCOMPARE(b->toolTip(), hint);
+    // The caption fits its button.
+    QVERIFY(b->fontMetrics().horizontalAdvance(caption) + 16 <= b->width());
+}
+
+void MainFormTest::firstStartCreatesDatabase_data()
+{
+    QTest::addColumn<bool>("withSample");
+    QTest::newRow("with sample") << true;
+    QTest::newRow("without sample") << false;
+}
+
+void MainFormTest::firstStartCreatesDatabase()
+{
+    QFETCH(bool, withSample);
+    testsupport::ProgramFolder program;
+    program.copyScripts();
+    if (!withSample) // proves the sample script is not even read
+        QVERIFY(QFile::remove(program.file(QStringLiteral("sql/insert_sample.sql"))));
+    MessageScript boxes;
+    ModalDriver driver;
+    bool sampleTickedAtOpening = false;
+    bool buttonFocused = false;
+    driver.on(QStringLiteral("CreateDBForm"), [&](QDialog *d) {
+        auto *check = d->findChild<QCheckBox *>(QStringLiteral("UseSampleCheckBox"));
+        auto *create = d->findChild<QPushButton *>(QStringLiteral("DBCreate_Button"));
+        sampleTickedAtOpening = check->isChecked();
+        buttonFocused = d->focusWidget() == create;
+        check->setChecked(withSample);
+        create->click();
+    });
+
+    Run run(program.exeDir());
+    run.start();
+
+    QCOMPARE(driver.seen(), QStringList{QStringLiteral("CreateDBForm")});
+    QVERIFY(sampleTickedAtOpening);
+    QVERIFY(buttonFocused);
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("データベースを作成しました")});
+    QVERIFY(QFile::exists(program.file(QStringLiteral("TESORINDB.FDB"))));
+    QVERIFY(MainDM->ConnectionOpen());
+    QCOMPARE(MainDM->GetDBVersion(), 10);
+    QCOMPARE(apptest::count(*MainDM, QStringLiteral("M_COMPANY")) > 0, withSample);
+    QCOMPARE(enabledButtons(run.form()), kAllButtons);
+    QCOMPARE(run.closed.count(), 0);
+    QCOMPARE(run.posted.count(), 1);
+}
+
+void MainFormTest::creationErrorKeepsDialogOpen()
+{
+    testsupport::ProgramFolder program;
+    program.copyScripts();
+    QVERIFY(QFile::remove(program.file(QStringLiteral("sql/create_DB.sql"))));
+    MessageScript boxes;
+    ModalDriver driver;
+    bool stayedOpen = false;
+    driver.on(QStringLiteral("CreateDBForm"), [&](QDialog *d) {
+        d->findChild<QPushButton *>(QStringLiteral("DBCreate_Button"))->click();
+        stayedOpen = d->isVisible();
+        d->done(QDialog::Rejected); // the test's way out
+    });
+    Run run(program.exeDir());
+    run.start();
+
+    QVERIFY(stayedOpen);
+    QCOMPARE(boxes.boxes().size() >= 1, true);
+    QCOMPARE(boxes.boxes().first().kind, messages::Kind::Error);
+    QCOMPARE(boxes.boxes().first().caption, QStringLiteral("エラー"));
+    QVERIFY2(boxes.boxes().first().text.contains(QStringLiteral("create_DB.sql")), qPrintable(boxes.boxes().first().text));
+    QVERIFY(!boxes.texts().contains(QStringLiteral("データベースを作成しました")));
+}
+
+void MainFormTest::oldDatabaseIsMigrated()
+{
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 9);
+    MessageScript boxes;
+    ModalDriver driver;
+    driver.on(QStringLiteral("UpdateForm"), [](QDialog *d) { d->findChild<QPushButton *>(QStringLiteral("Button1"))->click(); });
+
+    Run run(program.exeDir());
+    run.start();
+
+    QCOMPARE(driver.seen(), QStringList{QStringLiteral("UpdateForm")});
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("データベースが更新されました。")});
+    QCOMPARE(MainDM->GetDBVersion(), 10);
+    QVERIFY(run.form().isVisible());
+    QCOMPARE(run.closed.count(), 0);
+    QCOMPARE(enabledButtons(run.form()), kAllButtons);
+}
+
+void MainFormTest::failedMigrationEndsProgram()
+{
+    testsupport::ProgramFolder program;
+    program.copyScripts();
+    apptest::makeDatabase(program.exeDir(), 9);
+    QVERIFY(QFile::remove(program.file(QStringLiteral("sql/mig9to10.sql"))));
+    MessageScript boxes;
+    ModalDriver driver;
+    driver.on(QStringLiteral("UpdateForm"), [](QDialog *d) { d->findChild<QPushButton *>(QStringLiteral("Button1"))->click(); });
+
+    Run run(program.exeDir());
+    run.start();
+
+    QCOMPARE(driver.seen(), QStringList{QStringLiteral("UpdateForm")});
+    QCOMPARE(boxes.boxes().size(), 2);
+    QVERIFY(boxes.texts().at(0).startsWith(QStringLiteral("Open失敗:\n")));
+    QCOMPARE(boxes.boxes().at(0).kind, messages::Kind::Error);
+    QCOMPARE(boxes.texts().at(1), QStringLiteral("データベースの更新に失敗しました。"));
+    QTRY_COMPARE(run.closed.count(), 1);
+    QVERIFY(!run.form().isVisible());
+    QCOMPARE(run.posted.count(), 0);
+}
+
+void MainFormTest::newerDatabaseAllowsOnlySettingsHelpExit_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("11") << 11;
+    QTest::newRow("12") << 12;
+}
+
+void MainFormTest::newerDatabaseAllowsOnlySettingsHelpExit()
+{
+    QFETCH(int, version);
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), version);
+    MessageScript boxes;
+    ModalDriver driver;
+    QStringList fields;
+    driver.on(QStringLiteral("WarningForm"), [&](QDialog *d) {
+        for (const char *name : {"SystemEdit", "NeedDBEdit", "UseDBEdit"})
+            fields << d->findChild<QLineEdit *>(QLatin1String(name))->text();
+        d->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+    });
+
+    Run run(program.exeDir());
+    run.start();
+
+    QCOMPARE(driver.seen(), QStringList{QStringLiteral("WarningForm")});
+    QCOMPARE(fields, (QStringList{QStringLiteral(TESORIN_VERSION_TEXT), QStringLiteral("10"), QString::number(version)}));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(fields.at(0)).hasMatch());
+    QVERIFY(boxes.boxes().isEmpty());
+    const QStringList free = {QStringLiteral("SettingButton"), QStringLiteral("Help_Button"), QStringLiteral("CloseButton")};
+    QCOMPARE(enabledButtons(run.form()), free);
+    // Idle turns keep them so.
+    idleTurn();
+    QCOMPARE(enabledButtons(run.form()), free);
+    QVERIFY(run.form().isVisible());
+    QCOMPARE(run.posted.count(), 1);
+}
+
+void MainFormTest::idleFollowsDatabaseUsable()
+{
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 10);
+    Run run(program.exeDir());
+    run.start();
+    QCOMPARE(enabledButtons(run.form()), kAllButtons);
+    MainDM->SetDatabaseUsable(false);
+    idleTurn();
+    QCOMPARE(enabledButtons(run.form()).size(), 3);
+    MainDM->SetDatabaseUsable(true);
+    idleTurn();
+    QCOMPARE(enabledButtons(run.form()), kAllButtons);
+}
+
+void MainFormTest::unreadableDatabaseReachesErrorDisplay()
+{
+    testsupport::ProgramFolder program;
+    QFile junk(program.file(QStringLiteral("TESORINDB.FDB")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    MessageScript boxes;
+    ModalDriver driver;
+
+    Run run(program.exeDir());
+    run.start();
+
+    QVERIFY(driver.seen().isEmpty());
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().first().kind, messages::Kind::Error);
+    QVERIFY(!boxes.texts().first().isEmpty());
+    // The program goes on.
+    QVERIFY(run.form().isVisible());
+    QCOMPARE(run.closed.count(), 0);
+    QVERIFY(button(run.form(), "SettingButton")->isEnabled());
+}
+
+void MainFormTest::settingsSamePathChangesNothing()
+{
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 10);
+    Run run(program.exeDir());
+    run.start();
+    MessageScript boxes;
+    ModalDriver driver;
+    QString shownPath;
+    driver.on(QStringLiteral("SetDBProForm"), [&](QDialog *d) {
+        shownPath = d->findChild<QLineEdit *>(QStringLiteral("JvFilenameEdit1"))->text();
+        d->findChild<QPushButton *>(QStringLiteral("OkButton"))->click();
+    });
+
+    button(run.form(), "SettingButton")->click();
+
+    QCOMPARE(driver.seen(), QStringList{QStringLiteral("SetDBProForm")});
+    QCOMPARE(shownPath, program.file(QStringLiteral("TESORINDB.FDB")));
+    QVERIFY(boxes.boxes().isEmpty());
+    QVERIFY(!QFile::exists(program.file(QStringLiteral("Tesorin.ini"))));
+    QVERIFY(MainDM->ConnectionOpen());
+    QVERIFY(run.form().isVisible());
+    QCOMPARE(run.closed.count(), 0);
+}
+
+void MainFormTest::settingsOtherPathAsksForRestart()
+{
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 10);
+    const QString other = m_cwd->file(QStringLiteral("other.fdb"));
+    Run run(program.exeDir());
+    run.start();
+    MessageScript boxes;
+    ModalDriver driver;
+    driver.on(QStringLiteral("SetDBProForm"), [&](QDialog *d) {
+        d->findChild<QLineEdit *>(QStringLiteral("JvFilenameEdit1"))->setText(other);
+        d->findChild<QPushButton *>(QStringLiteral("OkButton"))->click();
+    });
+
+    button(run.form(), "SettingButton")->click();
+
+    QCOMPARE(boxes.texts(), QStringList{kRestart});
+    QCOMPARE(boxes.boxes().first().kind, messages::Kind::Information);
+    QCOMPARE(run.closed.count(), 1);
+    QVERIFY(!run.form().isVisible());
+    IniFile ini(program.file(QStringLiteral("Tesorin.ini")));
+    ini.load();
+    QCOMPARE(ini.value(QStringLiteral("Config"), QStringLiteral("DatabaseName")), other);
+    QCOMPARE(MainDM->DatabaseName(), other);
+}
+
+void MainFormTest::escapeClosesMainWindow()
+{
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 10);
+    Run run(program.exeDir());
+    run.start();
+    run.form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&run.form()));
+    QTest::keyClick(&run.form(), Qt::Key_Escape);
+    QCOMPARE(run.closed.count(), 1);
+    QVERIFY(!run.form().isVisible());
+}
+
+void MainFormTest::positionKeptInFormIni()
+{
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 10);
+    {
+        Run run(program.exeDir());
+        run.start();
+        run.form().move(123, 77);
+        run.form().close();
+    }
+    IniFile ini(FormPlacement::IniPath());
+    ini.load();
+    QCOMPARE(QFileInfo(ini.path()).absolutePath(), QDir(m_cwd->path()).absolutePath());
+    QCOMPARE(ini.value(QStringLiteral("MainForm"), QStringLiteral("Left")), QStringLiteral("123"));
+    QCOMPARE(ini.value(QStringLiteral("MainForm"), QStringLiteral("Top")), QStringLiteral("77"));
+    QVERIFY(!ini.contains(QStringLiteral("MainForm"), QStringLiteral("Width")));
+    {
+        Run run(program.exeDir());
+        run.start();
+        QCOMPARE(run.form().pos(), QPoint(123, 77));
+        run.form().close();
+    }
+    // A position off every screen is not taken over.
+    ini.setValue(QStringLiteral("MainForm"), QStringLiteral("Left"), QStringLiteral("-20000"));
+    QVERIFY(ini.save());
+    {
+        Run run(program.exeDir());
+        run.start();
+        QVERIFY(run.form().pos().x() > -20000);
+        run.form().close();
+    }
+}

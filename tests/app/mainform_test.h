@@ -1,0 +1,38 @@
+#pragma once
+
+#include "testdb.h"
+
+#include <QObject>
+
+#include <memory>
+
+// The main window as the program runs it: start-up objects, start-up check, buttons, settings.
+class MainFormTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowLayout();
+    void captionsAndHints_data();
+    void captionsAndHints();
+    void firstStartCreatesDatabase_data();
+    void firstStartCreatesDatabase();
+    void creationErrorKeepsDialogOpen();
+    void oldDatabaseIsMigrated();
+    void failedMigrationEndsProgram();
+    void newerDatabaseAllowsOnlySettingsHelpExit_data();
+    void newerDatabaseAllowsOnlySettingsHelpExit();
+    void idleFollowsDatabaseUsable();
+    void unreadableDatabaseReachesErrorDisplay();
+    void settingsSamePathChangesNothing();
+    void settingsOtherPathAsksForRestart();
+    void escapeClosesMainWindow();
+    void positionKeptInFormIni();
+
+private:
+    std::unique_ptr<testsupport::TempFolder> m_cwd;
+    QString m_oldCwd;
+};
