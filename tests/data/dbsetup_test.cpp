@@ -117,8 +117,9 @@ TEST(CreateDatabase, SampleOfficeKeepsItsRules)
     testsupport::TestDb db(true);
     const QStringList rows = results(db.dm(), kSampleRules);
     for (const QString &row : rows) {
-        if (!row.startsWith(QLatin1String("--")))
+        if (!row.startsWith(QLatin1String("--"))) {
             EXPECT_TRUE(row.endsWith(QLatin1String("|BAD=0"))) << row.toStdString();
+        }
     }
     // The sample's names came through the runner as Shift-JIS, not as UTF-8 bytes.
     fb::Query q(db.dm().IBDatabase(), db.dm().IBTransaction());
@@ -199,6 +200,38 @@ TEST(Migrate, FailingStatementKeepsWhatWasCommittedAndDropsTheRest)
     q.open();
     EXPECT_EQ(q.asInt(QStringLiteral("A")), 1);
     EXPECT_EQ(q.asInt(QStringLiteral("B")), 0);
+}
+
+TEST(Migrate, RowsOfADatabaseInUseSurviveTheChain)
+{
+    OldDatabase old(1);
+    fb::ScriptRunner &script = old.dm->GenScript();
+    script.setScript(u("insert into M_COMPANY (COMP_ID, COMP_CODE, COMP_NAME) values (gen_id(COMP_ID_GEN, 1), 7, '旧データ建設');\n"
+                       "insert into M_ROUHO values (gen_id(ROU_ID_GEN, 1), 1, 1, '13101000001', '000');\n"
+                       "insert into T_KOUJI values (gen_id(KOUJI_ID_GEN, 1), 1, 5, '旧工事', '東京都', '2010-05-06', "
+                       "'2010-11-30', 1000000, 0, 0, 1000000, 21, 210000, 2009);\n"
+                       "commit;\n"));
+    script.run();
+    EXPECT_EQ(old.migrate(true), steps(1, 10));
+
+    fb::Query q(old.dm->IBDatabase(), old.dm->IBTransaction());
+    q.setSql(QStringLiteral("select R.MERIT_USE, R.MERIT_RATE, K.MIKANRYOU, K.MATOME, K.KOUJI_NAME, K.UKEOI, "
+                            "K.ROUMURITSU, K.KAITEI_ID, C.COMP_NAME, gen_id(KOUJI_ID_GEN, 0) as LAST_KEY "
+                            "from T_KOUJI K join M_ROUHO R on R.ROU_ID = K.ROU_ID join M_COMPANY C on C.COMP_ID = R.COMP_ID"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.asText(QStringLiteral("MERIT_USE")), QStringLiteral("F"));
+    EXPECT_EQ(q.asDouble(QStringLiteral("MERIT_RATE")), 0.0);
+    EXPECT_EQ(q.asText(QStringLiteral("MIKANRYOU")), QStringLiteral("F"));
+    EXPECT_EQ(q.asText(QStringLiteral("MATOME")), QStringLiteral("F"));
+    EXPECT_EQ(q.asText(QStringLiteral("KOUJI_NAME")), u("旧工事"));
+    EXPECT_EQ(q.asText(QStringLiteral("COMP_NAME")), u("旧データ建設"));
+    EXPECT_EQ(q.asInt(QStringLiteral("UKEOI")), 1000000);
+    EXPECT_EQ(q.asDouble(QStringLiteral("ROUMURITSU")), 21.0);
+    EXPECT_EQ(q.asInt(QStringLiteral("KAITEI_ID")), 2009);
+    EXPECT_EQ(q.asInt(QStringLiteral("LAST_KEY")), 1);
+    q.next();
+    EXPECT_TRUE(q.eof());
 }
 
 } // namespace
