@@ -234,4 +234,23 @@ TEST(Migrate, RowsOfADatabaseInUseSurviveTheChain)
     EXPECT_TRUE(q.eof());
 }
 
+TEST(CreateDatabase, WorkNameHoldsFiftyFullWidthCharacters)
+{
+    testsupport::TestDb db;
+    fb::Query q(db.dm().IBDatabase(), db.dm().IBTransaction());
+    q.setSql(QStringLiteral("insert into T_KOUJI (KOUJI_ID, MIKANRYOU, KOUJI_NAME) values (:ID, 'F', :NAME)"));
+    const QString fifty(50, QChar(0x5DE5)); // 工
+    q.setInt(QStringLiteral("ID"), 1);
+    q.setText(QStringLiteral("NAME"), fifty);
+    q.execute();
+    q.setInt(QStringLiteral("ID"), 2);
+    q.setText(QStringLiteral("NAME"), fifty + QChar(0x5DE5));
+    try {
+        q.execute();
+        FAIL() << "51 full-width characters were stored";
+    } catch (const fb::Error &e) {
+        EXPECT_EQ(e.kind(), fb::Error::Kind::TooLong) << e.message().toStdString();
+    }
+}
+
 } // namespace
