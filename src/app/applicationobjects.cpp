@@ -1,6 +1,8 @@
 #include "app/applicationobjects.h"
 
 #include "app/mainform.h"
+#include "company/editcompanyform.h"
+#include "company/edituserform.h"
 #include "data/createdbform.h"
 #include "data/maindm.h"
 #include "data/updateform.h"
@@ -10,8 +12,9 @@ ApplicationObjects::ApplicationObjects(const QString &exeDir)
 {
     m_mainForm = std::make_unique<TMainForm>();
     MainForm = m_mainForm.get();
-    // The consultant and company editors come here, before the data module: they must not
-    // touch the database while they are built.
+    // The editors come before the data module: they bind to it only when shown.
+    EditUserForm = new TEditUserForm(MainForm);
+    EditCompanyForm = new TEditCompanyForm(MainForm);
     m_dataModule = std::make_unique<TMainDM>(exeDir);
     // The help window comes here.
     UpdateForm = new TUpdateForm(MainForm);
@@ -26,6 +29,8 @@ ApplicationObjects::~ApplicationObjects()
     UpdateForm = nullptr;
     CreateDBForm = nullptr;
     WarningForm = nullptr;
+    EditCompanyForm = nullptr;
+    EditUserForm = nullptr;
     MainForm = nullptr;
     m_mainForm.reset();
     m_dataModule.reset();

@@ -6,7 +6,7 @@ class QWidget;
 
 // Enter in an input box of the form moves the focus on, as Tab does. Buttons keep Enter (it
 // presses them) and multi-line boxes keep it for new lines. Install after the form's boxes
-// exist.
+// exist; a form whose part handles Enter itself installs it on its other parts only.
 class EnterTab : public QObject
 {
 public:

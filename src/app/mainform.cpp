@@ -3,6 +3,8 @@
 #include "app/formplacement.h"
 #include "app/messages.h"
 #include "app/tesorinapplication.h"
+#include "company/editcompanyform.h"
+#include "company/edituserform.h"
 #include "data/createdbform.h"
 #include "data/maindm.h"
 #include "data/setdbproform.h"
@@ -184,12 +186,14 @@ void TMainForm::UpdateCheckMessage()
 
 void TMainForm::CompanyButtonClick()
 {
-    // Opens the company editor once it exists.
+    if (EditCompanyForm)
+        EditCompanyForm->exec();
 }
 
 void TMainForm::UserButtonClick()
 {
-    // Opens the consultant editor once it exists.
+    if (EditUserForm)
+        EditUserForm->exec();
 }
 
 void TMainForm::MikanKoujiButtonClick()

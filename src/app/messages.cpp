@@ -93,4 +93,15 @@ QMessageBox::StandardButton confirm(QWidget *parent, const QString &text, QMessa
     return show(parent, {Kind::Confirmation, {}, text, buttons, defaultButton});
 }
 
+bool confirmDelete(QWidget *parent, const QString &text)
+{
+    return show(parent, {Kind::Warning, {}, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel})
+        == QMessageBox::Yes;
+}
+
+bool confirmDiscard(QWidget *parent, const QString &text)
+{
+    return confirm(parent, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
 } // namespace messages

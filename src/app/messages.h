@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -45,5 +46,22 @@ void warning(QWidget *parent, const QString &text);
 void error(QWidget *parent, const QString &text);
 QMessageBox::StandardButton confirm(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton);
+// A warning with Yes and Cancel (Cancel the default) before something is deleted: true for Yes.
+bool confirmDelete(QWidget *parent, const QString &text);
+// A question with OK and Cancel (Cancel the default) before an edit is thrown away: true for OK.
+bool confirmDiscard(QWidget *parent, const QString &text);
+
+// Sets a hook for its lifetime and puts the one it replaced back afterwards.
+class HookScope
+{
+public:
+    explicit HookScope(Hook hook) : m_previous(setHook(std::move(hook))) {}
+    ~HookScope() { setHook(std::move(m_previous)); }
+    HookScope(const HookScope &) = delete;
+    HookScope &operator=(const HookScope &) = delete;
+
+private:
+    Hook m_previous;
+};
 
 } // namespace messages

@@ -1,7 +1,7 @@
 #include "company/companyselector.h"
 
+#include "app/messages.h"
 #include "company/companyrecords.h"
-#include "company/messageboxhook.h"
 #include "data/maindm.h"
 
 #include <QComboBox>
@@ -20,7 +20,7 @@ bool CompanySelector::load(TMainDM &dm, QWidget *messageParent)
     try {
         m_records = LoadCompanyRecords(dm.IBDatabase(), dm.IBTransaction());
     } catch (const fb::Error &e) {
-        MessageBoxHook::error(messageParent, e.message());
+        messages::error(messageParent, e.message());
         return false;
     }
     const QSignalBlocker block(m_companyBox);

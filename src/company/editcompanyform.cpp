@@ -1,10 +1,11 @@
 #include "company/editcompanyform.h"
 
+#include "app/entertab.h"
+#include "app/formplacement.h"
+#include "app/messages.h"
 #include "company/companylistmodel.h"
 #include "company/cp932lengthvalidator.h"
-#include "company/entermovesfocus.h"
 #include "company/inputmode.h"
-#include "company/messageboxhook.h"
 #include "data/maindm.h"
 
 #include <QAction>
@@ -63,7 +64,7 @@ TEditCompanyForm::TEditCompanyForm(QWidget *parent)
     setObjectName(QStringLiteral("EditCompanyForm"));
     setWindowTitle(QStringLiteral("会社情報の管理"));
     buildUi();
-    EditCompanyForm = this;
+    new FormPlacement(this, objectName());
 }
 
 TEditCompanyForm::~TEditCompanyForm()
@@ -102,9 +103,15 @@ void TEditCompanyForm::buildUi()
     // Middle: the tabs.
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
-    m_pages->addTab(buildCompanyPage(), QStringLiteral("会社"));
-    m_pages->addTab(buildDaihyouPage(), QStringLiteral("事業主"));
+    QWidget *companyPage = buildCompanyPage();
+    QWidget *daihyouPage = buildDaihyouPage();
+    m_pages->addTab(companyPage, QStringLiteral("会社"));
+    m_pages->addTab(daihyouPage, QStringLiteral("事業主"));
     m_pages->addTab(buildRouhoPage(), QStringLiteral("労働保険"));
+    // The number grid has Enter of its own (down the column), so only the two pages of plain
+    // boxes take Enter as Tab.
+    EnterTab::Install(companyPage);
+    EnterTab::Install(daihyouPage);
     root->addWidget(m_pages, 3);
 
     // Right: the buttons.
@@ -146,11 +153,6 @@ void TEditCompanyForm::buildUi()
     buttons->addStretch(1);
     makeButton(QStringLiteral("CloseButton"), m_closeAction);
     root->addLayout(buttons);
-
-    auto *enter = new EnterMovesFocus(this);
-    for (const FieldBox &f : std::as_const(m_fields))
-        enter->watch(f.edit);
-    enter->watch(m_code);
 
     resize(860, 400);
     applyState();
@@ -357,7 +359,7 @@ void TEditCompanyForm::loadCompanies(int selectCompId, int fallbackRow)
     try {
         rows = store().loadCompanies();
     } catch (const fb::Error &e) {
-        MessageBoxHook::error(this, e.message());
+        messages::error(this, e.message());
     }
     const bool wasChanging = m_changing;
     m_changing = true;
@@ -426,7 +428,7 @@ void TEditCompanyForm::loadGrid(int compId)
     try {
         rows = store().loadRouho(compId);
     } catch (const fb::Error &e) {
-        MessageBoxHook::error(this, e.message());
+        messages::error(this, e.message());
         return;
     }
     for (int r = 0; r < CompanyStore::RouhoCount; ++r) {
@@ -482,7 +484,7 @@ bool TEditCompanyForm::readCompany(CompanyStore::CompanyRow &row)
         bool ok = false;
         const int value = code.toInt(&ok);
         if (!ok) {
-            MessageBoxHook::error(this, kCodeNotNumber);
+            messages::error(this, kCodeNotNumber);
             m_pages->setCurrentIndex(0);
             m_code->setFocus();
             return false;
@@ -506,7 +508,7 @@ bool TEditCompanyForm::readGrid(CompanyStore::RouhoRows &rows)
         const QString rateText = cells.meritRate->currentText();
         const std::optional<double> rate = CompanyStore::parseMeritRate(rateText);
         if (!rate) {
-            MessageBoxHook::error(this, kRateNotNumber.arg(r + 1).arg(rateText));
+            messages::error(this, kRateNotNumber.arg(r + 1).arg(rateText));
             m_pages->setCurrentIndex(2);
             cells.meritRate->setFocus();
             return false;
@@ -540,7 +542,7 @@ bool TEditCompanyForm::SaveActionExecute()
     } catch (const fb::Error &e) {
         // The unit was rolled back; the window stays in insert or edit with what was typed.
         m_changing = false;
-        MessageBoxHook::error(this, joined(kSaveFailed, e.message()));
+        messages::error(this, joined(kSaveFailed, e.message()));
         return false;
     }
     m_changing = false;
@@ -559,7 +561,7 @@ void TEditCompanyForm::CancelActionExecute()
         if (MainDM && MainDM->IBTransaction().isActive())
             MainDM->IBTransaction().rollbackRetaining();
     } catch (const fb::Error &e) {
-        MessageBoxHook::error(this, e.message());
+        messages::error(this, e.message());
     }
     m_changing = false;
     setState(ListState::Browse);
@@ -574,7 +576,7 @@ void TEditCompanyForm::DeleteActionExecute()
     const int row = currentRow();
     if (row < 0)
         return;
-    if (!MessageBoxHook::confirmDelete(this, kDeleteQuestion))
+    if (!messages::confirmDelete(this, kDeleteQuestion))
         return;
     const int compId = m_model->row(row).compId;
     m_changing = true;
@@ -582,7 +584,7 @@ void TEditCompanyForm::DeleteActionExecute()
         store().deleteCompany(compId);
     } catch (const fb::Error &e) {
         m_changing = false;
-        MessageBoxHook::error(this, joined(kDeleteFailed, e.message()));
+        messages::error(this, joined(kDeleteFailed, e.message()));
         showCompany(currentRow());
         return;
     }
@@ -594,7 +596,7 @@ void TEditCompanyForm::DeleteActionExecute()
 void TEditCompanyForm::done(int result)
 {
     if (m_state == ListState::Insert || m_state == ListState::Edit) {
-        if (!MessageBoxHook::confirmDiscard(this, kDiscardQuestion))
+        if (!messages::confirmDiscard(this, kDiscardQuestion))
             return;
     }
     m_state = ListState::Closed;
@@ -607,7 +609,7 @@ void TEditCompanyForm::done(int result)
         if (MainDM)
             MainDM->RollbackIfActive();
     } catch (const fb::Error &e) {
-        MessageBoxHook::error(this, e.message());
+        messages::error(this, e.message());
     }
     applyState();
     QDialog::done(result);

@@ -105,5 +105,5 @@ private:
     QPushButton *m_insertButton = nullptr;
 };
 
-// The one instance, set while it exists.
+// The program's instance, made by the start-up objects; cleared when it goes.
 extern TEditCompanyForm *EditCompanyForm;

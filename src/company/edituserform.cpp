@@ -1,9 +1,10 @@
 #include "company/edituserform.h"
 
+#include "app/entertab.h"
+#include "app/formplacement.h"
+#include "app/messages.h"
 #include "company/cp932lengthvalidator.h"
-#include "company/entermovesfocus.h"
 #include "company/inputmode.h"
-#include "company/messageboxhook.h"
 #include "company/userstore.h"
 #include "data/maindm.h"
 
@@ -72,8 +73,9 @@ TEditUserForm::TEditUserForm(QWidget *parent)
     }
     root->addLayout(buttons);
 
-    (new EnterMovesFocus(this))->watchChildren(this);
+    EnterTab::Install(this);
     root->setSizeConstraint(QLayout::SetFixedSize);
+    new FormPlacement(this, objectName());
 }
 
 TEditUserForm::~TEditUserForm()
@@ -122,7 +124,7 @@ void TEditUserForm::FormShow()
             m_memo->setText(row->tesorinMemo);
         }
     } catch (const fb::Error &e) {
-        MessageBoxHook::error(this, e.message());
+        messages::error(this, e.message());
     }
     m_name->setFocus();
 }
@@ -149,7 +151,7 @@ bool TEditUserForm::SaveActionExecute()
         } catch (const fb::Error &) {
             // the save's own failure is the one to report
         }
-        MessageBoxHook::error(this, kSaveFailed + QLatin1Char('\n') + e.message());
+        messages::error(this, kSaveFailed + QLatin1Char('\n') + e.message());
         return false;
     }
     m_isNew = false;
@@ -163,7 +165,7 @@ void TEditUserForm::CancelActionExecute()
         if (MainDM)
             MainDM->RollbackIfActive();
     } catch (const fb::Error &e) {
-        MessageBoxHook::error(this, e.message());
+        messages::error(this, e.message());
     }
     QDialog::reject();
 }

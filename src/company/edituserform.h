@@ -40,5 +40,5 @@ private:
     QLineEdit *m_memo = nullptr;
 };
 
-// The one instance, set while it exists.
+// The program's instance, made by the start-up objects; cleared when it goes.
 extern TEditUserForm *EditUserForm;

@@ -14,19 +14,14 @@
 namespace apptest {
 
 MessageScript::MessageScript()
-{
-    m_previous = messages::setHook([this](const messages::Box &box) {
+    : m_scope([this](const messages::Box &box) {
         m_boxes << box;
         for (QMessageBox::StandardButton b : {QMessageBox::Ok, QMessageBox::Yes})
             if (box.buttons.testFlag(b))
                 return b;
         return QMessageBox::NoButton;
-    });
-}
-
-MessageScript::~MessageScript()
+    })
 {
-    messages::setHook(std::move(m_previous));
 }
 
 QStringList MessageScript::texts() const

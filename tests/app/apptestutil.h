@@ -21,16 +21,13 @@ class MessageScript
 {
 public:
     MessageScript();
-    ~MessageScript();
-    MessageScript(const MessageScript &) = delete;
-    MessageScript &operator=(const MessageScript &) = delete;
 
     const QList<messages::Box> &boxes() const { return m_boxes; }
     QStringList texts() const;
 
 private:
     QList<messages::Box> m_boxes;
-    messages::Hook m_previous;
+    messages::HookScope m_scope;
 };
 
 // Plays the user of modal dialogs: each dialog that comes up is noted by its objectName and

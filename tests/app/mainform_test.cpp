@@ -6,10 +6,13 @@
 #include "app/applicationobjects.h"
 #include "app/formplacement.h"
 #include "app/mainform.h"
+#include "company/editcompanyform.h"
+#include "company/edituserform.h"
 #include "data/createdbform.h"
 #include "data/inifile.h"
 #include "data/maindm.h"
 #include "data/warningform.h"
+#include "fb/query.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -77,6 +80,19 @@ struct Run
     QSignalSpy closed;
     QSignalSpy posted;
 };
+
+// The first column of a query's rows, read through the program's connection.
+QStringList column(const QString &sql)
+{
+    fb::Query q(MainDM->IBDatabase(), MainDM->IBTransaction());
+    q.setSql(sql);
+    q.open();
+    QStringList values;
+    for (; !q.eof(); q.next())
+        values << q.asText(QStringLiteral("V"));
+    q.close();
+    return values;
+}
 
 // Lets the event loop run until it waits for events, as an idle program does (processing
 // events with a time limit never waits, so it has no idle turn).
@@ -456,4 +472,153 @@ void MainFormTest::positionKeptInFormIni()
         QVERIFY(run.form().pos().x() > -20000);
         run.form().close();
     }
+}
+
+void MainFormTest::companyButtonOpensCompanyEditor()
+{
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 10);
+    Run run(program.exeDir());
+    run.start();
+    MessageScript boxes;
+    ModalDriver driver;
+    QString title;
+    bool closed = false;
+    driver.on(QStringLiteral("EditCompanyForm"), [&](QDialog *d) {
+        title = d->windowTitle();
+        d->findChild<QPushButton *>(QStringLiteral("InsertButton"))->click();
+        d->findChild<QLineEdit *>(QStringLiteral("E_COMP_CODE"))->setText(QStringLiteral("7"));
+        d->findChild<QLineEdit *>(QStringLiteral("E_COMP_NAME"))->setText(QStringLiteral("株式会社青木組"));
+        d->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
+        d->findChild<QPushButton *>(QStringLiteral("CloseButton"))->click();
+        closed = !d->isVisible();
+    });
+
+    button(run.form(), "CompanyButton")->click();
+
+    QCOMPARE(driver.seen(), QStringList{QStringLiteral("EditCompanyForm")});
+    QCOMPARE(title, QStringLiteral("会社情報の管理"));
+    QVERIFY(closed);
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('\n'))));
+    // Saved through the program's own connection, with the company's four numbers.
+    QCOMPARE(column(QStringLiteral("select COMP_CODE || ' ' || COMP_NAME as V from M_COMPANY")),
+             QStringList{QStringLiteral("7 株式会社青木組")});
+    QCOMPARE(column(QStringLiteral("select ROU_ORDER as V from M_ROUHO order by ROU_ORDER")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+    QVERIFY(run.form().isVisible());
+    QCOMPARE(run.closed.count(), 0);
+}
+
+void MainFormTest::userButtonOpensConsultantEditor()
+{
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 10);
+    Run run(program.exeDir());
+    run.start();
+    {
+        fb::Query q(MainDM->IBDatabase(), MainDM->IBTransaction());
+        q.setSql(QStringLiteral("insert into M_USER (USER_ID, NAME) values (1, :NAME)"));
+        q.setText(QStringLiteral("NAME"), QStringLiteral("佐藤花子"));
+        q.execute();
+        MainDM->CommitIfActive();
+    }
+    MessageScript boxes;
+    ModalDriver driver;
+    QStringList shown;
+    driver.on(QStringLiteral("EditUserForm"), [&](QDialog *d) {
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("E_Name"));
+        shown << d->windowTitle() << name->text();
+        name->setText(QStringLiteral("佐藤一郎"));
+        d->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
+    });
+
+    button(run.form(), "UserButton")->click();
+
+    QCOMPARE(driver.seen(), QStringList{QStringLiteral("EditUserForm")});
+    QCOMPARE(shown, (QStringList{QStringLiteral("ユーザ情報の管理"), QStringLiteral("佐藤花子")}));
+    QVERIFY(boxes.boxes().isEmpty());
+    QVERIFY(!EditUserForm->isVisible());
+    QCOMPARE(column(QStringLiteral("select NAME as V from M_USER")), QStringList{QStringLiteral("佐藤一郎")});
+}
+
+void MainFormTest::editorPositionsKeptInFormIni_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::addColumn<QString>("formName");
+    QTest::addColumn<QString>("closeButton");
+    QTest::newRow("company") << "CompanyButton" << "EditCompanyForm" << "CloseButton";
+    QTest::newRow("user") << "UserButton" << "EditUserForm" << "CancelButton";
+}
+
+void MainFormTest::editorPositionsKeptInFormIni()
+{
+    QFETCH(QString, buttonName);
+    QFETCH(QString, formName);
+    QFETCH(QString, closeButton);
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 10);
+    // Opens the editor in a fresh run of the program, notes where it came up, moves it (unless
+    // `moveTo` is null) and closes it with its own button. Returns the dialogs seen and the place.
+    auto openOnce = [&](QPoint moveTo) {
+        Run run(program.exeDir());
+        run.start();
+        ModalDriver driver;
+        QPoint shownAt;
+        driver.on(formName, [&](QDialog *d) {
+            shownAt = d->pos();
+            if (!moveTo.isNull())
+                d->move(moveTo);
+            d->findChild<QPushButton *>(closeButton)->click();
+        });
+        run.form().findChild<QPushButton *>(buttonName)->click();
+        run.form().close();
+        return std::pair{driver.seen(), shownAt};
+    };
+
+    QCOMPARE(openOnce(QPoint(211, 93)).first, QStringList{formName});
+    IniFile ini(FormPlacement::IniPath());
+    ini.load();
+    QCOMPARE(ini.value(formName, QStringLiteral("Left")), QStringLiteral("211"));
+    QCOMPARE(ini.value(formName, QStringLiteral("Top")), QStringLiteral("93"));
+    QVERIFY(!ini.contains(formName, QStringLiteral("Width")));
+    QVERIFY(ini.contains(QStringLiteral("MainForm"), QStringLiteral("Left")));
+
+    const auto [seen, shownAt] = openOnce(QPoint());
+    QCOMPARE(seen, QStringList{formName});
+    QCOMPARE(shownAt, QPoint(211, 93));
+}
+
+void MainFormTest::editorsGoBeforeDataModule()
+{
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 10);
+    auto run = std::make_unique<Run>(program.exeDir());
+    run->start();
+    QVERIFY(EditCompanyForm);
+    QVERIFY(EditUserForm);
+    QCOMPARE(EditCompanyForm->parentWidget(), &run->form());
+    QCOMPARE(EditUserForm->parentWidget(), &run->form());
+    // Both have been bound to the connection once.
+    ModalDriver driver;
+    driver.on(QStringLiteral("EditCompanyForm"),
+              [](QDialog *d) { d->findChild<QPushButton *>(QStringLiteral("CloseButton"))->click(); });
+    driver.on(QStringLiteral("EditUserForm"),
+              [](QDialog *d) { d->findChild<QPushButton *>(QStringLiteral("CancelButton"))->click(); });
+    button(run->form(), "CompanyButton")->click();
+    button(run->form(), "UserButton")->click();
+    QCOMPARE(driver.seen(), (QStringList{QStringLiteral("EditCompanyForm"), QStringLiteral("EditUserForm")}));
+
+    QStringList goneWithConnection;
+    for (QObject *editor : {static_cast<QObject *>(EditCompanyForm), static_cast<QObject *>(EditUserForm)})
+        connect(editor, &QObject::destroyed, this, [&goneWithConnection, name = editor->objectName()] {
+            if (MainDM && MainDM->ConnectionOpen())
+                goneWithConnection << name;
+        });
+    run.reset();
+
+    goneWithConnection.sort();
+    QCOMPARE(goneWithConnection, (QStringList{QStringLiteral("EditCompanyForm"), QStringLiteral("EditUserForm")}));
+    QVERIFY(!EditCompanyForm);
+    QVERIFY(!EditUserForm);
+    QVERIFY(!MainDM);
 }

@@ -31,6 +31,11 @@ private slots:
     void settingsOtherPathAsksForRestart();
     void escapeClosesMainWindow();
     void positionKeptInFormIni();
+    void companyButtonOpensCompanyEditor();
+    void userButtonOpensConsultantEditor();
+    void editorPositionsKeptInFormIni_data();
+    void editorPositionsKeptInFormIni();
+    void editorsGoBeforeDataModule();
 
 private:
     std::unique_ptr<testsupport::TempFolder> m_cwd;

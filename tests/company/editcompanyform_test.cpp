@@ -53,6 +53,7 @@ struct Fixture
     int numbers() { return count(db.dm(), QStringLiteral("select count(*) from M_ROUHO")); }
     int works() { return count(db.dm(), QStringLiteral("select count(*) from T_KOUJI")); }
 
+    companytest::ScratchCurrentFolder cwd;
     testsupport::TestDb db;
     MessageRecorder messages;
     TEditCompanyForm form;
@@ -300,7 +301,8 @@ void EditCompanyFormTest::deleteAsksAndRemovesTheWorksOfTheNumbers()
     QCOMPARE(f.messages.seen.size(), 1);
     QCOMPARE(f.messages.seen.first().text,
              QStringLiteral("会社データを削除すると、その会社に登録していた工事データも削除されます。よろしいですか？"));
-    QCOMPARE(f.messages.seen.first().icon, QMessageBox::Warning);
+    QCOMPARE(f.messages.seen.first().kind, messages::Kind::Warning);
+    QCOMPARE(f.messages.seen.first().buttons, QMessageBox::Yes | QMessageBox::Cancel);
 
     QCOMPARE(f.companies(), deleted ? 3 : 4);
     QCOMPARE(f.numbers(), deleted ? 12 : 16);
@@ -324,7 +326,7 @@ void EditCompanyFormTest::rateThatIsNotANumberIsRefusedAndInputKept()
     f.click(QStringLiteral("SaveButton"));
 
     QCOMPARE(f.messages.seen.size(), 1);
-    QCOMPARE(f.messages.seen.first().icon, QMessageBox::Critical);
+    QCOMPARE(f.messages.seen.first().kind, messages::Kind::Error);
     QVERIFY2(f.messages.lastText().contains(QStringLiteral("ﾒﾘｯﾄ増減率")), qPrintable(f.messages.lastText()));
     QVERIFY(f.messages.lastText().contains(QStringLiteral("abc")));
     QCOMPARE(f.form.state(), ListState::Insert);
@@ -353,7 +355,7 @@ void EditCompanyFormTest::refusedSaveKeepsTheFormInEdit()
     f.click(QStringLiteral("SaveButton"));
 
     QCOMPARE(f.messages.seen.size(), 1);
-    QCOMPARE(f.messages.seen.first().icon, QMessageBox::Critical);
+    QCOMPARE(f.messages.seen.first().kind, messages::Kind::Error);
     QVERIFY2(f.messages.lastText().contains(QStringLiteral("長すぎる")), qPrintable(f.messages.lastText()));
     QCOMPARE(f.form.state(), ListState::Edit);
     QCOMPARE(f.edit(QStringLiteral("COMP_NAME"))->text(), tooLong);
@@ -453,6 +455,8 @@ void EditCompanyFormTest::closingWhileEditingAsks()
     f.click(QStringLiteral("CloseButton"));
     QCOMPARE(f.messages.seen.size(), 1);
     QCOMPARE(f.messages.seen.first().text, QStringLiteral("編集中の内容は破棄されます。よろしいですか？"));
+    QCOMPARE(f.messages.seen.first().kind, messages::Kind::Confirmation);
+    QCOMPARE(f.messages.seen.first().buttons, QMessageBox::Ok | QMessageBox::Cancel);
     QVERIFY(f.form.isVisible());
     QCOMPARE(f.form.state(), ListState::Edit);
     QCOMPARE(f.edit(QStringLiteral("COMP_NAME"))->text(), QStringLiteral("未保存"));

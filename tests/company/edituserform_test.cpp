@@ -32,6 +32,7 @@ struct Fixture
     void click(const char *name) { QTest::mouseClick(form.findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton); }
     int users() { return count(db.dm(), QStringLiteral("select count(*) from M_USER")); }
 
+    companytest::ScratchCurrentFolder cwd;
     testsupport::TestDb db;
     MessageRecorder messages;
     TEditUserForm form;
@@ -49,6 +50,7 @@ private slots:
     void cancelOnAnEmptyDatabaseLeavesNoRow_data();
     void cancelOnAnEmptyDatabaseLeavesNoRow();
     void refusedSaveKeepsTheWindowAndInput();
+    void enterWalksTheBoxesWithoutSaving();
 };
 
 void EditUserFormTest::showsFiveBoxesOnOneTab()
@@ -141,7 +143,7 @@ void EditUserFormTest::refusedSaveKeepsTheWindowAndInput()
     companytest::typeText(f.box("E_Name"), QStringLiteral("山田"));
     f.click("SaveButton");
     QCOMPARE(f.messages.seen.size(), 1);
-    QCOMPARE(f.messages.seen.first().icon, QMessageBox::Critical);
+    QCOMPARE(f.messages.seen.first().kind, messages::Kind::Error);
     QVERIFY(f.form.isVisible());
     QCOMPARE(f.box("E_Tesorin_Memo")->text(), tooLong);
     QCOMPARE(f.box("E_Name")->text(), QStringLiteral("山田"));
@@ -151,6 +153,25 @@ void EditUserFormTest::refusedSaveKeepsTheWindowAndInput()
     f.click("SaveButton");
     QVERIFY(!f.form.isVisible());
     QCOMPARE(f.users(), 1);
+}
+
+void EditUserFormTest::enterWalksTheBoxesWithoutSaving()
+{
+    Fixture f;
+    f.form.show();
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    QCOMPARE(QApplication::focusWidget(), f.box("E_Name"));
+    QStringList walked;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Enter : Qt::Key_Return,
+                        i % 2 ? Qt::KeypadModifier : Qt::NoModifier);
+        walked << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(walked, (QStringList{QStringLiteral("E_Zip"), QStringLiteral("E_Tel"), QStringLiteral("E_Address"),
+                                  QStringLiteral("E_Tesorin_Memo"), QStringLiteral("SaveButton")}));
+    QVERIFY(f.form.isVisible());
+    QCOMPARE(f.users(), 0);
 }
 
 QTEST_MAIN(EditUserFormTest)

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "company/messageboxhook.h"
+#include "app/messages.h"
+#include "testdb.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QList>
@@ -16,7 +18,7 @@ class MessageRecorder
 {
 public:
     MessageRecorder()
-        : m_scope([this](const MessageBoxHook::Request &r) {
+        : m_scope([this](const messages::Box &r) {
             seen << r;
             if (!answers.isEmpty())
                 return answers.takeFirst();
@@ -25,13 +27,32 @@ public:
     {
     }
 
-    QList<MessageBoxHook::Request> seen;
+    QList<messages::Box> seen;
     QList<QMessageBox::StandardButton> answers;
 
     QString lastText() const { return seen.isEmpty() ? QString() : seen.last().text; }
 
 private:
-    MessageBoxHook::Scope m_scope;
+    messages::HookScope m_scope;
+};
+
+// Makes a fresh folder the current one while it lives: the editors keep their positions in
+// "FORM.INI" there instead of beside the test programs.
+class ScratchCurrentFolder
+{
+public:
+    ScratchCurrentFolder()
+        : m_previous(QDir::currentPath())
+    {
+        QDir::setCurrent(m_folder.path());
+    }
+    ~ScratchCurrentFolder() { QDir::setCurrent(m_previous); }
+    ScratchCurrentFolder(const ScratchCurrentFolder &) = delete;
+    ScratchCurrentFolder &operator=(const ScratchCurrentFolder &) = delete;
+
+private:
+    testsupport::TempFolder m_folder;
+    QString m_previous;
 };
 
 // Types text character by character as a keyboard would, Japanese included (QTest::keyClicks
