@@ -1,5 +1,7 @@
 #include "cli/clicontext.h"
 
+#include "cli/cliargs.h"
+
 #include "data/dbsetup.h"
 #include "data/maindm.h"
 
@@ -7,16 +9,6 @@
 #include <QFileInfo>
 
 namespace {
-
-void parseArgs(QCommandLineParser &parser, const QString &command, const QStringList &args,
-               const QList<QCommandLineOption> &options)
-{
-    parser.addOptions(options);
-    if (!parser.parse(QStringList{command} + args))
-        throw CliUsageError{parser.errorText()};
-    if (!parser.positionalArguments().isEmpty())
-        throw CliUsageError{QStringLiteral("余分な引数があります: %1").arg(parser.positionalArguments().join(QLatin1Char(' ')))};
-}
 
 int init(CliContext &c)
 {
@@ -39,9 +31,7 @@ int version(CliContext &c)
 {
     QCommandLineParser parser;
     parseArgs(parser, QStringLiteral("version"), c.args, {});
-    TMainDM &dm = c.dataModule();
-    if (!dm.ConnectionOpen() && !dm.LastConnectError().isEmpty())
-        throw fb::Error(dm.LastConnectError());
+    TMainDM &dm = openDatabase(c);
     c.out << dm.GetDBVersion() << Qt::endl;
     return 0;
 }
@@ -50,9 +40,7 @@ int migrate(CliContext &c)
 {
     QCommandLineParser parser;
     parseArgs(parser, QStringLiteral("migrate"), c.args, {});
-    TMainDM &dm = c.dataModule();
-    if (!dm.ConnectionOpen() && !dm.LastConnectError().isEmpty())
-        throw fb::Error(dm.LastConnectError());
+    TMainDM &dm = openDatabase(c);
     const int from = dm.GetDBVersion();
     QStringList ran;
     QStringList messages;

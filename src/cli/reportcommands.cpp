@@ -1,5 +1,7 @@
 #include "cli/clicontext.h"
 
+#include "cli/cliargs.h"
+
 #include "calendar/datevalue.h"
 #include "calendar/noxdateutils.h"
 #include "data/maindm.h"
@@ -18,19 +20,6 @@
 #include <optional>
 
 namespace {
-
-struct SelectedNumber
-{
-    int rouId = 0;
-    bool meritUse = false;
-};
-
-const char *const SqlRouhoById = "select ROU_ID, MERIT_USE from M_ROUHO where ROU_ID = :ROU_ID";
-const char *const SqlCompaniesByCode =
-    "select COMP_ID, COMP_CODE, COMP_NAME from M_COMPANY where COMP_CODE = :COMP_CODE order by COMP_ID";
-const char *const SqlAllCompanies = "select COMP_ID, COMP_CODE, COMP_NAME from M_COMPANY order by COMP_CODE, COMP_ID";
-const char *const SqlRouhoOfCompany =
-    "select ROU_ID, ROU_ORDER, ROU_KIKANNUM, ROU_EDANUM, MERIT_USE from M_ROUHO where COMP_ID = :COMP_ID order by ROU_ORDER";
 
 // The command line answers the questions of the build from its options.
 class CliPrompts : public ReportPrompts
@@ -53,77 +42,6 @@ private:
     double m_ritsu2013;
     QTextStream &m_err;
 };
-
-int intOption(const QCommandLineParser &parser, const QCommandLineOption &option)
-{
-    bool ok = false;
-    const int value = parser.value(option).toInt(&ok);
-    if (!ok)
-        throw CliUsageError{QStringLiteral("--%1 には整数を指定してください: %2").arg(option.names().first(), parser.value(option))};
-    return value;
-}
-
-QString companyLine(const fb::Query &q)
-{
-    return QStringLiteral("  %1　%2").arg(q.asText(QStringLiteral("COMP_CODE")), q.asText(QStringLiteral("COMP_NAME")));
-}
-
-SelectedNumber numberById(TMainDM &dm, int rouId)
-{
-    fb::Query q(dm.IBDatabase(), dm.IBTransaction());
-    q.setSql(QLatin1String(SqlRouhoById));
-    q.setInt(QStringLiteral("ROU_ID"), rouId);
-    q.open();
-    if (q.eof())
-        throw CliUsageError{QStringLiteral("労働保険番号が見つかりません（ROU_ID %1）。").arg(rouId)};
-    return {rouId, q.asText(QStringLiteral("MERIT_USE")) == QLatin1String("T")};
-}
-
-SelectedNumber numberOfCompany(TMainDM &dm, int compCode, int order)
-{
-    fb::Query q(dm.IBDatabase(), dm.IBTransaction());
-    q.setSql(QLatin1String(SqlCompaniesByCode));
-    q.setInt(QStringLiteral("COMP_CODE"), compCode);
-    q.open();
-    QStringList matches;
-    int compId = 0;
-    for (; !q.eof(); q.next()) {
-        compId = q.asInt(QStringLiteral("COMP_ID"));
-        matches << companyLine(q);
-    }
-    q.close();
-    if (matches.size() > 1) {
-        throw CliUsageError{QStringLiteral("会社コード %1 の会社が複数あります:\n%2\n--rou-id で労働保険番号を指定してください。")
-                                .arg(compCode)
-                                .arg(matches.join(QLatin1Char('\n')))};
-    }
-    if (matches.isEmpty()) {
-        q.setSql(QLatin1String(SqlAllCompanies));
-        q.open();
-        QStringList all;
-        for (; !q.eof(); q.next())
-            all << companyLine(q);
-        throw CliUsageError{QStringLiteral("会社コード %1 の会社はありません。登録されている会社:\n%2")
-                                .arg(compCode)
-                                .arg(all.isEmpty() ? QStringLiteral("  （なし）") : all.join(QLatin1Char('\n')))};
-    }
-
-    q.setSql(QLatin1String(SqlRouhoOfCompany));
-    q.setInt(QStringLiteral("COMP_ID"), compId);
-    q.open();
-    QStringList numbers;
-    for (; !q.eof(); q.next()) {
-        if (q.asInt(QStringLiteral("ROU_ORDER")) == order)
-            return {q.asInt(QStringLiteral("ROU_ID")), q.asText(QStringLiteral("MERIT_USE")) == QLatin1String("T")};
-        numbers << QStringLiteral("  %1: %2-%3 (ROU_ID %4)")
-                       .arg(q.asText(QStringLiteral("ROU_ORDER")), q.asText(QStringLiteral("ROU_KIKANNUM")),
-                            q.asText(QStringLiteral("ROU_EDANUM")), q.asText(QStringLiteral("ROU_ID")));
-    }
-    throw CliUsageError{QStringLiteral("会社コード %1 に番号 %2 の労働保険番号はありません。登録されている番号:\n%3")
-                            .arg(compCode)
-                            .arg(order)
-                            .arg(numbers.isEmpty() ? QStringLiteral("  （なし）") : numbers.join(QLatin1Char('\n')))};
-}
 
 // One row as "NAME=value" pairs, unset fields left out.
 class TextRowWriter
@@ -181,9 +99,7 @@ void writeText(QTextStream &out, const ReportData &data)
 
 int report(CliContext &c)
 {
-    const QCommandLineOption rouIdOpt(QStringLiteral("rou-id"), QStringLiteral("労働保険番号の ROU_ID"), QStringLiteral("N"));
-    const QCommandLineOption companyOpt(QStringLiteral("company"), QStringLiteral("会社コード"), QStringLiteral("CODE"));
-    const QCommandLineOption numberOpt(QStringLiteral("number"), QStringLiteral("会社の労働保険番号の順番 (1-4)"), QStringLiteral("ORDER"));
+    const NumberOptions numberOpts;
     const QCommandLineOption yearOpt(QStringLiteral("year"), QStringLiteral("事業の終了年度（西暦）"), QStringLiteral("Y"));
     const QCommandLineOption mergeOpt(QStringLiteral("merge-small"), QStringLiteral("500万円未満の工事をまとめて印刷する"));
     const QCommandLineOption noMotoukeOpt(QStringLiteral("no-motouke"), QStringLiteral("工事がないとき元請実績なしの行を作らない"));
@@ -191,16 +107,9 @@ int report(CliContext &c)
     const QCommandLineOption jsonOpt(QStringLiteral("json"), QStringLiteral("JSON を書き出すファイル（- で標準出力）"), QStringLiteral("FILE"));
 
     QCommandLineParser parser;
-    parser.addOptions({rouIdOpt, companyOpt, numberOpt, yearOpt, mergeOpt, noMotoukeOpt, rateOpt, jsonOpt});
-    if (!parser.parse(QStringList{QStringLiteral("report")} + c.args))
-        throw CliUsageError{parser.errorText()};
-    if (!parser.positionalArguments().isEmpty())
-        throw CliUsageError{QStringLiteral("余分な引数があります: %1").arg(parser.positionalArguments().join(QLatin1Char(' ')))};
-
-    const bool byId = parser.isSet(rouIdOpt);
-    const bool byCompany = parser.isSet(companyOpt) || parser.isSet(numberOpt);
-    if (byId == byCompany || (byCompany && !(parser.isSet(companyOpt) && parser.isSet(numberOpt))))
-        throw CliUsageError{QStringLiteral("--rou-id N か --company CODE --number ORDER のどちらかを指定してください。")};
+    parseArgs(parser, QStringLiteral("report"), c.args,
+              numberOpts.all() + QList<QCommandLineOption>{yearOpt, mergeOpt, noMotoukeOpt, rateOpt, jsonOpt});
+    numberOpts.check(parser);
     if (!parser.isSet(yearOpt))
         throw CliUsageError{QStringLiteral("--year Y を指定してください。")};
     const int year = intOption(parser, yearOpt);
@@ -221,12 +130,8 @@ int report(CliContext &c)
     if (year >= ReportMessages::FirstUnsupportedYear)
         c.err << ReportMessages::UnsupportedYear().section(QLatin1String("\r\n"), 0, 0) << Qt::endl;
 
-    TMainDM &dm = c.dataModule();
-    if (!dm.ConnectionOpen() && !dm.LastConnectError().isEmpty())
-        throw fb::Error(dm.LastConnectError());
-
-    const SelectedNumber number = byId ? numberById(dm, intOption(parser, rouIdOpt))
-                                       : numberOfCompany(dm, intOption(parser, companyOpt), intOption(parser, numberOpt));
+    TMainDM &dm = openDatabase(c);
+    const SelectedNumber number = selectNumber(dm, parser, numberOpts);
     ReportRequest request;
     request.ROU_ID = number.rouId;
     request.MeritUse = number.meritUse;

@@ -1,5 +1,7 @@
 #include "cli/clicontext.h"
 
+#include "cli/cliargs.h"
+
 #include "cache/cachekoujilookups.h"
 #include "cache/mindustrycache.h"
 #include "cache/mkaiteidatecache.h"
@@ -16,66 +18,23 @@
 
 namespace {
 
-struct Selection
+struct Selection : NumberOptions
 {
-    QCommandLineOption rouId{QStringLiteral("rou-id"), QStringLiteral("労働保険番号のROU_ID"), QStringLiteral("N")};
-    QCommandLineOption company{QStringLiteral("company"), QStringLiteral("会社コード"), QStringLiteral("CODE")};
-    QCommandLineOption number{QStringLiteral("number"), QStringLiteral("労働保険番号の順番（1～4）"), QStringLiteral("ORDER")};
     QCommandLineOption file{QStringLiteral("file"), QStringLiteral("ファイル"), QStringLiteral("F")};
     QCommandLineOption commenced{QStringLiteral("commenced"), QStringLiteral("開始工事")};
 };
 
-void parseArgs(QCommandLineParser &parser, const QString &command, const QStringList &args,
-               const QList<QCommandLineOption> &options)
-{
-    parser.addOptions(options);
-    if (!parser.parse(QStringList{command} + args))
-        throw CliUsageError{parser.errorText()};
-    if (!parser.positionalArguments().isEmpty())
-        throw CliUsageError{QStringLiteral("余分な引数があります: %1").arg(parser.positionalArguments().join(QLatin1Char(' ')))};
-}
-
-int intOption(const QCommandLineParser &parser, const QCommandLineOption &option)
-{
-    bool ok = false;
-    const int value = parser.value(option).toInt(&ok);
-    if (!ok)
-        throw CliUsageError{QStringLiteral("--%1 には整数を指定してください: %2").arg(option.names().first(), parser.value(option))};
-    return value;
-}
-
-TMainDM &openDatabase(CliContext &c)
-{
-    TMainDM &dm = c.dataModule();
-    if (!dm.ConnectionOpen() && !dm.LastConnectError().isEmpty())
-        throw fb::Error(dm.LastConnectError());
-    return dm;
-}
-
-// The ROU_ID chosen by --rou-id or by --company and --number; 0 with a message when there is
-// no such number.
+// The ROU_ID of the number chosen; 0 with the reason on stderr when there is none (the
+// command could not start, which these commands report with exit code 1).
 int selectedRouId(CliContext &c, TMainDM &dm, const QCommandLineParser &parser, const Selection &s)
 {
-    const bool byId = parser.isSet(s.rouId);
-    const bool byCompany = parser.isSet(s.company) || parser.isSet(s.number);
-    if (byId == byCompany || (byCompany && !(parser.isSet(s.company) && parser.isSet(s.number))))
-        throw CliUsageError{QStringLiteral("--rou-id N か --company CODE --number ORDER のどちらかを指定してください")};
-    fb::Query q(dm.IBDatabase(), dm.IBTransaction());
-    if (byId) {
-        q.setSql(QStringLiteral("select ROU_ID from M_ROUHO where ROU_ID = :ROU_ID"));
-        q.setInt(QStringLiteral("ROU_ID"), intOption(parser, s.rouId));
-    } else {
-        q.setSql(QStringLiteral("select R.ROU_ID from M_ROUHO R join M_COMPANY C on C.COMP_ID = R.COMP_ID "
-                                "where C.COMP_CODE = :COMP_CODE and R.ROU_ORDER = :ROU_ORDER"));
-        q.setInt(QStringLiteral("COMP_CODE"), intOption(parser, s.company));
-        q.setInt(QStringLiteral("ROU_ORDER"), intOption(parser, s.number));
+    s.check(parser);
+    try {
+        return selectNumber(dm, parser, s).rouId;
+    } catch (const CliUsageError &e) {
+        c.err << QStringLiteral("tesorin-cli: ") << e.message << Qt::endl;
+        return 0;
     }
-    q.open();
-    const int rouId = q.eof() ? 0 : q.asInt(QStringLiteral("ROU_ID"));
-    q.close();
-    if (rouId == 0)
-        c.err << QStringLiteral("tesorin-cli: 指定された労働保険番号がありません。") << Qt::endl;
-    return rouId;
 }
 
 QString requiredFile(const QCommandLineParser &parser, const Selection &s)
@@ -90,7 +49,7 @@ int importWorks(CliContext &c)
     Selection s;
     const QCommandLineOption noRecalc(QStringLiteral("no-recalc"), QStringLiteral("請負金額・労務比率・賃金総額を再計算しない"));
     QCommandLineParser parser;
-    parseArgs(parser, QStringLiteral("import-works"), c.args, {s.rouId, s.company, s.number, s.file, s.commenced, noRecalc});
+    parseArgs(parser, QStringLiteral("import-works"), c.args, s.all() + QList<QCommandLineOption>{s.file, s.commenced, noRecalc});
     const QString path = requiredFile(parser, s);
     const bool commenced = parser.isSet(s.commenced);
     if (commenced && parser.isSet(noRecalc))
@@ -136,7 +95,7 @@ int exportWorks(CliContext &c)
     Selection s;
     const QCommandLineOption year(QStringLiteral("year"), QStringLiteral("事業の終了年度（西暦）"), QStringLiteral("Y"));
     QCommandLineParser parser;
-    parseArgs(parser, QStringLiteral("export-works"), c.args, {s.rouId, s.company, s.number, s.file, s.commenced, year});
+    parseArgs(parser, QStringLiteral("export-works"), c.args, s.all() + QList<QCommandLineOption>{s.file, s.commenced, year});
     const QString path = requiredFile(parser, s);
     const bool commenced = parser.isSet(s.commenced);
     if (commenced && parser.isSet(year))
