@@ -82,6 +82,10 @@ int main(int argc, char *argv[])
         err << "tesorin-cli: 不明なコマンドです: " << name << Qt::endl;
         return 2;
     }
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        out << "使い方: tesorin-cli [--db PATH] " << it->summary << Qt::endl;
+        return 0;
+    }
 
     std::unique_ptr<TMainDM> dm;
     CliContext context{args, db, out, err, {}};

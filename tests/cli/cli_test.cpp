@@ -1,0 +1,101 @@
+// tesorin-cli as a script sees it: output, one-line errors and exit codes.
+
+#include "data/dbsetup.h"
+#include "data/maindm.h"
+
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+struct CliRun
+{
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+CliRun cli(const QStringList &args)
+{
+    QProcess p;
+    p.start(testsupport::binDir() + QStringLiteral("/tesorin-cli"), args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(Cli, InitVersionAndRefusalToOverwrite)
+{
+    testsupport::TempFolder folder;
+    const QString db = folder.file(QStringLiteral("new.fdb"));
+    const CliRun init = cli({QStringLiteral("--db"), db, QStringLiteral("init")});
+    EXPECT_EQ(init.exitCode, 0) << init.err.toStdString();
+    const CliRun version = cli({QStringLiteral("--db"), db, QStringLiteral("version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.trimmed(), QStringLiteral("10"));
+
+    const qint64 size = QFileInfo(db).size();
+    const CliRun again = cli({QStringLiteral("--db"), db, QStringLiteral("init"), QStringLiteral("--sample")});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QString::fromUtf8("上書きしません"))) << again.err.toStdString();
+    EXPECT_EQ(QFileInfo(db).size(), size);
+}
+
+TEST(Cli, MigrateSaysWhatRan)
+{
+    testsupport::ProgramFolder program;
+    QString path;
+    {
+        TMainDM dm(program.exeDir());
+        path = dm.DatabaseName();
+        dm.GenScript().setScript(dbsetup::creationScript(path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")));
+        dm.GenScript().run();
+        dm.ApplyDatabaseName();
+        dm.SetConnected(true);
+        for (int n = 0; n < 8; ++n) {
+            dm.GenScript().loadFile(dm.SqlDir() + QLatin1Char('/') + dbsetup::MigrationScriptName(n));
+            dm.GenScript().run();
+        }
+    }
+    const CliRun migrate = cli({QStringLiteral("--db"), path, QStringLiteral("migrate")});
+    EXPECT_EQ(migrate.exitCode, 0) << migrate.err.toStdString();
+    EXPECT_TRUE(migrate.out.contains(QStringLiteral("mig8to9.sql")));
+    EXPECT_TRUE(migrate.out.contains(QStringLiteral("mig9to10.sql")));
+    EXPECT_FALSE(migrate.out.contains(QStringLiteral("mig7to8.sql")));
+    EXPECT_EQ(cli({QStringLiteral("--db"), path, QStringLiteral("version")}).out.trimmed(), QStringLiteral("10"));
+}
+
+TEST(Cli, ErrorsAreOneLineWithExitCodes)
+{
+    testsupport::TempFolder folder;
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char *says;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--db"), folder.file(QStringLiteral("none.fdb")), QStringLiteral("version")}, 1, "見つかりません"},
+        {{QStringLiteral("--db"), folder.file(QStringLiteral("no/dir/a.fdb")), QStringLiteral("init")}, 1, "フォルダがありません"},
+        {{QStringLiteral("frobnicate")}, 2, "不明なコマンド"},
+        {{QStringLiteral("version"), QStringLiteral("--bogus")}, 2, "bogus"},
+        {{}, 2, "使い方"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+        if (c.exitCode == 1) {
+            EXPECT_EQ(r.err.trimmed().count(QLatin1Char('\n')), 0) << r.err.toStdString();
+        }
+    }
+    const CliRun help = cli({QStringLiteral("init"), QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("init [--sample]")));
+}
+
+} // namespace
