@@ -23,6 +23,29 @@ QChar windowsForm(QChar c)
     }
 }
 
+QString windowsText(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        c = windowsForm(c);
+    return out;
+}
+
+// A surrogate pair is one character.
+qsizetype characterLength(const QString &text, qsizetype at)
+{
+    return text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate() ? 2 : 1;
+}
+
+// The CP932 bytes of one character; empty when it has none. A fresh encoder each time, as the
+// ICU converter's error flag would stick to every later character.
+QByteArray encodeCharacter(QStringView character)
+{
+    QStringEncoder encoder("windows-31j", QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(character);
+    return encoder.hasError() ? QByteArray() : bytes;
+}
+
 QString describe(const QString &text, qsizetype at)
 {
     const char32_t cp = text.at(at).isHighSurrogate() && at + 1 < text.size()
@@ -37,26 +60,22 @@ QString describe(const QString &text, qsizetype at)
 
 QByteArray toCp932(const QString &text, const QString &field)
 {
-    QByteArray out;
-    out.reserve(text.size() * 2);
+    const QString windows = windowsText(text);
     QStringEncoder encoder("windows-31j", QStringConverter::Flag::Stateless);
-    // Encode character by character so that the failing one can be named.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QString one = text.mid(i, len);
-        if (len == 1)
-            one[0] = windowsForm(one.at(0));
-        const QByteArray bytes = encoder.encode(one);
-        if (encoder.hasError() || bytes.isEmpty()) {
-            const QString where = field.isEmpty() ? QString()
-                                                  : QStringLiteral("（項目: %1）").arg(field);
+    const QByteArray out = encoder.encode(windows);
+    if (!encoder.hasError())
+        return out;
+    // Walk the text again only to name the character that failed.
+    for (qsizetype i = 0; i < windows.size();) {
+        const qsizetype len = characterLength(windows, i);
+        if (encodeCharacter(QStringView(windows).mid(i, len)).isEmpty()) {
+            const QString where = field.isEmpty() ? QString() : QStringLiteral("（項目: %1）").arg(field);
             throw EncodingError(QStringLiteral("%1 はShift-JISで表せない文字のため保存できません%2。")
                                     .arg(describe(text, i), where));
         }
-        out += bytes;
-        i += len - 1;
+        i += len;
     }
-    return out;
+    throw EncodingError(QStringLiteral("Shift-JISに変換できない文字があります。"));
 }
 
 QString fromCp932(QByteArrayView bytes)
@@ -78,23 +97,17 @@ QString fromCp932Strict(QByteArrayView bytes, const QString &what)
 
 qsizetype cp932Length(const QString &text)
 {
+    const QString windows = windowsText(text);
     QStringEncoder encoder("windows-31j", QStringConverter::Flag::Stateless);
+    const QByteArray all = encoder.encode(windows);
+    if (!encoder.hasError())
+        return all.size();
     qsizetype n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QString one = text.mid(i, len);
-        if (len == 1)
-            one[0] = windowsForm(one.at(0));
-        const QByteArray bytes = encoder.encode(one);
-        if (encoder.hasError() || bytes.isEmpty()) {
-            n += 2;
-            // The error flag would stick to every later character (resetState() does not clear
-            // it for the ICU converter).
-            encoder = QStringEncoder("windows-31j", QStringConverter::Flag::Stateless);
-        } else {
-            n += bytes.size();
-        }
-        i += len - 1;
+    for (qsizetype i = 0; i < windows.size();) {
+        const qsizetype len = characterLength(windows, i);
+        const QByteArray bytes = encodeCharacter(QStringView(windows).mid(i, len));
+        n += bytes.isEmpty() ? 2 : bytes.size();
+        i += len;
     }
     return n;
 }
