@@ -77,6 +77,7 @@ void Database::attach()
                 st, path.constData(), unsigned(params.size()), reinterpret_cast<const unsigned char *>(params.constData()));
         },
         m_params.database);
+    ++m_generation;
 }
 
 void Database::ensureAttached()
@@ -111,6 +112,7 @@ void Database::create(int pageSize, const QString &defaultCharset)
                         .arg(e.engineMessage(), m_params.database),
                     Error::Kind::FileAccess, e.engineMessage(), e.gdsCode(), e.sqlState());
     }
+    ++m_generation;
 }
 
 void Database::detach() noexcept
@@ -126,6 +128,7 @@ void Database::detach() noexcept
         m_attachment->release();
     }
     m_attachment = nullptr;
+    ++m_generation;
 }
 
 IAttachment *Database::handle()

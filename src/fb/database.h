@@ -53,6 +53,9 @@ public:
     bool isAttached() const { return m_attachment != nullptr; }
 
     Firebird::IAttachment *handle();
+    // Changes with every attach, create and detach: statements prepared under another value
+    // belong to a connection that is gone.
+    unsigned generation() const { return m_generation; }
 
 private:
     friend class Transaction;
@@ -61,6 +64,7 @@ private:
 
     ConnectParams m_params;
     Firebird::IAttachment *m_attachment = nullptr;
+    unsigned m_generation = 0;
     std::vector<Transaction *> m_transactions;
 };
 

@@ -187,7 +187,7 @@ void Query::clearParameters()
 void Query::prepare()
 {
     IAttachment *attachment = m_database.handle();
-    if (m_statement && m_preparedOn == attachment)
+    if (m_statement && m_preparedGeneration == m_database.generation())
         return;
     release();
     if (m_engineSql.isEmpty())
@@ -199,7 +199,7 @@ void Query::prepare()
                                        IStatement::PREPARE_PREFETCH_METADATA);
         },
         m_sql);
-    m_preparedOn = attachment;
+    m_preparedGeneration = m_database.generation();
     detail::call([&](ThrowStatusWrapper *st) { m_type = m_statement->getType(st); });
     describeOutput();
 }
@@ -411,15 +411,20 @@ void Query::release() noexcept
         m_outMeta = nullptr;
     }
     if (m_statement) {
-        // free() drops the engine's request too, so the tables it read are no longer pinned.
-        try {
-            detail::call([&](ThrowStatusWrapper *st) { m_statement->free(st); });
-        } catch (const Error &) {
-            m_statement->release();
+        // free() drops the engine's request too, so the tables it read are no longer pinned;
+        // a statement of a closed connection is only let go.
+        bool freed = false;
+        if (m_preparedGeneration == m_database.generation()) {
+            try {
+                detail::call([&](ThrowStatusWrapper *st) { m_statement->free(st); });
+                freed = true;
+            } catch (const Error &) {
+            }
         }
+        if (!freed)
+            m_statement->release();
         m_statement = nullptr;
     }
-    m_preparedOn = nullptr;
     m_columns.clear();
     m_columnIndex.clear();
 }

@@ -110,7 +110,7 @@ private:
     QHash<QString, QList<int>> m_names; // parameter name -> positions
     std::vector<Param> m_params;
     Firebird::IStatement *m_statement = nullptr;
-    Firebird::IAttachment *m_preparedOn = nullptr;
+    unsigned m_preparedGeneration = 0;
     unsigned m_type = 0;
     Firebird::IMessageMetadata *m_outMeta = nullptr;
     std::vector<Column> m_columns;

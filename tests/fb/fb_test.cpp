@@ -193,6 +193,24 @@ TEST_F(FbTest, TransactionRollsBackWhenItEndsImplicitly)
     EXPECT_EQ(q.asInt(QStringLiteral("N")), 0);
 }
 
+TEST_F(FbTest, PreparedQueryIsPreparedAgainAfterAReconnect)
+{
+    insert(1, QStringLiteral("a"));
+    tr.commit();
+    Query q(db, tr);
+    q.setSql(QStringLiteral("select NAME from T where ID = :ID"));
+    q.setInt(QStringLiteral("ID"), 1);
+    q.open();
+    EXPECT_EQ(q.asText(QStringLiteral("NAME")), QStringLiteral("a"));
+    for (int round = 0; round < 3; ++round) {
+        db.detach(); // the statement and its cursor belong to the old connection
+        db.attach();
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.asText(QStringLiteral("NAME")), QStringLiteral("a"));
+    }
+}
+
 TEST_F(FbTest, SecondWriterUnderNoWaitFailsAtOnce)
 {
     insert(1, QStringLiteral("a"));
