@@ -27,6 +27,8 @@ constexpr long kStringTrunc = 335544914;    // isc_string_truncation
 constexpr long kArith = 335544321;          // isc_arith_except
 constexpr long kNoPriv = 335544352;         // isc_no_priv
 constexpr long kTransliteration = 335544565; // isc_transliteration_failed
+constexpr long kLogin = 335544472;          // isc_login
+constexpr long kNetwork = 335544721;        // isc_network_error
 
 QString engineText(const Firebird::IStatus *status)
 {
@@ -108,6 +110,12 @@ void raise(const Firebird::IStatus *status, const QString &context)
             kind = Error::Kind::FileAccess;
             lead = QStringLiteral("データベースファイルを開けません。ファイルの場所と種類、アクセス権を確認してください。");
         }
+    } else if (vectorHas(errors, kLogin)) {
+        kind = Error::Kind::FileAccess;
+        lead = QStringLiteral("データベースのユーザー名またはパスワードが正しくありません。Tesorin.ini の設定を確認してください。");
+    } else if (vectorHas(errors, kNetwork)) {
+        kind = Error::Kind::FileAccess;
+        lead = QStringLiteral("データベースサーバーに接続できません。サーバー名とサーバーが動いているかを確認してください。");
     } else if (vectorHas(errors, kTransliteration)) {
         kind = Error::Kind::Encoding;
         lead = QStringLiteral("データベースの文字コードに変換できない文字が含まれています。");
