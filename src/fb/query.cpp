@@ -9,6 +9,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -231,50 +232,70 @@ void Query::describeOutput()
 IMessageMetadata *Query::inputMessage(std::vector<unsigned char> &buffer)
 {
     return detail::call([&](ThrowStatusWrapper *st) -> IMessageMetadata * {
-        IMessageMetadata *described = m_statement->getInputMetadata(st);
-        const unsigned count = described->getCount(st);
-        if (count != m_params.size()) {
-            described->release();
+        if (!m_described)
+            m_described = m_statement->getInputMetadata(st);
+        const unsigned count = m_described->getCount(st);
+        if (count != m_params.size())
             throw Error(QStringLiteral("パラメータの数が一致しません。"));
-        }
-        IMetadataBuilder *builder = described->getBuilder(st);
-        // Send each value in its own type; the engine converts to the column's.
+
+        // Each value goes in its own type and the engine converts it to the column's. A text
+        // takes at least the length the engine described, so that a run of inserts keeps one
+        // message layout instead of building a new one per row.
+        std::vector<std::pair<int, unsigned>> shape(count);
         for (unsigned i = 0; i < count; ++i) {
             const Param &p = m_params[i];
-            switch (p.type) {
-            case Param::Type::Null:
-                break; // keep the described type, flagged null
-            case Param::Type::Int:
-                builder->setType(st, i, SQL_INT64 + 1);
-                builder->setLength(st, i, sizeof(ISC_INT64));
-                builder->setScale(st, i, 0);
-                break;
-            case Param::Type::Double:
-                builder->setType(st, i, SQL_DOUBLE + 1);
-                builder->setLength(st, i, sizeof(double));
-                builder->setScale(st, i, 0);
-                break;
-            case Param::Type::Date:
-                builder->setType(st, i, SQL_TIMESTAMP + 1);
-                builder->setLength(st, i, sizeof(ISC_TIMESTAMP));
-                builder->setScale(st, i, 0);
-                break;
-            case Param::Type::Text:
-                builder->setType(st, i, SQL_VARYING + 1);
-                builder->setLength(st, i, unsigned(std::max<qsizetype>(p.text.size(), 1)));
-                builder->setCharSet(st, i, 0); // CS_NONE: the bytes are already CP932
-                builder->setScale(st, i, 0);
-                break;
+            unsigned length = 0;
+            if (p.type == Param::Type::Text) {
+                const unsigned described = (m_described->getType(st, i) & ~1u) == SQL_VARYING
+                                                   || (m_described->getType(st, i) & ~1u) == SQL_TEXT
+                                               ? m_described->getLength(st, i)
+                                               : 0;
+                length = std::max({unsigned(p.text.size()), described, 1u});
             }
+            shape[i] = {int(p.type), length};
         }
-        IMessageMetadata *meta = builder->getMetadata(st);
-        builder->release();
-        described->release();
-        buffer.assign(meta->getMessageLength(st), 0);
+        if (!m_inMeta || shape != m_inShape) {
+            IMetadataBuilder *builder = m_described->getBuilder(st);
+            for (unsigned i = 0; i < count; ++i) {
+                switch (m_params[i].type) {
+                case Param::Type::Null:
+                    break; // keep the described type, flagged null
+                case Param::Type::Int:
+                    builder->setType(st, i, SQL_INT64 + 1);
+                    builder->setLength(st, i, sizeof(ISC_INT64));
+                    builder->setScale(st, i, 0);
+                    break;
+                case Param::Type::Double:
+                    builder->setType(st, i, SQL_DOUBLE + 1);
+                    builder->setLength(st, i, sizeof(double));
+                    builder->setScale(st, i, 0);
+                    break;
+                case Param::Type::Date:
+                    builder->setType(st, i, SQL_TIMESTAMP + 1);
+                    builder->setLength(st, i, sizeof(ISC_TIMESTAMP));
+                    builder->setScale(st, i, 0);
+                    break;
+                case Param::Type::Text:
+                    builder->setType(st, i, SQL_VARYING + 1);
+                    builder->setLength(st, i, shape[i].second);
+                    builder->setCharSet(st, i, 0); // CS_NONE: the bytes are already CP932
+                    builder->setScale(st, i, 0);
+                    break;
+                }
+            }
+            IMessageMetadata *meta = builder->getMetadata(st);
+            builder->release();
+            if (m_inMeta)
+                m_inMeta->release();
+            m_inMeta = meta;
+            m_inShape = std::move(shape);
+        }
+
+        buffer.assign(m_inMeta->getMessageLength(st), 0);
         for (unsigned i = 0; i < count; ++i) {
             const Param &p = m_params[i];
-            unsigned char *data = buffer.data() + meta->getOffset(st, i);
-            write<short>(buffer.data() + meta->getNullOffset(st, i), p.type == Param::Type::Null ? -1 : 0);
+            unsigned char *data = buffer.data() + m_inMeta->getOffset(st, i);
+            write<short>(buffer.data() + m_inMeta->getNullOffset(st, i), p.type == Param::Type::Null ? -1 : 0);
             switch (p.type) {
             case Param::Type::Null:
                 break;
@@ -298,7 +319,7 @@ IMessageMetadata *Query::inputMessage(std::vector<unsigned char> &buffer)
                 break;
             }
         }
-        return meta;
+        return m_inMeta;
     }, m_sql);
 }
 
@@ -314,17 +335,11 @@ void Query::execute()
     IMessageMetadata *inMeta = inputMessage(in);
     ITransaction *tra = m_transaction.handle();
     const bool hasOutput = !m_columns.empty();
-    try {
-        detail::call([&](ThrowStatusWrapper *st) {
-            m_statement->execute(st, tra, inMeta, in.data(), hasOutput ? m_outMeta : nullptr,
-                                 hasOutput ? m_row.data() : nullptr);
-            m_rowsAffected = qint64(m_statement->getAffectedRecords(st));
-        }, m_sql);
-    } catch (...) {
-        inMeta->release();
-        throw;
-    }
-    inMeta->release();
+    detail::call([&](ThrowStatusWrapper *st) {
+        m_statement->execute(st, tra, inMeta, in.data(), hasOutput ? m_outMeta : nullptr,
+                             hasOutput ? m_row.data() : nullptr);
+        m_rowsAffected = qint64(m_statement->getAffectedRecords(st));
+    }, m_sql);
     m_hasRow = hasOutput;
     m_eof = !hasOutput;
 }
@@ -344,15 +359,9 @@ void Query::open()
     std::vector<unsigned char> in;
     IMessageMetadata *inMeta = inputMessage(in);
     ITransaction *tra = m_transaction.handle();
-    try {
-        m_cursor = detail::call([&](ThrowStatusWrapper *st) {
-            return m_statement->openCursor(st, tra, inMeta, in.data(), m_outMeta, 0);
-        }, m_sql);
-    } catch (...) {
-        inMeta->release();
-        throw;
-    }
-    inMeta->release();
+    m_cursor = detail::call([&](ThrowStatusWrapper *st) {
+        return m_statement->openCursor(st, tra, inMeta, in.data(), m_outMeta, 0);
+    }, m_sql);
     m_cursorGeneration = m_transaction.generation();
     m_open = true;
     m_eof = false;
@@ -406,10 +415,13 @@ void Query::close() noexcept
 void Query::release() noexcept
 {
     close();
-    if (m_outMeta) {
-        m_outMeta->release();
-        m_outMeta = nullptr;
+    for (IMessageMetadata **meta : {&m_outMeta, &m_inMeta, &m_described}) {
+        if (*meta) {
+            (*meta)->release();
+            *meta = nullptr;
+        }
     }
+    m_inShape.clear();
     if (m_statement) {
         // free() drops the engine's request too, so the tables it read are no longer pinned;
         // a statement of a closed connection is only let go.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -96,6 +97,8 @@ private:
     void prepare();
     void release() noexcept;
     Param &param(const QString &name);
+    // Fills buffer with the parameters; the layout it returns stays owned by the query.
+    // Fills buffer with the parameters; the layout it returns stays owned by the query.
     Firebird::IMessageMetadata *inputMessage(std::vector<unsigned char> &buffer);
     void describeOutput();
     const Column &column(const QString &name) const;
@@ -113,6 +116,9 @@ private:
     unsigned m_preparedGeneration = 0;
     unsigned m_type = 0;
     Firebird::IMessageMetadata *m_outMeta = nullptr;
+    Firebird::IMessageMetadata *m_described = nullptr; // parameters as the engine describes them
+    Firebird::IMessageMetadata *m_inMeta = nullptr;    // parameters as last sent
+    std::vector<std::pair<int, unsigned>> m_inShape;    // type and length each, of m_inMeta
     std::vector<Column> m_columns;
     QHash<QString, int> m_columnIndex;
     std::vector<unsigned char> m_row;

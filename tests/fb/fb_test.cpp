@@ -193,6 +193,60 @@ TEST_F(FbTest, TransactionRollsBackWhenItEndsImplicitly)
     EXPECT_EQ(q.asInt(QStringLiteral("N")), 0);
 }
 
+TEST_F(FbTest, OnePreparedInsertTakesValuesOfEveryShape)
+{
+    Query q(db, tr);
+    q.setSql(QStringLiteral("insert into T (ID, NAME, RATIO, D) values (:ID, :NAME, :RATIO, :D)"));
+    struct Row {
+        int id;
+        QString name; // null when isNull
+        bool nameNull;
+        double ratio;
+        double date;
+        bool refused;
+    };
+    const QString longest(50, QChar(0x5DE5));
+    const Row rows[] = {
+        {1, QStringLiteral("a"), false, 18.5, 41548, false},
+        {2, longest, false, 0, 0, false},                 // the full width, then nulls
+        {3, longest + QStringLiteral("x"), false, 1, 1, true}, // one byte too many
+        {4, QString(), true, 9.5, 41549, false},
+        {5, QStringLiteral("bb"), false, 2, 2, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.id);
+        q.setInt(QStringLiteral("ID"), r.id);
+        if (r.nameNull)
+            q.setNull(QStringLiteral("NAME"));
+        else
+            q.setText(QStringLiteral("NAME"), r.name);
+        if (r.ratio == 0)
+            q.setNull(QStringLiteral("RATIO"));
+        else
+            q.setDouble(QStringLiteral("RATIO"), r.ratio);
+        q.setDate(QStringLiteral("D"), r.date);
+        if (r.refused)
+            EXPECT_THROW(q.execute(), Error);
+        else
+            EXPECT_NO_THROW(q.execute());
+    }
+    Query check(db, tr);
+    check.setSql(QStringLiteral("select ID, NAME, RATIO, D from T order by ID"));
+    check.open();
+    for (const Row &r : rows) {
+        if (r.refused)
+            continue;
+        ASSERT_FALSE(check.eof());
+        EXPECT_EQ(check.asInt(QStringLiteral("ID")), r.id);
+        EXPECT_EQ(check.asText(QStringLiteral("NAME")), r.name);
+        EXPECT_EQ(check.isNull(QStringLiteral("NAME")), r.nameNull);
+        EXPECT_EQ(check.asDouble(QStringLiteral("RATIO")), r.ratio);
+        EXPECT_EQ(check.asDate(QStringLiteral("D")), r.date);
+        check.next();
+    }
+    EXPECT_TRUE(check.eof());
+}
+
 TEST_F(FbTest, PreparedQueryIsPreparedAgainAfterAReconnect)
 {
     insert(1, QStringLiteral("a"));
