@@ -518,6 +518,24 @@ void ReportBuilder::BuildSoukatsuData(const ReportRequest &request, ReportData &
     const std::vector<int> ids = m_lookups.GetRecentKaiteiIds(year, n);
     const int old = m_lookups.GetOlderKaiteiId(year, ids.front());
 
+    // Period label of a line. A period the table does not hold (0: begun before every period)
+    // ends the day before the first one begins, as in the subtotal titles, not on the zero date.
+    std::optional<double> dayBeforeFirst;
+    auto kaishiJiki = [&](int kaiteiId, bool latest) {
+        const ReportLookups::KaiteiRange range = m_lookups.GetKaiteiRange(kaiteiId);
+        QString label;
+        if (!range.found) {
+            if (!dayBeforeFirst)
+                dayBeforeFirst = m_lookups.GetDayBeforeFirstKaitei();
+            label = warekiDate(*dayBeforeFirst) + QStringLiteral("\n以前のもの");
+        } else if (latest) {
+            label = warekiDate(range.KAITEI_BEGIN) + QStringLiteral("\n以降のもの");
+        } else {
+            label = warekiDate(range.KAITEI_END) + QStringLiteral("\n以前のもの");
+        }
+        return cutToBytes(label, KaishiJikiBytes);
+    };
+
     for (const ReportLookups::Industry &industry : m_lookups.GetIndustries()) {
         for (int j = 0; j < n; ++j) {
             const int kaiteiId = ids[size_t(j)];
@@ -535,18 +553,14 @@ void ReportBuilder::BuildSoukatsuData(const ReportRequest &request, ReportData &
                 line.ROUMUHIRITSU = ritsu.ROUMUHIRITSU;
                 line.ROURITSU = ritsu.ROURITSU;
             }
-            const ReportLookups::KaiteiRange range = m_lookups.GetKaiteiRange(kaiteiId);
-            const QString label = j == n - 1 ? warekiDate(range.KAITEI_BEGIN) + QStringLiteral("\n以降のもの")
-                                             : warekiDate(range.KAITEI_END) + QStringLiteral("\n以前のもの");
-            line.KAISHI_JIKI = cutToBytes(label, KaishiJikiBytes);
+            line.KAISHI_JIKI = kaishiJiki(kaiteiId, j == n - 1);
             lines.push_back(line);
         }
     }
     {
         SoukatsuRow older;
         older.KAITEI_ID = old;
-        older.KAISHI_JIKI = cutToBytes(warekiDate(m_lookups.GetKaiteiRange(old).KAITEI_END) + QStringLiteral("\n以前のもの"),
-                                       KaishiJikiBytes);
+        older.KAISHI_JIKI = kaishiJiki(old, false);
         lines.push_back(older);
     }
     const size_t olderLine = lines.size() - 1;

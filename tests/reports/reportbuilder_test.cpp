@@ -453,6 +453,7 @@ struct LayoutCase
     double lastRate31;
     std::optional<double> lastRate2_31;
     double contributionRate;
+    QString olderLabel;
 };
 
 class SummaryLayoutTest : public ReportDbTest, public ::testing::WithParamInterface<LayoutCase>
@@ -483,6 +484,7 @@ TEST_P(SummaryLayoutTest, LinesPerIndustryAndPeriod)
     EXPECT_EQ(last31.ROURITSU, c.lastRate31);
     EXPECT_EQ(last31.ROURITSU2, c.lastRate2_31);
     EXPECT_EQ(olderLine(data).KAITEI_ID, c.older);
+    EXPECT_EQ(olderLine(data).KAISHI_JIKI, c.olderLabel);
     EXPECT_EQ(data.UsesSoukatsu2(), c.year > 2023);
     EXPECT_EQ(data.Ippan.Ritsu, c.contributionRate);
     EXPECT_EQ(data.Ippan.Gaku, 0);
@@ -491,18 +493,23 @@ TEST_P(SummaryLayoutTest, LinesPerIndustryAndPeriod)
 INSTANTIATE_TEST_SUITE_P(
     Years, SummaryLayoutTest,
     ::testing::Values(
+        // Nothing is older than 2006 here: the older line is period 0, the works begun before the
+        // first period, and its label is the day before that period begins (2006-03-31).
+        LayoutCase{2010, {2006, 2007, 2009},
+                   {QString::fromUtf8("平成19年3月31日\n以前のもの"), QString::fromUtf8("平成21年3月31日\n以前のもの"), QString::fromUtf8("平成21年4月1日\n以降のもの")},
+                   0, 19, 103, std::nullopt, 0.05, QString::fromUtf8("平成18年3月31日\n以前のもの")},
         LayoutCase{2012, {2007, 2009, 2012},
                    {QString::fromUtf8("平成21年3月31日\n以前のもの"), QString::fromUtf8("平成24年3月31日\n以前のもの"), QString::fromUtf8("平成24年4月1日\n以降のもの")},
-                   2006, 18, 89, std::nullopt, 0.05},
+                   2006, 18, 89, std::nullopt, 0.05, QString::fromUtf8("平成19年3月31日\n以前のもの")},
         LayoutCase{2015, {2009, 2012, 2015},
                    {QString::fromUtf8("平成24年3月31日\n以前のもの"), QString::fromUtf8("平成27年3月31日\n以前のもの"), QString::fromUtf8("平成27年4月1日\n以降のもの")},
-                   2006, 19, 79, std::nullopt, 0.02},
+                   2006, 19, 79, std::nullopt, 0.02, QString::fromUtf8("平成19年3月31日\n以前のもの")},
         LayoutCase{2018, {2012, 2015, 2018},
                    {QString::fromUtf8("平成27年3月31日\n以前のもの"), QString::fromUtf8("平成30年3月31日\n以前のもの"), QString::fromUtf8("平成30年4月1日\n以降のもの")},
-                   2009, 18, 64, 62.0, 0.02},
+                   2009, 18, 64, 62.0, 0.02, QString::fromUtf8("平成24年3月31日\n以前のもの")},
         LayoutCase{2024, {2012, 2015, 2018, 2024},
                    {QString::fromUtf8("平成27年3月31日\n以前のもの"), QString::fromUtf8("平成30年3月31日\n以前のもの"), QString::fromUtf8("令和6年3月31日\n以前のもの"), QString::fromUtf8("令和6年4月1日\n以降のもの")},
-                   2006, 19, 34, std::nullopt, 0.02}),
+                   2006, 19, 34, std::nullopt, 0.02, QString::fromUtf8("平成19年3月31日\n以前のもの")}),
     [](const ::testing::TestParamInfo<LayoutCase> &p) { return "FY" + std::to_string(p.param.year); });
 
 TEST_F(ReportBuilderTest, NoWorks)
