@@ -1,6 +1,8 @@
 // Line splitting, field reading and the two import records, without a database.
 #include "calendar/datevalue.h"
 #include "works/exchangefields.h"
+#include "works/koujiimportrow.h"
+#include "works/koujilookups.h"
 #include "works/koujidetail.h"
 #include "works/mikankoujidetail.h"
 #include "works/splitimportline.h"
@@ -225,6 +227,77 @@ TEST(MikanKoujiDetailParse, NoticeMonthAndAmountRules)
     for (const ParseCase &c : refused) {
         EXPECT_FALSE(d.Parse(u(c.line))) << c.what;
         EXPECT_EQ(d.S_KOUJI_NAME, QString()) << c.what;
+    }
+}
+
+// Master data as a table: industry 35-0 is key 5, one revision from 2018-04-01 to 2024-03-31
+// with the ratio 23 for key 5 only; industry 36-1 (key 7) has no ratio in it.
+class TableLookups : public KoujiLookups
+{
+public:
+    int FindKaiteiID(double date) const override
+    {
+        return day(2018, 4, 1) <= date && date <= day(2024, 3, 31) ? 2018 : -1;
+    }
+    double FindRoumuhiRitsu(int kaiteiID, int industID) const override
+    {
+        return kaiteiID == 2018 && industID == 5 ? 23.0 : -1.0;
+    }
+    int FindIndustID(int code, int sub) const override
+    {
+        if (code == 35 && sub == 0)
+            return 5;
+        if (code == 36 && sub == 1)
+            return 7;
+        return -1;
+    }
+};
+
+struct FillCase
+{
+    const char *what;
+    const char *line;
+    bool recalc;
+    const char *reason; // empty: the row is filled
+    qint32 ukeoi;
+    double ritsu;
+    qint32 chingin;
+};
+
+TEST(KoujiImportRowFill, FillingRulesUnderTheRecalculationOption)
+{
+    const FillCase cases[] = {
+        // The file's ratio only tells wage-based from not: the master's 23 is stored.
+        {"file ratio ignored, recalc", "35,0,a,b,2019/04/01,2019/06/30,1000000,0,0,5,99,1,", true, "", 1000000, 23.0, 230000},
+        {"file ratio ignored, same wage", "35,0,a,b,2019/04/01,2019/06/30,1000000,0,0,1000000,99,230000,", false, "", 1000000, 23.0, 230000},
+        {"wage differs by one yen", "35,0,a,b,2019/04/01,2019/06/30,1000000,0,0,1000000,23,230001,", false, "", 1000000, 0.0, 230001},
+        {"wage-based file keeps its wage, recalc", "35,0,a,b,2019/04/01,2019/06/30,1000000,200000,50000,7,0,12345,", true, "", 1150000, 0.0, 12345},
+        {"wage-based file keeps its amount, no recalc", "35,0,a,b,2019/04/01,2019/06/30,1000000,200000,50000,7,0,12345,", false, "", 7, 0.0, 12345},
+        {"deduction beyond the rest", "35,0,a,b,2019/04/01,2019/06/30,100,0,101,0,0,0,", true, "再計算後の請負金額が0～2,147,483,647円とならない", 0, 0.0, 0},
+        {"deduction beyond the rest, no recalc", "35,0,a,b,2019/04/01,2019/06/30,100,0,101,0,0,0,", false, "", 0, 0.0, 0},
+        {"last day of the revision", "35,0,a,b,2024/03/31,2024/06/30,1000,0,0,1000,23,230,", true, "", 1000, 23.0, 230},
+        {"day after the revision", "35,0,a,b,2024/04/01,2024/06/30,1000,0,0,1000,23,230,", true, "事業の期間（自）が不正", 0, 0.0, 0},
+        {"industry checked before the period", "39,0,a,b,2006/04/01,2006/06/30,1000,0,0,1000,23,230,", true, "業種番号が不正", 0, 0.0, 0},
+        {"sub-number is part of the industry", "35,1,a,b,2019/04/01,2019/06/30,1000,0,0,1000,23,230,", true, "業種番号が不正", 0, 0.0, 0},
+        {"no ratio for the industry", "36,1,a,b,2019/04/01,2019/06/30,1000,0,0,1000,23,230,", true, "事業の期間（自）/業種番号が不正", 0, 0.0, 0},
+        {"no ratio needed when wage-based", "36,1,a,b,2019/04/01,2019/06/30,1000,0,0,1000,0,230,", true, "", 1000, 0.0, 230},
+        {"amount range checked before the ratio", "36,1,a,b,2019/04/01,2019/06/30,2147483647,1,0,0,23,0,", true, "再計算後の請負金額が0～2,147,483,647円とならない", 0, 0.0, 0},
+    };
+    const TableLookups lookups;
+    for (const FillCase &c : cases) {
+        TKoujiDetail d;
+        ASSERT_TRUE(d.Parse(u(c.line))) << c.what;
+        KoujiImportRow row;
+        const QString reason = row.FillFrom(d, 3, lookups, c.recalc);
+        EXPECT_EQ(reason, u(c.reason)) << c.what;
+        if (!reason.isEmpty())
+            continue;
+        EXPECT_EQ(row.ROU_ID, 3) << c.what;
+        EXPECT_EQ(row.MIKANRYOU, u("F")) << c.what;
+        EXPECT_EQ(row.KAITEI_ID, 2018) << c.what;
+        EXPECT_EQ(row.UKEOI, c.ukeoi) << c.what;
+        EXPECT_EQ(row.ROUMURITSU, c.ritsu) << c.what;
+        EXPECT_EQ(row.CHINGIN, c.chingin) << c.what;
     }
 }
 
