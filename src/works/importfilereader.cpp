@@ -31,6 +31,15 @@ bool hasNonAscii(const QByteArray &bytes)
     return false;
 }
 
+// In text known to be valid UTF-8, a byte 0xE0 or above starts a sequence of three or more.
+bool hasUtf8ThreeByteLead(const QByteArray &bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0xE0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 ImportFileReader::ImportFileReader(const QString &path)
@@ -49,9 +58,12 @@ QString ImportFileReader::Open()
     if (m_path.isEmpty() || !m_file.open(QIODevice::ReadOnly))
         return CannotReadMessage();
     // Multi-byte text that is valid UTF-8 throughout is UTF-8: Shift-JIS kana and most kanji
-    // are never valid UTF-8, while UTF-8 Japanese often decodes as (wrong) Shift-JIS.
+    // are never valid UTF-8, while UTF-8 Japanese often decodes as (wrong) Shift-JIS. Japanese
+    // in UTF-8 always has three-byte sequences; two half-width kana in Shift-JIS (ﾃｽ) can look
+    // like a two-byte one, so that alone is no evidence.
     bool allUtf8 = true;
     bool anyMultiByte = false;
+    bool anyUtf8ThreeBytes = false;
     try {
         QByteArray bytes;
         qint64 length = 0;
@@ -80,12 +92,14 @@ QString ImportFileReader::Open()
                 anyMultiByte = true;
                 if (allUtf8 && !isValidUtf8(bytes))
                     allUtf8 = false;
+                if (allUtf8 && hasUtf8ThreeByteLead(bytes))
+                    anyUtf8ThreeBytes = true;
             }
         }
     } catch (const ExchangeFileError &) {
         return CannotReadMessage();
     }
-    if (anyMultiByte && allUtf8)
+    if (anyMultiByte && allUtf8 && anyUtf8ThreeBytes)
         return encodingRefusal(QStringLiteral("UTF-8で書かれています。"));
     rewind();
     return QString();

@@ -286,6 +286,12 @@ TEST_F(WorksExchangeTest, FilesThatAreNotCp932AreRefusedBeforeAnything)
     }
     ImportFileReader missing(folder.file(u("none.csv")));
     EXPECT_EQ(missing.Open(), u("ファイル名が不正です"));
+
+    // Half-width kana only: ﾃｽ is C3 BD in Shift-JIS, which is also a valid two-byte UTF-8
+    // sequence; the file is still Shift-JIS.
+    const QByteArray kanaOnly = fb::toCp932(u("\"35\",\"0\",\"ﾃｽ\",\"ﾃｽ\",\"2019/04/01\",\"2019/06/30\",\"1000\""));
+    ImportFileReader kana(writeBytes(u("k.csv"), kanaOnly + "\r\n" + kanaOnly + "\r\n"));
+    EXPECT_EQ(kana.Open(), QString());
 }
 
 TEST_F(WorksExchangeTest, LineEndsOfAnyKindAndAnOverlongLine)
