@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <memory>
+
 namespace fb {
 namespace {
 
@@ -23,6 +25,46 @@ QChar windowsForm(QChar c)
     }
 }
 
+// Opening an ICU converter costs more than converting a line, so each thread keeps one of each.
+// A converter that met an error is replaced by a new one: its error flag would stick to later
+// calls. (Replaced through the pointer: assigning a new converter over an ICU one loses it.)
+QStringEncoder &sharedEncoder(bool renew = false)
+{
+    thread_local std::unique_ptr<QStringEncoder> encoder;
+    if (!encoder || renew)
+        encoder = std::make_unique<QStringEncoder>("windows-31j", QStringConverter::Flag::Stateless);
+    return *encoder;
+}
+
+QStringDecoder &sharedDecoder(bool renew = false)
+{
+    thread_local std::unique_ptr<QStringDecoder> decoder;
+    if (!decoder || renew)
+        decoder = std::make_unique<QStringDecoder>("windows-31j", QStringConverter::Flag::Stateless);
+    return *decoder;
+}
+
+// Encodes with the shared encoder; ok tells whether every character had a CP932 form.
+QByteArray encodeShared(QStringView text, bool &ok)
+{
+    QStringEncoder &encoder = sharedEncoder();
+    QByteArray out = encoder.encode(text);
+    ok = !encoder.hasError();
+    if (!ok)
+        sharedEncoder(true);
+    return out;
+}
+
+QString decodeShared(QByteArrayView bytes, bool &ok)
+{
+    QStringDecoder &decoder = sharedDecoder();
+    QString out = decoder.decode(bytes);
+    ok = !decoder.hasError();
+    if (!ok)
+        sharedDecoder(true);
+    return out;
+}
+
 QString windowsText(const QString &text)
 {
     QString out = text;
@@ -37,13 +79,12 @@ qsizetype characterLength(const QString &text, qsizetype at)
     return text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate() ? 2 : 1;
 }
 
-// The CP932 bytes of one character; empty when it has none. A fresh encoder each time, as the
-// ICU converter's error flag would stick to every later character.
+// The CP932 bytes of one character; empty when it has none.
 QByteArray encodeCharacter(QStringView character)
 {
-    QStringEncoder encoder("windows-31j", QStringConverter::Flag::Stateless);
-    const QByteArray bytes = encoder.encode(character);
-    return encoder.hasError() ? QByteArray() : bytes;
+    bool ok = false;
+    const QByteArray bytes = encodeShared(character, ok);
+    return ok ? bytes : QByteArray();
 }
 
 QString describe(const QString &text, qsizetype at)
@@ -61,9 +102,9 @@ QString describe(const QString &text, qsizetype at)
 QByteArray toCp932(const QString &text, const QString &field)
 {
     const QString windows = windowsText(text);
-    QStringEncoder encoder("windows-31j", QStringConverter::Flag::Stateless);
-    const QByteArray out = encoder.encode(windows);
-    if (!encoder.hasError())
+    bool ok = false;
+    const QByteArray out = encodeShared(windows, ok);
+    if (ok)
         return out;
     // Walk the text again only to name the character that failed.
     for (qsizetype i = 0; i < windows.size();) {
@@ -80,15 +121,15 @@ QByteArray toCp932(const QString &text, const QString &field)
 
 QString fromCp932(QByteArrayView bytes)
 {
-    QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
+    bool ok = false;
+    return decodeShared(bytes, ok); // invalid bytes come back as U+FFFD
 }
 
 QString fromCp932Strict(QByteArrayView bytes, const QString &what)
 {
-    QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError() || text.contains(QChar::ReplacementCharacter)) {
+    bool ok = false;
+    const QString text = decodeShared(bytes, ok);
+    if (!ok || text.contains(QChar::ReplacementCharacter)) {
         const QString subject = what.isEmpty() ? QStringLiteral("テキスト") : what;
         throw EncodingError(QStringLiteral("%1 はShift-JIS(CP932)の文字として読めないバイトを含んでいます。").arg(subject));
     }
@@ -98,9 +139,9 @@ QString fromCp932Strict(QByteArrayView bytes, const QString &what)
 qsizetype cp932Length(const QString &text)
 {
     const QString windows = windowsText(text);
-    QStringEncoder encoder("windows-31j", QStringConverter::Flag::Stateless);
-    const QByteArray all = encoder.encode(windows);
-    if (!encoder.hasError())
+    bool ok = false;
+    const QByteArray all = encodeShared(windows, ok);
+    if (ok)
         return all.size();
     qsizetype n = 0;
     for (qsizetype i = 0; i < windows.size();) {

@@ -373,4 +373,16 @@ TEST(Cp932, LengthCountsEachCharacterOnItsOwn)
     EXPECT_EQ(fb::cp932Length(QString()), 0);
 }
 
+TEST(Cp932, AFailureDoesNotSpoilLaterConversions)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_THROW(fb::toCp932(QString::fromUtf8("工€")), fb::EncodingError);
+        EXPECT_EQ(fb::toCp932(QString::fromUtf8("工")), QByteArray("\x8D\x48"));
+        EXPECT_THROW(fb::fromCp932Strict(QByteArray("\x8D")), fb::EncodingError);
+        EXPECT_EQ(fb::fromCp932Strict(QByteArray("\x8D\x48")), QString::fromUtf8("工"));
+        EXPECT_EQ(fb::cp932Length(QString::fromUtf8("€工")), 4);
+    }
+}
+
 } // namespace
