@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -81,18 +82,21 @@ int main(int argc, char **argv)
     }
     return timer.elapsed();
     };
-    // Each side runs twice, alternating, so neither profits alone from a warm page cache.
-    qint64 importMs = 0;
-    qint64 plainMs = 0;
-    for (int round = 0; round < 2; ++round) {
+    // The sides alternate, five times each; the fastest run of each counts, which leaves out
+    // what other work on the machine added to a run.
+    constexpr int Rounds = 5;
+    qint64 importMs = -1;
+    qint64 plainMs = -1;
+    for (int round = 0; round < Rounds; ++round) {
         const qint64 p = runPlain();
         const qint64 i = runImport();
         if (i < 0)
             return 1;
-        importMs += i;
-        plainMs += p;
+        importMs = importMs < 0 ? i : std::min(importMs, i);
+        plainMs = plainMs < 0 ? p : std::min(plainMs, p);
     }
-    std::printf("rows %d (x2): import %lld ms, plain inserts %lld ms, ratio %.2f\n", rows, static_cast<long long>(importMs),
-                static_cast<long long>(plainMs), plainMs > 0 ? double(importMs) / double(plainMs) : 0.0);
+    std::printf("rows %d (best of %d): import %lld ms, plain inserts %lld ms, ratio %.2f (limit 1.5)\n", rows, Rounds,
+                static_cast<long long>(importMs), static_cast<long long>(plainMs),
+                plainMs > 0 ? double(importMs) / double(plainMs) : 0.0);
     return 0;
 }

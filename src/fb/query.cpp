@@ -132,8 +132,11 @@ QStringList Query::parameterNames() const
 
 Query::Param &Query::param(const QString &name)
 {
-    // Positions sharing a name share one value: write the first, copy at execution.
-    const auto it = m_names.constFind(name.toUpper());
+    // Positions sharing a name share one value: write the first, copy at execution. Names are
+    // kept in upper case; most callers write them so, which spares a copy per value.
+    auto it = m_names.constFind(name);
+    if (it == m_names.constEnd())
+        it = m_names.constFind(name.toUpper());
     if (it == m_names.constEnd())
         throw Error(QStringLiteral("SQL文にパラメータ :%1 がありません。").arg(name));
     return m_params.at(size_t(it->first()));
