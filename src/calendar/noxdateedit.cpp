@@ -80,26 +80,28 @@ void TNoxDateEdit::SetText(const QString &text)
     }
 }
 
-QString TNoxDateEdit::SeirekiText()
+std::optional<double> TNoxDateEdit::readShownDate()
 {
     if (DateIsNull())
-        return QString();
+        return std::nullopt;
     const std::optional<double> read = ReadDate(text());
     if (!read)
         throw NoxDateEditError(kBadDatePrefix + text());
     SetDate(*read);
-    return FormatWareki(QStringLiteral("yyyy/mm/dd"), cdcDefault, *read);
+    return read;
+}
+
+QString TNoxDateEdit::SeirekiText()
+{
+    const std::optional<double> date = readShownDate();
+    return date ? FormatWareki(QStringLiteral("yyyy/mm/dd"), cdcDefault, *date) : QString();
 }
 
 QString TNoxDateEdit::WarekiText()
 {
-    if (DateIsNull())
-        return QString();
-    const std::optional<double> read = ReadDate(text());
-    if (!read)
-        throw NoxDateEditError(kBadDatePrefix + text());
-    SetDate(*read);
-    return EraLetterOf(m_warekiCalendar, *read) + FormatWareki(QStringLiteral("ee/mm/dd"), m_warekiCalendar, *read);
+    const std::optional<double> date = readShownDate();
+    return date ? EraLetterOf(m_warekiCalendar, *date) + FormatWareki(QStringLiteral("ee/mm/dd"), m_warekiCalendar, *date)
+                : QString();
 }
 
 QStringList TNoxDateEdit::ExtendGengouValues(const QStringList &values)

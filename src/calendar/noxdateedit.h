@@ -127,6 +127,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The date the box shows, now also the stored one; nullopt when empty. Throws
+    // NoxDateEditError when the text is not a date.
+    std::optional<double> readShownDate();
+
     int WarekiCalendarValue() const { return m_warekiCalendar; }
     void SetWarekiCalendarValue(int value) { SetWarekiCalendar(NoxDateUtils::TNoxCalendarType(value)); }
     void ButtonClicked();
