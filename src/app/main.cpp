@@ -1,7 +1,8 @@
 #include "app/applicationobjects.h"
 #include "app/mainform.h"
 #include "app/tesorinapplication.h"
-#include "app/uifonts.h"
+#include "widgets/errordisplay.h"
+#include "widgets/uifonts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -46,7 +47,7 @@ int main(int argc, char *argv[])
         application.setApplicationDisplayName(QStringLiteral("Tesorin"));
         application.setApplicationVersion(QStringLiteral(TESORIN_VERSION_TEXT));
         application.setQuitOnLastWindowClosed(false);
-        app::applyJapaneseFonts(application);
+        widgets::applyJapaneseFonts(application);
 
         QTranslator translator;
         if (translator.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -68,7 +69,7 @@ int main(int argc, char *argv[])
         objects.mainForm().show();
         application.exec();
     } catch (...) {
-        TesorinApplication::ShowException();
+        widgets::showCurrentException();
     }
     return 0;
 }

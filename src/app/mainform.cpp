@@ -1,8 +1,5 @@
 #include "app/mainform.h"
 
-#include "app/formplacement.h"
-#include "app/messages.h"
-#include "app/tesorinapplication.h"
 #include "company/editcompanyform.h"
 #include "company/edituserform.h"
 #include "data/createdbform.h"
@@ -10,6 +7,9 @@
 #include "data/setdbproform.h"
 #include "data/updateform.h"
 #include "data/warningform.h"
+#include "widgets/errordisplay.h"
+#include "widgets/formplacement.h"
+#include "widgets/messages.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -123,7 +123,7 @@ QPushButton *TMainForm::addButton(const char *name, const QString &caption, cons
     button->setToolTip(hint);
     button->setFixedSize(kButtonWidth, kButtonHeight);
     button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, [this, handler] { TesorinApplication::Guarded([this, handler] { (this->*handler)(); }); });
+    connect(button, &QPushButton::clicked, this, [this, handler] { widgets::guarded([this, handler] { (this->*handler)(); }); });
     return button;
 }
 
@@ -138,7 +138,7 @@ void TMainForm::showEvent(QShowEvent *event)
     if (event->spontaneous() || m_shown)
         return;
     m_shown = true;
-    TesorinApplication::Guarded([this] { FormShow(); });
+    widgets::guarded([this] { FormShow(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

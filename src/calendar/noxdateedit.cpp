@@ -1,10 +1,10 @@
 #include "calendar/noxdateedit.h"
 
-#include "app/messages.h"
 #include "calendar/clock.h"
 #include "calendar/datevalue.h"
 #include "calendar/noxdateediterror.h"
 #include "calendar/noxdateeditpickerform.h"
+#include "widgets/messages.h"
 
 #include <QAction>
 #include <QFocusEvent>

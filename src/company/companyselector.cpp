@@ -1,8 +1,8 @@
 #include "company/companyselector.h"
 
-#include "app/messages.h"
 #include "company/companyrecords.h"
 #include "data/maindm.h"
+#include "widgets/messages.h"
 
 #include <QComboBox>
 

@@ -115,18 +115,15 @@ CompanyStore::CompanyStore(fb::Database &database, fb::Transaction &transaction)
 template<typename Work>
 void CompanyStore::runUnit(Work work)
 {
-    try {
-        work();
-        m_transaction.commitRetaining();
-    } catch (const fb::Error &) {
-        try {
-            if (m_transaction.isActive())
-                m_transaction.rollbackRetaining();
-        } catch (const fb::Error &) {
-            // the first failure is the one worth reporting
-        }
-        throw;
-    }
+    fb::TransactionGuard unit(m_transaction);
+    work();
+    unit.commit();
+}
+
+void CompanyStore::discardPending()
+{
+    if (m_transaction.isActive())
+        m_transaction.rollbackRetaining();
 }
 
 QList<CompanyStore::CompanyRow> CompanyStore::loadCompanies()

@@ -84,6 +84,8 @@ public:
     void updateCompany(const CompanyRow &company, RouhoRows &numbers);
     // Removes the works of the company's numbers, the numbers and the company.
     void deleteCompany(int compId);
+    // Throws away what is written and not committed, keeping the transaction's context.
+    void discardPending();
 
 private:
     void insertRouho(int compId, int order, RouhoRow &row);

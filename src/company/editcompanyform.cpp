@@ -1,12 +1,12 @@
 #include "company/editcompanyform.h"
 
-#include "app/entertab.h"
-#include "app/formplacement.h"
-#include "app/messages.h"
 #include "company/companylistmodel.h"
-#include "company/cp932lengthvalidator.h"
-#include "company/inputmode.h"
 #include "data/maindm.h"
+#include "widgets/cp932lengthvalidator.h"
+#include "widgets/entertab.h"
+#include "widgets/formplacement.h"
+#include "widgets/inputmode.h"
+#include "widgets/messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -558,8 +558,7 @@ void TEditCompanyForm::CancelActionExecute()
         return;
     m_changing = true;
     try {
-        if (MainDM && MainDM->IBTransaction().isActive())
-            MainDM->IBTransaction().rollbackRetaining();
+        store().discardPending();
     } catch (const fb::Error &e) {
         messages::error(this, e.message());
     }

@@ -1,12 +1,12 @@
 #include "company/edituserform.h"
 
-#include "app/entertab.h"
-#include "app/formplacement.h"
-#include "app/messages.h"
-#include "company/cp932lengthvalidator.h"
-#include "company/inputmode.h"
 #include "company/userstore.h"
 #include "data/maindm.h"
+#include "widgets/cp932lengthvalidator.h"
+#include "widgets/entertab.h"
+#include "widgets/formplacement.h"
+#include "widgets/inputmode.h"
+#include "widgets/messages.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -143,14 +143,7 @@ bool TEditUserForm::SaveActionExecute()
             throw fb::Error(QStringLiteral("データベースに接続されていません。"));
         UserStore store(MainDM->IBDatabase(), MainDM->IBTransaction());
         store.save(row, m_isNew);
-        MainDM->CommitIfActive();
     } catch (const fb::Error &e) {
-        try {
-            if (MainDM && MainDM->IBTransaction().isActive())
-                MainDM->IBTransaction().rollbackRetaining();
-        } catch (const fb::Error &) {
-            // the save's own failure is the one to report
-        }
         messages::error(this, kSaveFailed + QLatin1Char('\n') + e.message());
         return false;
     }

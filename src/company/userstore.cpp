@@ -2,6 +2,7 @@
 
 #include "fb/error.h"
 #include "fb/query.h"
+#include "fb/transaction.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ std::optional<UserStore::UserRow> UserStore::load()
 
 void UserStore::save(const UserRow &row, bool isNew)
 {
+    fb::TransactionGuard unit(m_transaction);
     fb::Query q(m_database, m_transaction);
     q.setSql(isNew ? kInsertUser : kUpdateUser);
     q.setInt(QStringLiteral("USER_ID"), isNew ? 1 : row.userId);
@@ -53,4 +55,6 @@ void UserStore::save(const UserRow &row, bool isNew)
     q.execute();
     if (!isNew && q.rowsAffected() != 1)
         throw fb::Error(QStringLiteral("ユーザ情報が見つかりません。"));
+    q.close();
+    unit.commitAndEnd();
 }

@@ -9,8 +9,8 @@ class Database;
 class Transaction;
 }
 
-// The consultant's one row of M_USER (USER_ID 1). Statements only; the caller decides when the
-// transaction ends.
+// The consultant's one row of M_USER (USER_ID 1). A save is one unit that ends the transaction;
+// a failed one leaves nothing written.
 class UserStore
 {
 public:
@@ -33,7 +33,8 @@ public:
 
     // The first row, if there is one. Throws fb::Error.
     std::optional<UserRow> load();
-    // Updates the row of row.userId, or inserts it with USER_ID 1 when `isNew`. Throws fb::Error.
+    // Updates the row of row.userId, or inserts it with USER_ID 1 when `isNew`, then commits.
+    // Throws fb::Error after rolling back what it wrote.
     void save(const UserRow &row, bool isNew);
 
 private:

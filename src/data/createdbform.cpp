@@ -1,10 +1,10 @@
 #include "data/createdbform.h"
 
-#include "app/dialogutil.h"
-#include "app/messages.h"
-#include "app/tesorinapplication.h"
 #include "data/dbsetup.h"
 #include "data/maindm.h"
+#include "widgets/dialogutil.h"
+#include "widgets/errordisplay.h"
+#include "widgets/messages.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -38,7 +38,7 @@ TCreateDBForm::TCreateDBForm(QWidget *parent)
     m_dbCreateButton->setObjectName(QStringLiteral("DBCreate_Button"));
     m_dbCreateButton->setMinimumWidth(110);
     m_dbCreateButton->setDefault(true);
-    connect(m_dbCreateButton, &QPushButton::clicked, this, [this] { TesorinApplication::Guarded([this] { DBCreate_ButtonClick(); }); });
+    connect(m_dbCreateButton, &QPushButton::clicked, this, [this] { widgets::guarded([this] { DBCreate_ButtonClick(); }); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -71,6 +71,6 @@ void TCreateDBForm::reject()
 void TCreateDBForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    app::centerOnScreen(this);
+    widgets::centerOnScreen(this);
     m_dbCreateButton->setFocus();
 }

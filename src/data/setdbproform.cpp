@@ -1,6 +1,6 @@
 #include "data/setdbproform.h"
 
-#include "app/entertab.h"
+#include "widgets/entertab.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,10 +1,10 @@
 #include "data/updateform.h"
 
-#include "app/dialogutil.h"
-#include "app/messages.h"
-#include "app/tesorinapplication.h"
 #include "data/dbsetup.h"
 #include "data/maindm.h"
+#include "widgets/dialogutil.h"
+#include "widgets/errordisplay.h"
+#include "widgets/messages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +30,7 @@ TUpdateForm::TUpdateForm(QWidget *parent)
     m_button1->setObjectName(QStringLiteral("Button1"));
     m_button1->setMinimumWidth(110);
     m_button1->setDefault(true);
-    connect(m_button1, &QPushButton::clicked, this, [this] { TesorinApplication::Guarded([this] { Button1Click(); }); });
+    connect(m_button1, &QPushButton::clicked, this, [this] { widgets::guarded([this] { Button1Click(); }); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -67,6 +67,6 @@ void TUpdateForm::reject()
 void TUpdateForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    app::centerOnScreen(this);
+    widgets::centerOnScreen(this);
     m_button1->setFocus();
 }

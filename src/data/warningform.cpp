@@ -1,7 +1,7 @@
 #include "data/warningform.h"
 
-#include "app/dialogutil.h"
 #include "data/maindm.h"
+#include "widgets/dialogutil.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -102,6 +102,6 @@ void TWarningForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
-    app::centerOnScreen(this);
+    widgets::centerOnScreen(this);
     m_button1->setFocus();
 }

@@ -93,4 +93,37 @@ void Transaction::endImplicitly() noexcept
     ++m_generation;
 }
 
+TransactionGuard::TransactionGuard(Transaction &transaction)
+    : m_transaction(transaction)
+{
+    m_transaction.ensureStarted();
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (m_committed || !m_transaction.isActive())
+        return;
+    try {
+        m_transaction.rollbackRetaining();
+    } catch (const Error &) {
+        // the failure that left the unit unfinished is the one worth reporting
+    }
+}
+
+void TransactionGuard::commit()
+{
+    if (m_committed)
+        throw Error(QStringLiteral("この処理は既に確定されています。"));
+    m_transaction.commitRetaining();
+    m_committed = true;
+}
+
+void TransactionGuard::commitAndEnd()
+{
+    if (m_committed)
+        throw Error(QStringLiteral("この処理は既に確定されています。"));
+    m_transaction.commit();
+    m_committed = true;
+}
+
 } // namespace fb

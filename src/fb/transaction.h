@@ -69,4 +69,26 @@ private:
     Transaction m_transaction;
 };
 
+// One unit of work on a long-lived transaction such as the main one. commit() ends the unit
+// keeping the transaction's context (commit-retaining), commitAndEnd() ends the transaction too;
+// leaving the scope without either rolls back what the unit wrote, keeping the context, and never
+// throws. A second commit throws.
+class TransactionGuard
+{
+public:
+    // Starts the transaction when it is not active. Throws Error.
+    explicit TransactionGuard(Transaction &transaction);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+
+    // Throw Error; after a failed commit the destructor still rolls back.
+    void commit();
+    void commitAndEnd();
+
+private:
+    Transaction &m_transaction;
+    bool m_committed = false;
+};
+
 } // namespace fb

@@ -46,9 +46,8 @@ Result runImport(TMainDM &dm, ImportFileReader &reader,
                  const std::function<QString(const QString &line)> &handle)
 {
     Result result;
-    fb::Transaction &transaction = dm.IBTransaction();
     try {
-        transaction.ensureStarted();
+        fb::TransactionGuard unit(dm.IBTransaction());
         ImportFileReader::Line line;
         while (reader.Next(line)) {
             if (line.byteLength == 0)
@@ -63,7 +62,7 @@ Result runImport(TMainDM &dm, ImportFileReader &reader,
             else
                 addFailure(result, failure);
         }
-        transaction.commitRetaining();
+        unit.commit();
         result.committed = true;
         return result;
     } catch (const fb::Error &e) {
@@ -72,12 +71,6 @@ Result runImport(TMainDM &dm, ImportFileReader &reader,
         result.error = e.message();
     } catch (const std::exception &e) {
         result.error = QString::fromLocal8Bit(e.what());
-    }
-    try {
-        if (transaction.isActive())
-            transaction.rollbackRetaining();
-    } catch (const fb::Error &e) {
-        result.error += QLatin1Char('\n') + e.message();
     }
     result.committed = false;
     result.successCount = 0;

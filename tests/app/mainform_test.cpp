@@ -4,7 +4,6 @@
 #include "testdb.h"
 
 #include "app/applicationobjects.h"
-#include "app/formplacement.h"
 #include "app/mainform.h"
 #include "company/editcompanyform.h"
 #include "company/edituserform.h"
@@ -13,6 +12,7 @@
 #include "data/maindm.h"
 #include "data/warningform.h"
 #include "fb/query.h"
+#include "widgets/formplacement.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "app/messages.h"
-#include "app/uifonts.h"
+#include "widgets/messages.h"
 #include "calendar/clock.h"
 #include "calendar/datevalue.h"
 #include "calendar/noxdateedit.h"
 #include "calendar/noxdateediterror.h"
 #include "calendar/noxdateeditpickerform.h"
+#include "widgets/uifonts.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -114,7 +114,7 @@ private:
 
 void NoxDateEditTest::initTestCase()
 {
-    app::applyJapaneseFonts(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+    widgets::applyJapaneseFonts(*qobject_cast<QApplication *>(QCoreApplication::instance()));
 }
 
 void NoxDateEditTest::init()

@@ -1,4 +1,4 @@
-#include "app/uifonts.h"
+#include "widgets/uifonts.h"
 #include "calendar/clock.h"
 #include "calendar/datevalue.h"
 #include "calendar/noxdateedit.h"
@@ -39,7 +39,7 @@ private:
 
 void NoxDateEditLookTest::initTestCase()
 {
-    app::applyJapaneseFonts(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+    widgets::applyJapaneseFonts(*qobject_cast<QApplication *>(QCoreApplication::instance()));
     calendar::setTodayForTesting(QDate(2020, 6, 1));
     m_folder = qEnvironmentVariable("TESORIN_SCREENSHOT_DIR");
     if (!m_folder.isEmpty())

@@ -1,4 +1,4 @@
-#include "app/uifonts.h"
+#include "widgets/uifonts.h"
 #include "calendar/clock.h"
 #include "calendar/datevalue.h"
 #include "calendar/noxdateedittimelineform.h"
@@ -73,7 +73,7 @@ private slots:
 
 void NoxDateEditTimeLineTest::initTestCase()
 {
-    app::applyJapaneseFonts(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+    widgets::applyJapaneseFonts(*qobject_cast<QApplication *>(QCoreApplication::instance()));
 }
 
 void NoxDateEditTimeLineTest::cleanup()

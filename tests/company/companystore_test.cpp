@@ -3,10 +3,10 @@
 #include "company/companyformstate.h"
 #include "company/companyrecords.h"
 #include "company/companystore.h"
-#include "company/cp932lengthvalidator.h"
 #include "company/userstore.h"
 #include "fb/error.h"
 #include "testdb.h"
+#include "widgets/cp932lengthvalidator.h"
 
 #include <gtest/gtest.h>
 

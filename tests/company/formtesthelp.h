@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/messages.h"
 #include "testdb.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QDir>

@@ -193,6 +193,45 @@ TEST_F(FbTest, TransactionRollsBackWhenItEndsImplicitly)
     EXPECT_EQ(q.asInt(QStringLiteral("N")), 0);
 }
 
+TEST_F(FbTest, GuardCommitsItsUnitOrRollsItBackKeepingTheTransaction)
+{
+    const auto count = [this] {
+        Query q(db, tr);
+        q.setSql(QStringLiteral("select count(*) as N from T"));
+        q.open();
+        return q.asInt(QStringLiteral("N"));
+    };
+    {
+        TransactionGuard unit(tr);
+        insert(1, QStringLiteral("kept"));
+        unit.commit();
+        EXPECT_THROW(unit.commit(), Error);
+    }
+    {
+        TransactionGuard unit(tr);
+        insert(2, QStringLiteral("dropped"));
+        // end of scope without a commit: the unit's row goes, the transaction stays
+    }
+    EXPECT_TRUE(tr.isActive());
+    EXPECT_EQ(count(), 1);
+    try {
+        TransactionGuard unit(tr);
+        insert(3, QStringLiteral("dropped"));
+        insert(1, QStringLiteral("duplicate key"));
+        unit.commit();
+        FAIL() << "the duplicate key was accepted";
+    } catch (const Error &) {
+    }
+    EXPECT_EQ(count(), 1);
+    {
+        TransactionGuard unit(tr);
+        insert(4, QStringLiteral("kept"));
+        unit.commitAndEnd();
+    }
+    EXPECT_FALSE(tr.isActive());
+    EXPECT_EQ(count(), 2);
+}
+
 TEST_F(FbTest, OnePreparedInsertTakesValuesOfEveryShape)
 {
     Query q(db, tr);

@@ -1,4 +1,4 @@
-#include "company/inputmode.h"
+#include "widgets/inputmode.h"
 
 #include <QVariant>
 #include <QWidget>

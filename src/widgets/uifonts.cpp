@@ -1,10 +1,10 @@
-#include "app/uifonts.h"
+#include "widgets/uifonts.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 
-namespace app {
+namespace widgets {
 
 void applyJapaneseFonts(QApplication &application)
 {
@@ -16,4 +16,4 @@ void applyJapaneseFonts(QApplication &application)
     application.setFont(font);
 }
 
-} // namespace app
+} // namespace widgets

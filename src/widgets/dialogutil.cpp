@@ -1,10 +1,10 @@
-#include "app/dialogutil.h"
+#include "widgets/dialogutil.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
-namespace app {
+namespace widgets {
 
 void centerOnScreen(QWidget *window)
 {
@@ -18,4 +18,4 @@ void centerOnScreen(QWidget *window)
     window->move(frame.topLeft());
 }
 
-} // namespace app
+} // namespace widgets

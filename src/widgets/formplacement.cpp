@@ -1,4 +1,4 @@
-#include "app/formplacement.h"
+#include "widgets/formplacement.h"
 
 #include "data/inifile.h"
 

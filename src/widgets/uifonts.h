@@ -2,7 +2,7 @@
 
 class QApplication;
 
-namespace app {
+namespace widgets {
 // Japanese fonts chosen by family name, never left to the locale.
 void applyJapaneseFonts(QApplication &application);
 }

@@ -1,4 +1,4 @@
-#include "app/entertab.h"
+#include "widgets/entertab.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -1,4 +1,4 @@
-#include "company/cp932lengthvalidator.h"
+#include "widgets/cp932lengthvalidator.h"
 
 #include "fb/cp932.h"
 
