@@ -1,6 +1,7 @@
 #include "data/maindm.h"
 
 #include "data/inifile.h"
+#include "data/webupdate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -109,6 +110,8 @@ void TMainDM::LoadConfig()
         m_databaseName = m_exeDir + QStringLiteral("/TESORINDB.FDB");
     m_user = qEnvironmentVariable("TESORIN_DB_USER", ini.value(kConfig, QStringLiteral("User"), QStringLiteral("SYSDBA")));
     m_password = qEnvironmentVariable("TESORIN_DB_PASSWORD", ini.value(kConfig, QStringLiteral("Password"), kDefaultPassword));
+    m_updateUrl = ini.value(QStringLiteral("Update"), QStringLiteral("URL"));
+    m_supportUrl = ini.value(QStringLiteral("Help"), QStringLiteral("SupportURL"));
 }
 
 bool TMainDM::SaveConfig()
@@ -235,6 +238,49 @@ bool TMainDM::HasOption(int kind) const
         if (o.compare(wanted, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+QUrl TMainDM::SupportPageUrl() const
+{
+    if (!m_supportUrl.isEmpty()) {
+        const QUrl url(m_supportUrl);
+        // A one-letter scheme is a Windows drive.
+        if (url.scheme().size() > 1)
+            return url;
+        return QUrl::fromLocalFile(QDir(m_exeDir).absoluteFilePath(m_supportUrl));
+    }
+    return QUrl::fromLocalFile(m_exeDir + QStringLiteral("/manual/index.html"));
+}
+
+void TMainDM::configureWebUpdate(TWebUpdate &web) const
+{
+    web.SetServerUrl(m_updateUrl);
+    web.SetAgent(QStringLiteral("TWebUpdate"));
+    web.SetLogFileName(QStringLiteral("WUPDATE.LOG"));
+    web.SetTempDirectory(QStringLiteral("."));
+    web.SetProgramFolder(m_exeDir);
+    web.SetInstalledVersion(QStringLiteral(TESORIN_VERSION_TEXT));
+}
+
+bool TMainDM::CheckForUpdate(QString &newVersion)
+{
+    if (m_updateUrl.trimmed().isEmpty())
+        return false;
+    TWebUpdate web;
+    configureWebUpdate(web);
+    web.SetTimeout(UpdateCheckTimeoutMs);
+    if (!web.Connect() || !web.GetControlFile() || !web.NewVersionAvailable())
+        return false;
+    newVersion = web.Control().newVersion;
+    return true;
+}
+
+void TMainDM::RunUpdateWizard(const std::function<void(TWebUpdate &)> &showWizard)
+{
+    QDir::setCurrent(m_exeDir);
+    TWebUpdate web;
+    configureWebUpdate(web);
+    showWizard(web);
 }
 
 QString TMainDM::RemoveTabs(QString text)

@@ -7,9 +7,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
+
+class TWebUpdate;
 
 // The program's one data module: the connection, the main and cache transactions, the shared
 // query and script runner, the configuration ("Tesorin.ini" beside the executable) and the
@@ -19,6 +22,8 @@ class TMainDM
 public:
     // The structure version this program works with.
     static constexpr int RequiredDBVersion = 10;
+    // The update check at start-up holds the window at most this long.
+    static constexpr int UpdateCheckTimeoutMs = 3000;
 
     // Runs the creation steps: options, configuration, database name, silent connect.
     // `exeDir` is the folder of the executable (the configuration and the default database
@@ -39,6 +44,10 @@ public:
     const QStringList &Options() const { return m_options; }
     bool DatabaseUsable() const { return m_databaseUsable; }
     void SetDatabaseUsable(bool usable) { m_databaseUsable = usable; }
+    // "[Update] URL": the update server; empty means no update check.
+    const QString &UpdateURL() const { return m_updateUrl; }
+    // "[Help] SupportURL", else the manual beside the executable.
+    QUrl SupportPageUrl() const;
     // The engine's text of the last failed connect (kept for diagnostics; no message is shown).
     const QString &LastConnectError() const { return m_lastConnectError; }
 
@@ -68,6 +77,14 @@ public:
     void RollbackIfActive();
     bool HasOption(int kind) const;
 
+    // True when the update server publishes a newer version, its text in `newVersion`. Any
+    // failure (no server set, no network, no answer within UpdateCheckTimeoutMs, an unreadable
+    // control file) is simply false.
+    bool CheckForUpdate(QString &newVersion);
+    // Makes the executable's folder the working folder and hands `showWizard` the update
+    // component set up for this program.
+    void RunUpdateWizard(const std::function<void(TWebUpdate &)> &showWizard);
+
     static QStringList ParseOptions(const QString &value);
     static QString RemoveTabs(QString text);
     static int DaysInMonth(int year, int month);
@@ -77,6 +94,8 @@ public:
     fb::ConnectParams ConnectionParams() const;
 
 private:
+    void configureWebUpdate(TWebUpdate &web) const;
+
     QString m_exeDir;
     QString m_databaseName;
     bool m_connectionOpen = false;
@@ -85,6 +104,8 @@ private:
     QString m_lastConnectError;
     QString m_user;
     QString m_password;
+    QString m_updateUrl;
+    QString m_supportUrl;
 
     fb::Database m_database;
     fb::Transaction m_transaction;

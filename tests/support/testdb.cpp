@@ -16,6 +16,17 @@ TempFolder::TempFolder()
         throw std::runtime_error("cannot create a temporary folder");
 }
 
+WorkingFolder::WorkingFolder()
+    : m_previous(QDir::currentPath())
+{
+    QDir::setCurrent(m_folder.path());
+}
+
+WorkingFolder::~WorkingFolder()
+{
+    QDir::setCurrent(m_previous);
+}
+
 QString binDir()
 {
     return QStringLiteral(TESORIN_TEST_BIN_DIR);

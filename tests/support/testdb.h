@@ -21,6 +21,21 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A temporary folder made the working folder for the object's lifetime (FORM.INI, logs).
+class WorkingFolder
+{
+public:
+    WorkingFolder();
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder &) = delete;
+    WorkingFolder &operator=(const WorkingFolder &) = delete;
+    QString path() const { return m_folder.path(); }
+
+private:
+    TempFolder m_folder;
+    QString m_previous;
+};
+
 // The folder of the built executables, where sql/ sits.
 QString binDir();
 
