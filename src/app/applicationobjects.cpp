@@ -7,6 +7,7 @@
 #include "data/maindm.h"
 #include "data/updateform.h"
 #include "data/warningform.h"
+#include "help/helpform.h"
 
 ApplicationObjects::ApplicationObjects(const QString &exeDir)
 {
@@ -16,7 +17,7 @@ ApplicationObjects::ApplicationObjects(const QString &exeDir)
     EditUserForm = new TEditUserForm(MainForm);
     EditCompanyForm = new TEditCompanyForm(MainForm);
     m_dataModule = std::make_unique<TMainDM>(exeDir);
-    // The help window comes here.
+    HelpForm = new THelpForm(MainForm);
     UpdateForm = new TUpdateForm(MainForm);
     CreateDBForm = new TCreateDBForm(MainForm);
     // The commenced works editor and the commencement notice come here.
@@ -26,6 +27,7 @@ ApplicationObjects::ApplicationObjects(const QString &exeDir)
 
 ApplicationObjects::~ApplicationObjects()
 {
+    HelpForm = nullptr;
     UpdateForm = nullptr;
     CreateDBForm = nullptr;
     WarningForm = nullptr;

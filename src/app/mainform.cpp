@@ -6,10 +6,13 @@
 #include "data/maindm.h"
 #include "data/setdbproform.h"
 #include "data/updateform.h"
+#include "data/updatewizard.h"
 #include "data/warningform.h"
+#include "help/helpform.h"
 #include "widgets/errordisplay.h"
 #include "widgets/formplacement.h"
 #include "widgets/messages.h"
+#include "widgets/tesorinicons.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -121,6 +124,7 @@ QPushButton *TMainForm::addButton(const char *name, const QString &caption, cons
     auto *button = new QPushButton(caption, this);
     button->setObjectName(QLatin1String(name));
     button->setToolTip(hint);
+    button->setIcon(widgets::buttonIcon(button->objectName()));
     button->setFixedSize(kButtonWidth, kButtonHeight);
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, handler] { widgets::guarded([this, handler] { (this->*handler)(); }); });
@@ -181,7 +185,14 @@ void TMainForm::ApplicationEventsIdle()
 
 void TMainForm::UpdateCheckMessage()
 {
-    // The update check against the server is not built yet; until it is, nothing is found.
+    QString newVersion;
+    if (!MainDM || !MainDM->CheckForUpdate(newVersion))
+        return;
+    messages::Box prompt{messages::Kind::Confirmation, QStringLiteral("更新確認"), QStringLiteral("アップデートしますか？"),
+                         QMessageBox::Yes | QMessageBox::No};
+    prompt.detail = QStringLiteral("新しいバージョンが公開されています\nver.%1").arg(newVersion);
+    if (messages::show(this, prompt) == QMessageBox::Yes && ShowUpdateWizard(this))
+        close();
 }
 
 void TMainForm::CompanyButtonClick()
@@ -233,7 +244,11 @@ void TMainForm::SettingButtonClick()
 
 void TMainForm::Help_ButtonClick()
 {
-    // Shows the help window (modeless) once it exists.
+    if (!HelpForm)
+        return;
+    HelpForm->show();
+    HelpForm->raise();
+    HelpForm->activateWindow();
 }
 
 void TMainForm::CloseButtonClick()

@@ -1,6 +1,7 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
+#include <QGridLayout>
 
 namespace messages {
 namespace {
@@ -64,6 +65,13 @@ QMessageBox::StandardButton show(QWidget *parent, Box box)
     QMessageBox dialog(iconOf(box.kind), box.caption, box.text, box.buttons, parent);
     if (box.defaultButton != QMessageBox::NoButton)
         dialog.setDefaultButton(box.defaultButton);
+    if (!box.detail.isEmpty()) {
+        dialog.setInformativeText(box.detail);
+        // Lines of the detail are not broken where the box would otherwise make itself narrow.
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+            grid->addItem(new QSpacerItem(320, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                          grid->columnCount());
+    }
     return static_cast<QMessageBox::StandardButton>(dialog.exec());
 }
 

@@ -27,6 +27,8 @@ struct Box
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    // Shown under the text in the normal weight (the content under a task dialog's instruction).
+    QString detail = QString();
 };
 
 // Answers boxes instead of showing them; the answer is the button "pressed". Only tests set

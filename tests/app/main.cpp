@@ -1,5 +1,7 @@
 #include "dialogs_test.h"
+#include "helpform_test.h"
 #include "mainform_test.h"
+#include "updateprompt_test.h"
 
 #include "app/tesorinapplication.h"
 
@@ -47,7 +49,10 @@ int main(int argc, char *argv[])
     int status = 0;
     DialogsTest dialogs;
     MainFormTest mainForm;
-    for (QObject *suite : {static_cast<QObject *>(&dialogs), static_cast<QObject *>(&mainForm)})
+    HelpFormTest helpForm;
+    UpdatePromptTest updatePrompt;
+    for (QObject *suite : {static_cast<QObject *>(&dialogs), static_cast<QObject *>(&mainForm), static_cast<QObject *>(&helpForm),
+                           static_cast<QObject *>(&updatePrompt)})
         if (const int result = runSuite(*suite, argc, argv); result > 0)
             status |= result;
     return status;
