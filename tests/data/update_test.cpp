@@ -9,7 +9,9 @@
 #include "data/updatewizard.h"
 #include "data/webupdate.h"
 
+#include <QAction>
 #include <QCryptographicHash>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -132,6 +134,20 @@ struct WizardRun
     std::unique_ptr<TUpdateWizard> wizard;
 };
 
+// Takes the files the wizard hands to the desktop instead of opening an editor.
+class FileCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    FileCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~FileCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Published)
@@ -164,6 +180,7 @@ private slots:
     void failedUpdateLeavesInstallation_data();
     void failedUpdateLeavesInstallation();
     void licenseDeclinedDownloadsNothing();
+    void textsOpenInEditor();
     void cancelAtEveryStep_data();
     void cancelAtEveryStep();
     void wizardWithoutServerSaysWhy();
@@ -493,6 +510,26 @@ void UpdateTest::licenseDeclinedDownloadsNothing()
     QVERIFY(run.text("FinishTextLabel").contains(QStringLiteral("利用規約に同意されなかった")));
     QCOMPARE(server.paths(), QList<QByteArray>{"/free/update/tesorin.inf"});
     QCOMPARE(snapshot(run.program.path()), before);
+}
+
+void UpdateTest::textsOpenInEditor()
+{
+    TestHttpServer server;
+    publish(server, QStringLiteral("1.1.0.0"), {}, QStringLiteral("・一行目\n・二行目"), QStringLiteral("規約"));
+    WizardRun run(server.url());
+    QVERIFY(run.press("StartButton"));
+    QVERIFY(run.press("NextButton"));
+    FileCatcher catcher;
+    for (const char *name : {"WhatsNewPopupAction", "LicensePopupAction"}) {
+        auto *action = run.wizard->findChild<QAction *>(QLatin1String(name));
+        QVERIFY2(action, name);
+        QCOMPARE(action->text(), QStringLiteral("メモ帳で表示"));
+        action->trigger();
+    }
+    QCOMPARE(catcher.urls.size(), 2);
+    QCOMPARE(QString::fromUtf8(readAll(catcher.urls.at(0).toLocalFile())), QStringLiteral("・一行目\n・二行目"));
+    for (const QUrl &url : catcher.urls)
+        QFile::remove(url.toLocalFile());
 }
 
 void UpdateTest::cancelAtEveryStep_data()
