@@ -10,6 +10,7 @@
 #include "widgets/errordisplay.h"
 #include "widgets/formplacement.h"
 #include "widgets/messages.h"
+#include "works/editkoujiform.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -203,7 +204,9 @@ void TMainForm::MikanKoujiButtonClick()
 
 void TMainForm::KanryouKoujiButtonClick()
 {
-    // Opens a fresh completed works editor once it exists.
+    // A fresh editor for every opening (its master data caches too), gone when it closes.
+    TEditKoujiForm form(this);
+    form.exec();
 }
 
 void TMainForm::PrintKaishiButtonClick()
