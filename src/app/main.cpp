@@ -4,11 +4,13 @@
 #include "widgets/errordisplay.h"
 #include "widgets/uifonts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
 #include <QTimer>
 #include <QTranslator>
 
@@ -18,17 +20,37 @@ namespace {
 
 // Hidden aid for looking at the windows without a person at the screen: after a moment the
 // window on top (a modal dialog if one is open) is saved as a picture and the program stops.
-// A button of the main window may be pressed first to open its window.
-void scheduleScreenshot(const QString &file, const QString &clickButton)
+// Steps separated by "," are done first, one every 300 ms, in the window on top: a name
+// presses that button (of the main window, to open its window); NAME=VALUE chooses entry
+// VALUE of a combo box or puts VALUE into a box.
+void runScreenshotStep(const QString &step)
 {
-    if (!clickButton.isEmpty()) {
-        QTimer::singleShot(300, [clickButton] {
-            if (MainForm)
-                if (auto *button = MainForm->findChild<QPushButton *>(clickButton))
-                    button->click();
-        });
+    QWidget *top = QApplication::activeModalWidget();
+    if (!top)
+        top = MainForm;
+    if (!top)
+        return;
+    const QString name = step.section(QLatin1Char('='), 0, 0);
+    if (!step.contains(QLatin1Char('='))) {
+        if (auto *button = top->findChild<QAbstractButton *>(name))
+            button->click();
+        return;
     }
-    QTimer::singleShot(1200, [file] {
+    const QString value = step.section(QLatin1Char('='), 1);
+    if (auto *combo = top->findChild<QComboBox *>(name))
+        combo->setCurrentIndex(value.toInt());
+    else if (auto *edit = top->findChild<QLineEdit *>(name))
+        edit->setText(value);
+}
+
+void scheduleScreenshot(const QString &file, const QString &steps)
+{
+    int delay = 300;
+    for (const QString &step : steps.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QTimer::singleShot(delay, [step] { runScreenshotStep(step); });
+        delay += 300;
+    }
+    QTimer::singleShot(delay + 900, [file] {
         QWidget *top = QApplication::activeModalWidget();
         if (!top)
             top = MainForm;
