@@ -1,6 +1,5 @@
 // The completed works editor driven by its controls' names on a fresh sample database.
 #include "calendar/clock.h"
-#include "calendar/datevalue.h"
 #include "calendar/noxdateedit.h"
 #include "calendar/noxdateeditpickerform.h"
 #include "data/maindm.h"
@@ -18,6 +17,7 @@
 #include "companytestdata.h"
 #include "formtesthelp.h"
 #include "testdb.h"
+#include "worktestdata.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,10 +44,7 @@ constexpr int NumberIndex = 2;
 constexpr int Rou = 3;
 constexpr int OtherRou = 4;
 
-double day(int y, int m, int d)
-{
-    return calendar::toDateValue(QDate(y, m, d));
-}
+using worktest::day;
 
 // Today as the editor sees it, for the lifetime of the object.
 class FixedToday
@@ -132,24 +129,10 @@ struct Fixture
         QTest::keyClick(box, Qt::Key_Tab);
     }
 
-    // A completed work of industry 35 (INDUST_ID 5) stored directly.
     int addWork(const QString &name, double begin, double end, int rouId = Rou)
     {
-        WorkRow r;
-        r.rouId = rouId;
-        r.mikanryou = QStringLiteral("F");
-        r.industId = 5;
-        r.koujiName = name;
-        r.begin = begin;
-        r.end = end;
-        r.ukeoiGaku = 1000000;
-        r.ukeoiInc = 0;
-        r.ukeoiDec = 0;
-        r.ukeoi = 1000000;
-        r.roumuRitsu = 23;
-        r.chingin = 230000;
-        r.kaiteiId = 2018;
-        return WorkStore(db.dm().IBDatabase(), db.dm().IBTransaction()).insertCompleted(r);
+        return WorkStore(db.dm().IBDatabase(), db.dm().IBTransaction())
+            .insertCompleted(worktest::completedWork(name, begin, end, rouId));
     }
 
     // Everything a work row holds, "|"-separated, read outside the editor's transaction.
@@ -832,7 +815,7 @@ void EditKoujiFormTest::exportAndImportGoThroughTheDialogs()
     QVERIFY(!f.form.recalcOption());
     QCOMPARE(f.listed(), 2);
     QCOMPARE(f.form.list().row(0).koujiName, QStringLiteral("輸出①"));
-    QCOMPARE(f.form.list().row(1).chingin, 230000);
+    QCOMPARE(f.form.list().row(1).chingin, 264500);
     QCOMPARE(f.worksOf(OtherRou), 2);
 
     whenOpen<TKoujiImportOptionForm>([&](TKoujiImportOptionForm *d) {

@@ -1,7 +1,6 @@
 // The works editors' store and list model against a fresh sample database: what is written is
 // what is read back, the fiscal year holds the works that ended in it, a change leaves P_BEGIN,
 // and deleting many works is all or nothing.
-#include "calendar/datevalue.h"
 #include "data/maindm.h"
 #include "fb/error.h"
 #include "fb/query.h"
@@ -11,10 +10,10 @@
 
 #include "companytestdata.h"
 #include "testdb.h"
+#include "worktestdata.h"
 
 #include <gtest/gtest.h>
 
-#include <QDate>
 
 namespace {
 
@@ -22,10 +21,7 @@ namespace {
 constexpr int Rou = 3;
 constexpr int OtherRou = 4;
 
-double day(int y, int m, int d)
-{
-    return calendar::toDateValue(QDate(y, m, d));
-}
+using worktest::day;
 
 class WorkStoreTest : public ::testing::Test
 {
@@ -33,26 +29,9 @@ protected:
     testsupport::TestDb db{true};
     WorkStore store{db.dm().IBDatabase(), db.dm().IBTransaction()};
 
-    // A completed work of industry 35 (INDUST_ID 5) ending on `end`.
     WorkRow work(const QString &name, double begin, double end, int rouId = Rou)
     {
-        WorkRow r;
-        r.rouId = rouId;
-        r.mikanryou = QStringLiteral("F");
-        r.industId = 5;
-        r.koujiName = name;
-        r.koujiAddress = QStringLiteral("東京都世田谷区");
-        r.begin = begin;
-        r.end = end;
-        r.ukeoiGaku = 1000000;
-        r.ukeoiInc = 200000;
-        r.ukeoiDec = 50000;
-        r.ukeoi = 1150000;
-        r.roumuRitsu = 23.0;
-        r.chingin = 264500;
-        r.kaiteiId = 2018;
-        r.matome = QStringLiteral("T");
-        return r;
+        return worktest::completedWork(name, begin, end, rouId);
     }
 
     QList<WorkRow> list(std::optional<int> year, int rouId = Rou) { return store.loadCompleted({rouId, year}); }
