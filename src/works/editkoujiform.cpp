@@ -864,7 +864,7 @@ void TEditKoujiForm::DeleteAllActionExecute()
 
 void TEditKoujiForm::ExportActionExecute()
 {
-    if (!formState().exchangeEnabled)
+    if (!formState().exchangeEnabled || !MainDM)
         return;
     const QString path = ExchangeFileDialog::ask(this, ExchangeFileDialog::Purpose::Save);
     if (path.isEmpty())
@@ -884,7 +884,7 @@ void TEditKoujiForm::ExportActionExecute()
 
 void TEditKoujiForm::ImportActionExecute()
 {
-    if (!formState().exchangeEnabled)
+    if (!formState().exchangeEnabled || !MainDM)
         return;
     const QString path = ExchangeFileDialog::ask(this, ExchangeFileDialog::Purpose::Open);
     if (path.isEmpty())
