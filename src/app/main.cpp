@@ -7,8 +7,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
@@ -43,13 +45,38 @@ void clickByName(const QString &name)
 
 // Hidden aid for looking at the windows without a person at the screen: after a moment the
 // window on top (a modal dialog if one is open) is saved as a picture and the program stops.
-// Buttons or tab pages (comma-separated objectNames) may be pressed first, one after another.
-void scheduleScreenshot(const QString &file, const QString &clickButtons)
+// Steps separated by "," are done first, one every 300 ms: a name presses that button or brings
+// that tab page to the front; NAME=VALUE chooses entry VALUE of a combo box or puts VALUE into a
+// box of the window on top.
+void runScreenshotStep(const QString &step)
 {
-    const QStringList names = clickButtons.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (int i = 0; i < names.size(); ++i)
-        QTimer::singleShot(300 * (i + 1), [name = names.at(i)] { clickByName(name); });
-    QTimer::singleShot(900 + 300 * int(names.size()), [file] {
+    const QString name = step.section(QLatin1Char('='), 0, 0);
+    if (!step.contains(QLatin1Char('='))) {
+        clickByName(name);
+        return;
+    }
+    QWidget *top = QApplication::activeModalWidget();
+    if (!top)
+        top = QApplication::activeWindow();
+    if (!top)
+        top = MainForm;
+    if (!top)
+        return;
+    const QString value = step.section(QLatin1Char('='), 1);
+    if (auto *combo = top->findChild<QComboBox *>(name))
+        combo->setCurrentIndex(value.toInt());
+    else if (auto *edit = top->findChild<QLineEdit *>(name))
+        edit->setText(value);
+}
+
+void scheduleScreenshot(const QString &file, const QString &steps)
+{
+    int delay = 300;
+    for (const QString &step : steps.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QTimer::singleShot(delay, [step] { runScreenshotStep(step); });
+        delay += 300;
+    }
+    QTimer::singleShot(delay + 900, [file] {
         QWidget *top = QApplication::activeModalWidget();
         if (!top)
             top = QApplication::activeWindow();

@@ -13,6 +13,7 @@
 #include "widgets/formplacement.h"
 #include "widgets/messages.h"
 #include "widgets/tesorinicons.h"
+#include "works/editkoujiform.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -214,7 +215,9 @@ void TMainForm::MikanKoujiButtonClick()
 
 void TMainForm::KanryouKoujiButtonClick()
 {
-    // Opens a fresh completed works editor once it exists.
+    // A fresh editor for every opening (its master data caches too), gone when it closes.
+    TEditKoujiForm form(this);
+    form.exec();
 }
 
 void TMainForm::PrintKaishiButtonClick()

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QEventLoop>
@@ -621,4 +622,38 @@ void MainFormTest::editorsGoBeforeDataModule()
     QVERIFY(!EditCompanyForm);
     QVERIFY(!EditUserForm);
     QVERIFY(!MainDM);
+}
+
+void MainFormTest::completedWorksEditorIsMadeForEachOpening()
+{
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 10);
+    Run run(program.exeDir());
+    run.start();
+    ModalDriver driver;
+    QList<QPointer<QDialog>> editors;
+    QStringList years;
+    driver.on(QStringLiteral("EditKoujiForm"), [&](QDialog *d) {
+        editors << d;
+        auto *year = d->findChild<QLineEdit *>(QStringLiteral("KakuteiYearEdit"));
+        years << year->text();
+        year->setText(QStringLiteral("1999"));
+        d->resize(d->minimumWidth() + 100, 600);
+        d->findChild<QPushButton *>(QStringLiteral("Close_Button"))->click();
+    });
+    button(run.form(), "KanryouKoujiButton")->click();
+    button(run.form(), "KanryouKoujiButton")->click();
+
+    QCOMPARE(driver.seen(), (QStringList{QStringLiteral("EditKoujiForm"), QStringLiteral("EditKoujiForm")}));
+    // each opening had an editor of its own, released when it closed, starting afresh
+    QCOMPARE(editors.size(), 2);
+    QVERIFY(!editors.at(0));
+    QVERIFY(!editors.at(1));
+    QCOMPARE(years.at(1), years.at(0));
+    QVERIFY(years.at(0) != QStringLiteral("1999"));
+    // position and size kept
+    IniFile ini(FormPlacement::IniPath());
+    ini.load();
+    QCOMPARE(ini.value(QStringLiteral("EditKoujiForm"), QStringLiteral("Width")), QStringLiteral("885"));
+    QCOMPARE(ini.value(QStringLiteral("EditKoujiForm"), QStringLiteral("Height")), QStringLiteral("600"));
 }

@@ -36,6 +36,7 @@ private slots:
     void editorPositionsKeptInFormIni_data();
     void editorPositionsKeptInFormIni();
     void editorsGoBeforeDataModule();
+    void completedWorksEditorIsMadeForEachOpening();
 
 private:
     std::unique_ptr<testsupport::TempFolder> m_cwd;

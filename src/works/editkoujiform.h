@@ -1,0 +1,148 @@
+#pragma once
+
+#include "cache/cachekoujilookups.h"
+#include "cache/mindustrycache.h"
+#include "cache/mkaiteidatecache.h"
+#include "cache/mritsuhistorycache.h"
+#include "works/workeditorform.h"
+#include "works/workformstate.h"
+#include "works/worksexport.h"
+#include "works/workrow.h"
+
+#include <QPointer>
+
+class IndustryPicker;
+class MoneyEdit;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class TNoxDateEdit;
+class WorkListModel;
+
+// 完了工事の管理: the completed works of one labour insurance number, all of them or those that
+// ended in one fiscal year. Created for each opening; holds the master data caches that answer
+// the ratio lookups while works are typed, so no field waits on the database.
+class TEditKoujiForm : public WorkEditorForm
+{
+    Q_OBJECT
+public:
+    explicit TEditKoujiForm(QWidget *parent = nullptr);
+    ~TEditKoujiForm() override;
+
+    static const WorkEditorRules &rules();
+    // The fiscal year the window opens with: this year from August on, last year before.
+    static int defaultFiscalYear();
+
+    void applyState() override;
+    WorkFormState formState() const;
+
+    void SearchActionExecute();
+    void AgainSearchActionExecute();
+    void NewActionExecute();
+    void EditActionExecute();
+    // Returns whether the work was saved. On a missing item or a refused save the work stays
+    // in edit with everything typed; a refusal says why.
+    bool SaveActionExecute();
+    void CancelActionExecute();
+    void DeleteActionExecute();
+    void DeleteAllActionExecute();
+    void ExportActionExecute();
+    void ImportActionExecute();
+
+    const WorkListModel &list() const { return *m_model; }
+    // The recalculation choice of the import, kept while the window exists.
+    bool recalcOption() const { return m_recalc; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeList() override;
+
+private:
+    void buildUi();
+    QWidget *buildUpperPanel();
+    QWidget *buildWorkPanel();
+    QWidget *buildButtons();
+    MoneyEdit *addAmount(const char *name, const QString &caption, int maxDigits);
+
+    void FormShow();
+    WorkEditorInputs inputs() const;
+    std::optional<int> yearValue() const;
+    void refreshNendoLabel();
+    void refreshTaxLabel();
+    void companyChosen();
+    void useYearToggled(bool checked);
+
+    void openList(int currentRow);
+    int currentRow() const;
+    void currentRowChanged();
+    void showRow(int row);
+    void showWork(const WorkRow &row, bool shown);
+
+    // Reactions while a work is in edit.
+    void amountEntered(MoneyEdit *box);
+    void amountPartExited(MoneyEdit *box);
+    void ukeoiExited();
+    void chinginExited();
+    void industryExited();
+    void beginExited();
+    void endExited();
+    void santeiClicked(bool checked);
+    bool acceptAmount(MoneyEdit *box);
+    void lookUpRatio();
+    void calcChingin();
+    void showIndustrySummaries();
+
+    // The work as the boxes show it; nullopt after a refusal that the user has been told of.
+    std::optional<WorkRow> collectWork();
+
+    TMKaiteiDateCache m_kaiteiCache;
+    TMRitsuHistoryCache m_ritsuCache;
+    TMIndustryCache m_industryCache;
+    CacheKoujiLookups m_lookups;
+
+    WorksExport::KoujiFilter m_filter; // what the open list was searched for
+    WorkRow m_edit;                    // the work in edit: what no box shows
+    bool m_recalc = true;
+    QPointer<MoneyEdit> m_refused; // an amount box that refused what was typed and has the focus back
+
+    WorkListModel *m_model = nullptr;
+    QComboBox *m_company = nullptr;
+    QComboBox *m_rouho = nullptr;
+    QCheckBox *m_useYear = nullptr;
+    QLineEdit *m_year = nullptr;
+    QLabel *m_nendo = nullptr;
+    QTableView *m_grid = nullptr;
+    IndustryPicker *m_industry = nullptr;
+    QLineEdit *m_industrySummary = nullptr;
+    QLineEdit *m_industrySummarySub = nullptr;
+    QCheckBox *m_matome = nullptr;
+    QLineEdit *m_name = nullptr;
+    QLineEdit *m_address = nullptr;
+    QCheckBox *m_mikanryou = nullptr;
+    TNoxDateEdit *m_begin = nullptr;
+    TNoxDateEdit *m_end = nullptr;
+    MoneyEdit *m_ukeoiGaku = nullptr;
+    MoneyEdit *m_ukeoiInc = nullptr;
+    MoneyEdit *m_ukeoiDec = nullptr;
+    MoneyEdit *m_ukeoi = nullptr;
+    QLineEdit *m_ritsu = nullptr;
+    QCheckBox *m_santei = nullptr;
+    MoneyEdit *m_chingin = nullptr;
+    QLabel *m_tax = nullptr;
+    QCheckBox *m_repeat = nullptr;
+
+    QPushButton *m_searchButton = nullptr;
+    QPushButton *m_changeButton = nullptr;
+    QPushButton *m_newButton = nullptr;
+    QPushButton *m_editButton = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_deleteAllButton = nullptr;
+    QPushButton *m_exportButton = nullptr;
+    QPushButton *m_importButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
+};

@@ -1,0 +1,269 @@
+#include "works/workstore.h"
+
+#include "fb/error.h"
+#include "fb/query.h"
+#include "fb/transaction.h"
+
+namespace {
+
+const QString kSelectCompanies =
+    QStringLiteral("select COMP_ID, COMP_CODE, COMP_NAME from M_COMPANY order by COMP_CODE asc, COMP_ID asc");
+const QString kSelectNumbers = QStringLiteral(
+    "select ROU_ID, ROU_KIKANNUM, ROU_EDANUM, ROU_ORDER from M_ROUHO where COMP_ID = :COMP_ID "
+    "order by ROU_ORDER asc");
+const QString kSelectIndustries = QStringLiteral(
+    "select INDUST_ID, INDUST_CODE, INDUST_SUB, INDUST_SUMMARY, INDUST_SUMMARY_SUB from M_INDUSTRY "
+    "order by INDUST_CODE asc, INDUST_SUB asc");
+const QString kInsertCompleted = QStringLiteral(
+    "insert into T_KOUJI (KOUJI_ID, ROU_ID, INDUST_ID, KOUJI_NAME, KOUJI_ADDRESS, \"BEGIN\", \"END\", "
+    "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME, S_JIGYOU_BANGOU, "
+    "S_KOUJI_NAME, S_KOUJI_ADDRESS, S_BEGIN, S_END, S_HACCHUSHA, S_UKEOI_GAKU, MIKANRYOU) "
+    "values (gen_id(KOUJI_ID_GEN, 1), :ROU_ID, :INDUST_ID, :KOUJI_NAME, :KOUJI_ADDRESS, :BEGIN_DATE, :END_DATE, "
+    ":UKEOI_GAKU, :UKEOI_INC, :UKEOI_DEC, :UKEOI, :ROUMURITSU, :CHINGIN, :KAITEI_ID, :MATOME, :S_JIGYOU_BANGOU, "
+    ":S_KOUJI_NAME, :S_KOUJI_ADDRESS, :S_BEGIN, :S_END, :S_HACCHUSHA, :S_UKEOI_GAKU, :MIKANRYOU) "
+    "returning KOUJI_ID");
+const QString kUpdateCompleted = QStringLiteral(
+    "update T_KOUJI set ROU_ID = :ROU_ID, INDUST_ID = :INDUST_ID, KOUJI_NAME = :KOUJI_NAME, "
+    "KOUJI_ADDRESS = :KOUJI_ADDRESS, \"BEGIN\" = :BEGIN_DATE, \"END\" = :END_DATE, UKEOI_GAKU = :UKEOI_GAKU, "
+    "UKEOI_INC = :UKEOI_INC, UKEOI_DEC = :UKEOI_DEC, UKEOI = :UKEOI, ROUMURITSU = :ROUMURITSU, "
+    "CHINGIN = :CHINGIN, KAITEI_ID = :KAITEI_ID, MATOME = :MATOME, S_JIGYOU_BANGOU = :S_JIGYOU_BANGOU, "
+    "S_KOUJI_NAME = :S_KOUJI_NAME, S_KOUJI_ADDRESS = :S_KOUJI_ADDRESS, S_BEGIN = :S_BEGIN, S_END = :S_END, "
+    "S_HACCHUSHA = :S_HACCHUSHA, S_UKEOI_GAKU = :S_UKEOI_GAKU, MIKANRYOU = :MIKANRYOU "
+    "where KOUJI_ID = :KOUJI_ID");
+const QString kDeleteWork = QStringLiteral("delete from T_KOUJI where KOUJI_ID = :KOUJI_ID");
+
+std::optional<int> optionalInt(const fb::Query &q, const QString &column)
+{
+    if (q.isNull(column))
+        return std::nullopt;
+    return q.asInt(column);
+}
+
+std::optional<QString> optionalText(const fb::Query &q, const QString &column)
+{
+    if (q.isNull(column))
+        return std::nullopt;
+    return q.asText(column);
+}
+
+void setInt(fb::Query &q, const QString &name, const std::optional<qint32> &value)
+{
+    if (value)
+        q.setInt(name, *value);
+    else
+        q.setNull(name);
+}
+
+// An empty text is stored as null, as a box the user left empty.
+void setText(fb::Query &q, const QString &name, const QString &value)
+{
+    if (value.isEmpty())
+        q.setNull(name);
+    else
+        q.setText(name, value);
+}
+
+void setText(fb::Query &q, const QString &name, const std::optional<QString> &value)
+{
+    if (value)
+        q.setText(name, *value);
+    else
+        q.setNull(name);
+}
+
+WorkRow readCompleted(const fb::Query &q)
+{
+    WorkRow r;
+    r.koujiId = q.asInt(QStringLiteral("KOUJI_ID"));
+    r.rouId = q.asInt(QStringLiteral("ROU_ID"));
+    r.mikanryou = q.asText(QStringLiteral("MIKANRYOU"));
+    r.industId = optionalInt(q, QStringLiteral("INDUST_ID"));
+    r.koujiName = q.asText(QStringLiteral("KOUJI_NAME"));
+    r.koujiAddress = q.asText(QStringLiteral("KOUJI_ADDRESS"));
+    r.begin = q.asDate(QStringLiteral("BEGIN"));
+    r.end = q.asDate(QStringLiteral("END"));
+    r.ukeoiGaku = optionalInt(q, QStringLiteral("UKEOI_GAKU"));
+    r.ukeoiInc = optionalInt(q, QStringLiteral("UKEOI_INC"));
+    r.ukeoiDec = optionalInt(q, QStringLiteral("UKEOI_DEC"));
+    r.ukeoi = optionalInt(q, QStringLiteral("UKEOI"));
+    if (!q.isNull(QStringLiteral("ROUMURITSU")))
+        r.roumuRitsu = q.asDouble(QStringLiteral("ROUMURITSU"));
+    r.santei = q.asText(QStringLiteral("SANTEI")) == QLatin1String("T");
+    r.chingin = optionalInt(q, QStringLiteral("CHINGIN"));
+    r.kaiteiId = optionalInt(q, QStringLiteral("KAITEI_ID"));
+    r.matome = q.asText(QStringLiteral("MATOME"));
+    r.industCode = optionalInt(q, QStringLiteral("INDUST_CODE"));
+    r.industSub = optionalInt(q, QStringLiteral("INDUST_SUB"));
+    r.sJigyouBangou = optionalText(q, QStringLiteral("S_JIGYOU_BANGOU"));
+    r.sKoujiName = optionalText(q, QStringLiteral("S_KOUJI_NAME"));
+    r.sKoujiAddress = optionalText(q, QStringLiteral("S_KOUJI_ADDRESS"));
+    r.sBegin = q.asDate(QStringLiteral("S_BEGIN"));
+    r.sEnd = q.asDate(QStringLiteral("S_END"));
+    r.sHacchusha = optionalText(q, QStringLiteral("S_HACCHUSHA"));
+    r.sUkeoiGaku = optionalInt(q, QStringLiteral("S_UKEOI_GAKU"));
+    return r;
+}
+
+} // namespace
+
+WorkStore::WorkStore(fb::Database &database, fb::Transaction &transaction)
+    : m_database(database)
+    , m_transaction(transaction)
+{
+}
+
+template<typename Work>
+void WorkStore::runUnit(Work work)
+{
+    fb::TransactionGuard unit(m_transaction);
+    work();
+    unit.commit();
+}
+
+void WorkStore::discardPending()
+{
+    if (m_transaction.isActive())
+        m_transaction.rollbackRetaining();
+}
+
+QList<TCompany> WorkStore::loadCompanies()
+{
+    QList<TCompany> companies;
+    fb::Query q(m_database, m_transaction);
+    q.setSql(kSelectCompanies);
+    for (q.open(); !q.eof(); q.next()) {
+        TCompany c;
+        c.compId = q.asInt(QStringLiteral("COMP_ID"));
+        c.compCode = optionalInt(q, QStringLiteral("COMP_CODE"));
+        c.compName = q.asText(QStringLiteral("COMP_NAME"));
+        companies << c;
+    }
+    q.close();
+    return companies;
+}
+
+QList<TRouho> WorkStore::loadNumbers(int compId)
+{
+    QList<TRouho> numbers;
+    fb::Query q(m_database, m_transaction);
+    q.setSql(kSelectNumbers);
+    q.setInt(QStringLiteral("COMP_ID"), compId);
+    for (q.open(); !q.eof() && numbers.size() < 4; q.next()) {
+        TRouho r;
+        r.rouId = q.asInt(QStringLiteral("ROU_ID"));
+        r.rouOrder = q.asInt(QStringLiteral("ROU_ORDER"));
+        r.rouKikanNum = q.asText(QStringLiteral("ROU_KIKANNUM"));
+        r.rouEdaNum = q.asText(QStringLiteral("ROU_EDANUM"));
+        numbers << r;
+    }
+    q.close();
+    return numbers;
+}
+
+QList<Industry> WorkStore::loadIndustries()
+{
+    QList<Industry> industries;
+    fb::Query q(m_database, m_transaction);
+    q.setSql(kSelectIndustries);
+    for (q.open(); !q.eof(); q.next()) {
+        Industry i;
+        i.industId = q.asInt(QStringLiteral("INDUST_ID"));
+        i.code = q.asInt(QStringLiteral("INDUST_CODE"));
+        i.sub = q.asInt(QStringLiteral("INDUST_SUB")); // null reads as 0
+        i.summary = q.asText(QStringLiteral("INDUST_SUMMARY"));
+        i.summarySub = q.asText(QStringLiteral("INDUST_SUMMARY_SUB"));
+        industries << i;
+    }
+    q.close();
+    return industries;
+}
+
+QList<WorkRow> WorkStore::loadCompleted(const WorksExport::KoujiFilter &filter)
+{
+    QList<WorkRow> rows;
+    fb::Query q(m_database, m_transaction);
+    q.setSql(WorksExport::KoujiListSql());
+    WorksExport::BindKoujiList(q, filter);
+    for (q.open(); !q.eof(); q.next())
+        rows << readCompleted(q);
+    q.close();
+    return rows;
+}
+
+void WorkStore::bindCompleted(fb::Query &q, const WorkRow &row)
+{
+    q.setInt(QStringLiteral("ROU_ID"), row.rouId);
+    if (row.industId)
+        q.setInt(QStringLiteral("INDUST_ID"), *row.industId);
+    else
+        q.setNull(QStringLiteral("INDUST_ID"));
+    setText(q, QStringLiteral("KOUJI_NAME"), row.koujiName);
+    setText(q, QStringLiteral("KOUJI_ADDRESS"), row.koujiAddress);
+    q.setDate(QStringLiteral("BEGIN_DATE"), row.begin);
+    q.setDate(QStringLiteral("END_DATE"), row.end);
+    setInt(q, QStringLiteral("UKEOI_GAKU"), row.ukeoiGaku);
+    setInt(q, QStringLiteral("UKEOI_INC"), row.ukeoiInc);
+    setInt(q, QStringLiteral("UKEOI_DEC"), row.ukeoiDec);
+    setInt(q, QStringLiteral("UKEOI"), row.ukeoi);
+    // A wage-based work is stored with ratio 0; that is how it is told apart when read.
+    if (row.santei)
+        q.setDouble(QStringLiteral("ROUMURITSU"), 0.0);
+    else if (row.roumuRitsu)
+        q.setDouble(QStringLiteral("ROUMURITSU"), *row.roumuRitsu);
+    else
+        q.setNull(QStringLiteral("ROUMURITSU"));
+    setInt(q, QStringLiteral("CHINGIN"), row.chingin);
+    setInt(q, QStringLiteral("KAITEI_ID"), row.kaiteiId);
+    setText(q, QStringLiteral("MATOME"), row.matome);
+    setText(q, QStringLiteral("S_JIGYOU_BANGOU"), row.sJigyouBangou);
+    setText(q, QStringLiteral("S_KOUJI_NAME"), row.sKoujiName);
+    setText(q, QStringLiteral("S_KOUJI_ADDRESS"), row.sKoujiAddress);
+    q.setDate(QStringLiteral("S_BEGIN"), row.sBegin);
+    q.setDate(QStringLiteral("S_END"), row.sEnd);
+    setText(q, QStringLiteral("S_HACCHUSHA"), row.sHacchusha);
+    setInt(q, QStringLiteral("S_UKEOI_GAKU"), row.sUkeoiGaku);
+    setText(q, QStringLiteral("MIKANRYOU"), row.mikanryou);
+}
+
+int WorkStore::insertCompleted(const WorkRow &row)
+{
+    int koujiId = 0;
+    runUnit([&] {
+        fb::Query q(m_database, m_transaction);
+        q.setSql(kInsertCompleted);
+        bindCompleted(q, row);
+        q.execute();
+        koujiId = q.asInt(QStringLiteral("KOUJI_ID"));
+    });
+    return koujiId;
+}
+
+void WorkStore::updateCompleted(const WorkRow &row)
+{
+    runUnit([&] {
+        fb::Query q(m_database, m_transaction);
+        q.setSql(kUpdateCompleted);
+        bindCompleted(q, row);
+        q.setInt(QStringLiteral("KOUJI_ID"), row.koujiId);
+        q.execute();
+        if (q.rowsAffected() != 1)
+            throw fb::Error(QStringLiteral("工事データが見つかりません。他で削除された可能性があります。"));
+    });
+}
+
+void WorkStore::deleteWork(int koujiId)
+{
+    deleteWorks({koujiId});
+}
+
+void WorkStore::deleteWorks(const QList<int> &koujiIds)
+{
+    runUnit([&] {
+        fb::Query q(m_database, m_transaction);
+        q.setSql(kDeleteWork);
+        for (int id : koujiIds) {
+            q.setInt(QStringLiteral("KOUJI_ID"), id);
+            q.execute();
+        }
+    });
+}
