@@ -273,6 +273,7 @@ private:
                 }
                 t.style = s.style;
                 t.style.frame = w.size() == 7;
+                t.field = w[1];
                 m_form.m_fields.insert(w[1], t);
             } else {
                 fail(file, i, QStringLiteral("知らない指示です: %1").arg(op));

@@ -35,6 +35,7 @@ struct TextBox
     QRectF box;
     TextStyle style;
     QString text;
+    QString field;  // the field's name for data, empty for the form's own texts
 };
 
 // A straight line; a frame is four of them.
