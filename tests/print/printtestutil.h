@@ -4,6 +4,8 @@
 #include "print/pagecontent.h"
 #include "reports/houkokurow.h"
 
+#include "qstringprint.h"
+
 #include <QProcess>
 #include <QRectF>
 #include <QString>
@@ -14,10 +16,6 @@
 #include <ostream>
 #include <vector>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace printtest {
 
