@@ -2,13 +2,48 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <tuple>
 
 namespace TextLayout {
 
 namespace {
+
+// A face at a size for one resolution: the font, its glyph table and its height in pixels.
+struct SizedFont
+{
+    QFont font;
+    QRawFont raw;
+    double ascent = 0;
+    double descent = 0;
+};
+
+// Forms use a handful of faces and sizes; each is looked up once per resolution.
+const SizedFont &sizedFont(const TextStyle &s, double size, QPaintDevice *device)
+{
+    using Key = std::tuple<int, int, bool, bool, int>;
+    thread_local std::map<Key, SizedFont> cache;
+    const Key key{int(s.face), int(std::lround(size * 100)), s.bold, s.underline, device->logicalDpiY()};
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+    SizedFont f;
+    f.font = PrintFonts::Font(s.face, size);
+    f.font.setBold(s.bold);
+    f.font.setUnderline(s.underline);
+    const QFontMetricsF fm(f.font, device);
+    f.ascent = fm.ascent();
+    f.descent = fm.descent();
+    f.raw = QRawFont::fromFont(QFont(f.font, device));
+    f.raw.setPixelSize(size * device->logicalDpiY() / PointsPerInch);
+    return cache.emplace(key, std::move(f)).first->second;
+}
 
 struct Attempt
 {
@@ -23,6 +58,55 @@ struct SetLine
     double width = 0;  // px
     QString text;
 };
+
+// Characters that need more than one glyph each from the font's table: marks that combine,
+// variation selectors, characters beyond the basic plane, right-to-left text.
+bool needsShaping(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.isSurrogate() || c.isMark() || (c.unicode() >= 0xFE00 && c.unicode() <= 0xFE0F) || c.direction() == QChar::DirR
+            || c.direction() == QChar::DirAL)
+            return true;
+    }
+    return false;
+}
+
+// Lines of one glyph per character straight from the font's table, spaced by `spacing`
+// pixels: the text of the forms' boxes (figures, dates, names in one line). Empty when a
+// character needs shaping or another font; Qt's full layout sets those.
+std::optional<std::vector<SetLine>> setPlain(const QStringList &paragraphs, const SizedFont &f, double spacing)
+{
+    if (!f.raw.isValid())
+        return std::nullopt;
+    std::vector<SetLine> lines;
+    for (const QString &paragraph : paragraphs) {
+        if (needsShaping(paragraph))
+            return std::nullopt;
+        SetLine line;
+        line.text = paragraph;
+        if (!paragraph.isEmpty()) {
+            const QList<quint32> glyphs = f.raw.glyphIndexesForString(paragraph);
+            if (glyphs.size() != paragraph.size() || glyphs.contains(0u))
+                return std::nullopt;
+            const QList<QPointF> advances = f.raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+            QList<QPointF> positions;
+            positions.reserve(glyphs.size());
+            double x = 0;
+            for (const QPointF &advance : advances) {
+                positions.append(QPointF(x, f.ascent));
+                x += advance.x() + spacing;
+            }
+            line.width = x - spacing;
+            QGlyphRun run;
+            run.setRawFont(f.raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            line.runs.append(run);
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
 
 // Spreads the glyphs of a line by `spacing` pixels each, in visual order. Only when every
 // character has one glyph (digits, kana, kanji); otherwise the line is left as shaped.
@@ -47,31 +131,23 @@ void spread(SetLine &line, double spacing)
     line.width += double(order.size() - 1) * spacing;
 }
 
-Attempt attempt(const TextBox &b, const QStringList &paragraphs, double size, QPaintDevice *device, double pxPerMm)
+// Qt's full layout: shaping, fallback fonts and line breaking.
+std::vector<SetLine> setShaped(const TextBox &b, const QStringList &paragraphs, const SizedFont &f, QPaintDevice *device,
+                               double innerWidth, double pxPerMm)
 {
     const TextStyle &s = b.style;
-    QFont font = PrintFonts::Font(s.face, size);
-    font.setBold(s.bold);
-    font.setUnderline(s.underline);
-    const QFontMetricsF fm(font, device);
-    const double fontHeight = fm.ascent() + fm.descent();
-    const double pitch = fontHeight + s.leading * device->logicalDpiY() / PointsPerInch;
-    const double innerWidth = (b.box.width() - 2 * s.gapX) * pxPerMm;
-
     QTextOption option;
     option.setWrapMode(s.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     if (!s.wrap)
         option.setFlags(QTextOption::IncludeTrailingSpaces);
-
     std::vector<SetLine> lines;
     for (const QString &paragraph : paragraphs) {
         if (paragraph.isEmpty()) {
             lines.push_back({});
             continue;
         }
-        QTextLayout layout(paragraph, font, device);
+        QTextLayout layout(paragraph, f.font, device);
         layout.setTextOption(option);
-        layout.setCacheEnabled(true);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(s.wrap ? innerWidth : 1e7);
@@ -86,6 +162,21 @@ Attempt attempt(const TextBox &b, const QStringList &paragraphs, double size, QP
             lines.push_back(std::move(set));
         }
     }
+    return lines;
+}
+
+Attempt attempt(const TextBox &b, const QStringList &paragraphs, double size, QPaintDevice *device, double pxPerMm)
+{
+    const TextStyle &s = b.style;
+    const SizedFont &f = sizedFont(s, size, device);
+    const double fontHeight = f.ascent + f.descent;
+    const double pitch = fontHeight + s.leading * device->logicalDpiY() / PointsPerInch;
+    const double innerWidth = (b.box.width() - 2 * s.gapX) * pxPerMm;
+
+    std::optional<std::vector<SetLine>> plain;
+    if (!s.wrap && !s.bold && !s.underline)
+        plain = setPlain(paragraphs, f, s.spacing * pxPerMm);
+    std::vector<SetLine> lines = plain ? std::move(*plain) : setShaped(b, paragraphs, f, device, innerWidth, pxPerMm);
 
     Attempt a;
     a.result.size = size;
