@@ -2,6 +2,7 @@
 
 #include "fb/cp932.h"
 #include "print/printformat.h"
+#include "print/reportformparts.h"
 
 namespace {
 
@@ -61,15 +62,10 @@ void HoukokuForm::buildPage(int page, const QString &copyName, PageContent &out)
 
 void HoukokuForm::addHeader(const FormTemplate &form, int page, const QString &copyName, PageContent &out) const
 {
-    const QString &number = m_particulars.ROU_KIKANNUM;
-    out.add(form.field(QStringLiteral("ROU_FUKEN")), number.mid(0, 2));
-    out.add(form.field(QStringLiteral("ROU_SHOSHOU")), number.mid(2, 1));
-    out.add(form.field(QStringLiteral("ROU_KIKAN")), number.mid(3, 11));
-    out.add(form.field(QStringLiteral("ROU_EDANUM")), m_particulars.ROU_EDANUM);
+    ReportFormParts::AddNumber(form, m_particulars, out);
     out.add(form.field(QStringLiteral("TotalPages")), QString::number(pageCount()));
     out.add(form.field(QStringLiteral("Page")), QString::number(page + 1));
-    if (m_variables.print_copyName)
-        out.add(form.field(QStringLiteral("CopyName")), copyName);
+    ReportFormParts::AddCopyMark(form, m_variables, copyName, out);
 }
 
 void HoukokuForm::addLine(const FormTemplate &form, int line, const HoukokuRow &row, PageContent &out) const
@@ -147,13 +143,5 @@ void HoukokuForm::addFirstSheetFooter(const FormTemplate &form, PageContent &out
         put("print_date_month", PrintFormat::Month(m_variables.print_date));
         put("print_date_day", PrintFormat::Day(m_variables.print_date));
     }
-    put("print_chiiki", m_variables.print_chiiki);
-    put("COMP_ZIP", m_particulars.COMP_ZIP);
-    put("COMP_TEL", m_particulars.COMP_TEL);
-    put("COMP_ADDRESS", m_particulars.COMP_ADDRESS);
-    put("COMP_NAME", m_particulars.COMP_NAME);
-    put("DAIHYOU", m_particulars.DAIHYOU_TITLE + QStringLiteral("   ") + m_particulars.DAIHYOU_NAME);
-    put("print_user_memo", m_variables.print_user_memo);
-    put("print_user", m_variables.print_user);
-    put("print_user_tel", m_variables.print_user_tel);
+    ReportFormParts::AddDeclarant(form, m_particulars, m_variables, out);
 }

@@ -3,6 +3,7 @@
 #include "calendar/clock.h"
 #include "calendar/datevalue.h"
 #include "print/printformat.h"
+#include "print/reportformparts.h"
 #include "reports/reportbuilder.h"
 
 #include <QDate>
@@ -61,14 +62,9 @@ void SoukatsuForm::buildPage(int, const QString &copyName, PageContent &out) con
     const double nendo = calendar::toDateValue(QDate(m_fiscalYear, 5, 1));
     put("TitleEra", PrintFormat::EraName(nendo));
     put("TitleYear", PrintFormat::EraYear(nendo));
-    const QString &number = m_particulars.ROU_KIKANNUM;
-    put("ROU_FUKEN", number.mid(0, 2));
-    put("ROU_SHOSHOU", number.mid(2, 1));
-    put("ROU_KIKAN", number.mid(3, 11));
-    put("ROU_EDANUM", m_particulars.ROU_EDANUM);
+    ReportFormParts::AddNumber(m_form, m_particulars, out);
     put("print_page_count", QString::number(m_reportSheets));
-    if (m_variables.print_copyName)
-        put("CopyName", copyName);
+    ReportFormParts::AddCopyMark(m_form, m_variables, copyName, out);
 
     for (std::size_t i = 0; i < m_lines.size(); ++i)
         addLine(int(i), m_lines[i], out);
@@ -88,15 +84,7 @@ void SoukatsuForm::buildPage(int, const QString &copyName, PageContent &out) con
         put("DateMonth", PrintFormat::Month(m_variables.print_date));
         put("DateDay", PrintFormat::Day(m_variables.print_date));
     }
-    put("print_chiiki", m_variables.print_chiiki);
-    put("COMP_ADDRESS", m_particulars.COMP_ADDRESS);
-    put("COMP_NAME", m_particulars.COMP_NAME);
-    put("DAIHYOU", m_particulars.DAIHYOU_TITLE + QStringLiteral("   ") + m_particulars.DAIHYOU_NAME);
-    put("COMP_ZIP", m_particulars.COMP_ZIP);
-    put("COMP_TEL", m_particulars.COMP_TEL);
-    put("print_user_memo", m_variables.print_user_memo);
-    put("print_user", m_variables.print_user);
-    put("print_user_tel", m_variables.print_user_tel);
+    ReportFormParts::AddDeclarant(m_form, m_particulars, m_variables, out);
 }
 
 void SoukatsuForm::addLine(int line, const SoukatsuRow &row, PageContent &out) const

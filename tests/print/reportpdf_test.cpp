@@ -8,6 +8,7 @@
 #include "print/soukatsuform.h"
 
 #include "printtestutil.h"
+#include "clirun.h"
 #include "reportfixture.h"
 
 #include <QProcess>
@@ -264,20 +265,8 @@ TEST_F(ReportPdfTest, ThreeCopiesEachWithItsMark)
 
 namespace {
 
-struct CliRun
-{
-    int exitCode;
-    QByteArray out;
-    QString err;
-};
-
-CliRun runCli(const QString &db, const QStringList &args)
-{
-    QProcess p;
-    p.start(testsupport::binDir() + QStringLiteral("/tesorin-cli"), QStringList{QStringLiteral("--db"), db} + args);
-    EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
-}
+using testsupport::CliRun;
+using testsupport::runCli;
 
 class ReportPdfCliTest : public ReportPdfTest
 {
