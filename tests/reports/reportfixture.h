@@ -5,6 +5,7 @@
 #include "fb/query.h"
 #include "reports/reportbuilder.h"
 #include "reports/reportprompts.h"
+#include "qstringprint.h"
 #include "testdb.h"
 
 #include <QDate>
@@ -16,10 +17,6 @@
 #include <ostream>
 #include <vector>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 inline double dateValue(int y, int m, int d)
 {

@@ -1,6 +1,7 @@
 #include "reportfixture.h"
 
 #include "reports/reportjson.h"
+#include "clirun.h"
 #include "testdb.h"
 
 #include <QJsonArray>
@@ -58,20 +59,8 @@ TEST_F(ReportOutputTest, JsonNamesEveryFieldAndWritesUnsetOnesAsNull)
     EXPECT_EQ(contribution.value(QStringLiteral("amount")).toInt(), 43);
 }
 
-struct CliRun
-{
-    int exitCode;
-    QByteArray out;
-    QString err;
-};
-
-CliRun runCli(const QString &db, const QStringList &args)
-{
-    QProcess p;
-    p.start(testsupport::binDir() + QStringLiteral("/tesorin-cli"), QStringList{QStringLiteral("--db"), db} + args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
-}
+using testsupport::CliRun;
+using testsupport::runCli;
 
 TEST_F(ReportOutputTest, CommandLine)
 {
