@@ -5,6 +5,7 @@
 #include "fb/query.h"
 #include "reports/reportbuilder.h"
 #include "reports/reportprompts.h"
+#include "printing.h"
 #include "testdb.h"
 
 #include <QDate>
@@ -15,11 +16,6 @@
 #include <optional>
 #include <ostream>
 #include <vector>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 inline double dateValue(int y, int m, int d)
 {
