@@ -108,14 +108,7 @@ void Database::Connection::detach() noexcept
         t->endImplicitly();
     if (!attachment)
         return;
-    try {
-        detail::call([&](ThrowStatusWrapper *st) { attachment->detach(st); });
-        // A successful detach has let the interface go.
-        (void)attachment.release();
-    } catch (...) {
-        // Detach failed (connection lost): the handle is released all the same, below.
-    }
-    attachment.reset();
+    detail::endOrRelease(attachment.release(), [](IAttachment *a, ThrowStatusWrapper *st) { a->detach(st); });
     ++generation;
 }
 

@@ -101,23 +101,13 @@ QString toPositionalSql(const QString &sql, QStringList &names)
 
 void Query::CloseCursor::operator()(IResultSet *cursor) const noexcept
 {
-    try {
-        detail::call([&](ThrowStatusWrapper *st) { cursor->close(st); });
-        return; // a closed cursor has let its interface go
-    } catch (...) {
-    }
-    cursor->release();
+    detail::endOrRelease(cursor, [](IResultSet *c, ThrowStatusWrapper *st) { c->close(st); });
 }
 
 void Query::FreeStatement::operator()(IStatement *statement) const noexcept
 {
     // free() drops the engine's request too, so the tables it read are no longer pinned.
-    try {
-        detail::call([&](ThrowStatusWrapper *st) { statement->free(st); });
-        return;
-    } catch (...) {
-    }
-    statement->release();
+    detail::endOrRelease(statement, [](IStatement *s, ThrowStatusWrapper *st) { s->free(st); });
 }
 
 Query::Query(Database &database, Transaction &transaction)

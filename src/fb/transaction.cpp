@@ -55,14 +55,8 @@ void Transaction::Core::endImplicitly() noexcept
 {
     if (!handle)
         return;
-    try {
-        detail::call([&](ThrowStatusWrapper *st) { handle->rollback(st); });
-        // A successful rollback has let the interface go.
-        (void)handle.release();
-    } catch (...) {
-        // The connection is gone; the engine has ended the transaction already.
-    }
-    handle.reset();
+    // Where the connection is gone the engine has ended the transaction already.
+    detail::endOrRelease(handle.release(), [](ITransaction *t, ThrowStatusWrapper *st) { t->rollback(st); });
     ++generation;
 }
 
