@@ -1,5 +1,7 @@
 #include "cache/mindustrycache.h"
 
+#include "works/koujilookups.h"
+
 QString TMIndustryCache::GetSelectSQL() const
 {
     return QStringLiteral("select * from m_industry order by indust_cat_id asc, indust_cat_order asc");
@@ -17,5 +19,5 @@ int TMIndustryCache::FindIndustID(int code, int sub) const
         if (r.IndustCode == code && r.IndustSub == sub)
             return r.IndustID;
     }
-    return -1;
+    return KoujiLookups::NotFound;
 }

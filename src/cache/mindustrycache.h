@@ -9,7 +9,7 @@ class TMIndustryCache final : public TRecCache
 public:
     explicit TMIndustryCache(TMainDM *dm = nullptr) : TRecCache(dm) {}
 
-    // INDUST_ID of the first industry with this code and sub-number; -1 if none.
+    // INDUST_ID of the first industry with this code and sub-number; KoujiLookups::NotFound if none.
     int FindIndustID(int code, int sub) const;
 
 protected:

@@ -1,5 +1,7 @@
 #include "cache/mkaiteidatecache.h"
 
+#include "works/koujilookups.h"
+
 QString TMKaiteiDateCache::GetSelectSQL() const
 {
     return QStringLiteral("select * from m_kaiteidate order by kaitei_begin asc");
@@ -17,5 +19,5 @@ int TMKaiteiDateCache::FindKaiteiID(double date) const
         if (r.KaiteiBegin <= date && date <= r.KaiteiEnd)
             return r.KaiteiID;
     }
-    return -1;
+    return KoujiLookups::NotFound;
 }

@@ -10,7 +10,7 @@ public:
     explicit TMKaiteiDateCache(TMainDM *dm = nullptr) : TRecCache(dm) {}
 
     // KAITEI_ID of the first period with KaiteiBegin <= date <= KaiteiEnd (full date-time
-    // values: a time after midnight of the last day is outside); -1 if none.
+    // values: a time after midnight of the last day is outside); KoujiLookups::NotFound if none.
     int FindKaiteiID(double date) const;
 
 protected:

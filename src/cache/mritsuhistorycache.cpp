@@ -1,5 +1,7 @@
 #include "cache/mritsuhistorycache.h"
 
+#include "works/koujilookups.h"
+
 QString TMRitsuHistoryCache::GetSelectSQL() const
 {
     return QStringLiteral("select * from m_ritsuhistory order by kaitei_id asc, indust_id asc");
@@ -17,5 +19,5 @@ double TMRitsuHistoryCache::FindRoumuhiRitsu(int kaiteiID, int industID) const
         if (r.KaiteiID == kaiteiID && r.IndustID == industID)
             return r.RoumuhiRitsu;
     }
-    return -1.0;
+    return KoujiLookups::RatioNotFound;
 }

@@ -9,7 +9,7 @@ class TMRitsuHistoryCache final : public TRecCache
 public:
     explicit TMRitsuHistoryCache(TMainDM *dm = nullptr) : TRecCache(dm) {}
 
-    // ROUMUHIRITSU of the first row with this revision and industry; -1.0 if none.
+    // ROUMUHIRITSU of the first row with this revision and industry; KoujiLookups::RatioNotFound if none.
     double FindRoumuhiRitsu(int kaiteiID, int industID) const;
 
 protected:

@@ -41,12 +41,11 @@ void TRecCache::Load()
     if (!dm)
         throw fb::Error(QStringLiteral("データモジュールがありません。"));
     fb::Query &query = dm->CacheQuery();
-    fb::Transaction &transaction = dm->CacheTransaction();
-    // A transaction we start here ends here: a snapshot kept open would hide later changes
-    // from the next load.
-    const bool ownTransaction = !transaction.isActive();
     query.close();
     query.setSql(GetSelectSQL());
+    // A transaction started here ends here: a snapshot kept open would hide later changes from
+    // the next load.
+    fb::TransactionScope scope(dm->CacheTransaction());
     try {
         query.open();
         while (!query.eof()) {
@@ -57,17 +56,10 @@ void TRecCache::Load()
         }
     } catch (...) {
         query.close();
-        if (ownTransaction && transaction.isActive()) {
-            try {
-                transaction.rollback();
-            } catch (...) {
-            }
-        }
         throw;
     }
     query.close();
-    if (ownTransaction && transaction.isActive())
-        transaction.commit();
+    scope.commit();
 }
 
 void TRecCache::Clear()

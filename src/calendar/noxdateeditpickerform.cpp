@@ -20,28 +20,17 @@
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace NoxDateUtils;
 
 namespace {
 
 enum SpinUnit { SpinYear, SpinMonth, SpinDay };
 
-const QString kGengouNames[] = {QStringLiteral("西暦"), QStringLiteral("令和"), QStringLiteral("平成"),
-                                QStringLiteral("昭和"), QStringLiteral("大正"), QStringLiteral("明治")};
-
 bool inDateRange(QDate date)
 {
     return date.isValid() && date.year() >= 1 && date.year() <= 9999;
-}
-
-// The selector's index for the one-character era name of a date; 令和 for any name it lacks.
-int gengouIndexOfShortName(const QString &shortName)
-{
-    for (int i = 2; i < int(std::size(kGengouNames)); ++i) {
-        if (!shortName.isEmpty() && kGengouNames[i].startsWith(shortName))
-            return i;
-    }
-    return TNoxDateEditPickerForm::gi_Reiwa;
 }
 
 TNoxSpinField *makeField(QWidget *parent, const QString &name, int digits)
@@ -75,9 +64,7 @@ TNoxDateEditPickerForm::TNoxDateEditPickerForm(QWidget *owner)
     setAutoFillBackground(true);
 
     m_gengouComboBox->setObjectName(QStringLiteral("GengouComboBox"));
-    for (const QString &name : kGengouNames)
-        m_gengouComboBox->addItem(name);
-    m_gengouComboBox->setCurrentIndex(gi_Seireki);
+    FillEras();
 
     m_clearButton->setObjectName(QStringLiteral("ClearButton"));
     m_okButton->setObjectName(QStringLiteral("OkButton"));
@@ -177,6 +164,69 @@ void TNoxDateEditPickerForm::SetPickDate(double date)
     ShowFields();
 }
 
+bool TNoxDateEditPickerForm::WarekiMode() const
+{
+    return SelectedEra() != nullptr;
+}
+
+void TNoxDateEditPickerForm::SetWarekiMode(bool warekiMode)
+{
+    SetGengouIndex(warekiMode ? NewestEraIndex() : 0);
+    ShowFields();
+}
+
+void TNoxDateEditPickerForm::SetCalendar(TNoxCalendarType calendarType)
+{
+    const bool warekiMode = WarekiMode();
+    m_calendar = calendarType;
+    FillEras();
+    SetWarekiMode(warekiMode);
+}
+
+void TNoxDateEditPickerForm::FillEras()
+{
+    const bool wasUpdating = m_updating;
+    m_updating = true;
+    m_gengouComboBox->clear();
+    m_gengouComboBox->addItem(QStringLiteral("西暦"), 0);
+    if (const TNoxEraInfoList *eras = Eras()) {
+        for (auto era = eras->rbegin(); era != eras->rend(); ++era)
+            m_gengouComboBox->addItem(era->Name, era->EraNo);
+    }
+    m_gengouComboBox->setCurrentIndex(0);
+    m_updating = wasUpdating;
+}
+
+const TNoxEraInfoList *TNoxDateEditPickerForm::Eras() const
+{
+    return EraListOf(m_calendar);
+}
+
+const TNoxEraInfo *TNoxDateEditPickerForm::SelectedEra() const
+{
+    const int eraNo = m_gengouComboBox->currentData().toInt();
+    if (const TNoxEraInfoList *eras = Eras(); eras && eraNo != 0) {
+        for (const TNoxEraInfo &era : *eras) {
+            if (era.EraNo == eraNo)
+                return &era;
+        }
+    }
+    return nullptr;
+}
+
+int TNoxDateEditPickerForm::IndexOfEra(const TNoxEraInfo *era) const
+{
+    if (!era)
+        return 0;
+    return std::max(0, m_gengouComboBox->findData(era->EraNo));
+}
+
+int TNoxDateEditPickerForm::NewestEraIndex() const
+{
+    const TNoxEraInfoList *eras = Eras();
+    return eras && !eras->empty() ? IndexOfEra(&eras->back()) : 0;
+}
+
 void TNoxDateEditPickerForm::SetUseTimeline(bool useTimeline)
 {
     m_useTimeline = useTimeline;
@@ -207,10 +257,10 @@ std::optional<double> TNoxDateEditPickerForm::ReadFields() const
     const int y = year.toInt(&yearOk);
     const int m = month.toInt(&monthOk);
     const int d = day.toInt(&dayOk);
-    const int index = m_gengouComboBox->currentIndex();
-    if (!yearOk || !monthOk || !dayOk || index < 0 || index >= int(std::size(GengouYearOffset)))
+    if (!yearOk || !monthOk || !dayOk)
         return std::nullopt;
-    const QDate date(y + GengouYearOffset[index], m, d);
+    const TNoxEraInfo *era = SelectedEra();
+    const QDate date(y + (era ? era->YearOffset : 0), m, d);
     if (!inDateRange(date))
         return std::nullopt;
     return calendar::toDateValue(date);
@@ -224,15 +274,11 @@ void TNoxDateEditPickerForm::ShowFields()
         m_dayEdit->setText(QString());
     } else {
         const QDate date = calendar::toQDate(m_pickDate);
-        const TNoxEraInfo *era = FindEraByDate(EraListOf(m_calendar), m_pickDate);
-        if (m_warekiMode && era) {
-            SetGengouIndex(gengouIndexOfShortName(FormatWareki(QStringLiteral("g"), m_calendar, m_pickDate)));
-            m_yearEdit->setText(FormatWareki(QStringLiteral("e"), m_calendar, m_pickDate));
-        } else {
-            // Before 明治 there is no era year to show; the Western year keeps the fields true.
-            SetGengouIndex(gi_Seireki);
-            m_yearEdit->setText(QString::number(date.year()));
-        }
+        // In era mode the date's own era; before 明治 there is no era year to show, and the
+        // Western year keeps the fields true.
+        const TNoxEraInfo *era = WarekiMode() ? FindEraByDate(Eras(), m_pickDate) : nullptr;
+        SetGengouIndex(IndexOfEra(era));
+        m_yearEdit->setText(QString::number(date.year() - (era ? era->YearOffset : 0)));
         m_monthEdit->setText(QString::number(date.month()));
         m_dayEdit->setText(QString::number(date.day()));
     }
@@ -256,24 +302,22 @@ void TNoxDateEditPickerForm::SetGengouIndex(int index)
     m_updating = wasUpdating;
 }
 
-void TNoxDateEditPickerForm::GengouChanged(int index)
+void TNoxDateEditPickerForm::GengouChanged()
 {
     if (m_updating)
         return;
+    // With fields that do not read there is no year to rewrite; the choice stands all the same.
     const std::optional<double> read = ReadFields();
     if (!read || m_pickDate == 0)
         return;
-    if (index == gi_Seireki) {
-        m_yearEdit->setText(QString::number(calendar::toQDate(m_pickDate).year()));
-        m_warekiMode = false;
-        return;
-    }
-    const QString shortName = FormatWareki(QStringLiteral("g"), m_calendar, m_pickDate);
-    if (!shortName.isEmpty() && m_gengouComboBox->itemText(index).startsWith(shortName))
-        m_yearEdit->setText(FormatWareki(QStringLiteral("e"), m_calendar, m_pickDate));
+    const QDate date = calendar::toQDate(m_pickDate);
+    const TNoxEraInfo *chosen = SelectedEra();
+    if (!chosen)
+        m_yearEdit->setText(QString::number(date.year()));
+    else if (FindEraByDate(Eras(), m_pickDate) == chosen)
+        m_yearEdit->setText(QString::number(date.year() - chosen->YearOffset));
     else
         m_yearEdit->setText(QString());
-    m_warekiMode = true;
 }
 
 void TNoxDateEditPickerForm::YearLeft()
@@ -281,14 +325,12 @@ void TNoxDateEditPickerForm::YearLeft()
     bool ok = false;
     const int year = m_yearEdit->text().trimmed().toInt(&ok);
     if (ok) {
-        // A two-digit year is an era year, a four-digit one a Western year.
-        if (!m_warekiMode && year >= 1 && year <= 99) {
-            SetGengouIndex(gi_Reiwa);
-            m_warekiMode = true;
-        } else if (m_warekiMode && year >= 1900) {
-            SetGengouIndex(gi_Seireki);
-            m_warekiMode = false;
-        }
+        // A two-digit year is an era year (of the newest era unless one is chosen), a year
+        // from 1900 on a Western one.
+        if (!WarekiMode() && year >= 1 && year <= 99)
+            SetGengouIndex(NewestEraIndex());
+        else if (WarekiMode() && year >= 1900)
+            SetGengouIndex(0);
     }
     if (const std::optional<double> read = ReadFields()) {
         m_pickDate = *read;
@@ -306,17 +348,16 @@ void TNoxDateEditPickerForm::MonthOrDayLeft()
 
 void TNoxDateEditPickerForm::EraLetterTyped(QChar letter)
 {
-    int index = -1;
-    switch (letter.toUpper().unicode()) {
-    case u'H': index = gi_Heisei; break;
-    case u'M': index = gi_Meiji; break;
-    case u'R': index = gi_Reiwa; break;
-    case u'S': index = gi_Showa; break;
-    case u'T': index = gi_Taisho; break;
-    default: return;
+    const TNoxEraInfoList *eras = Eras();
+    if (!eras)
+        return;
+    const QString typed(letter.toUpper());
+    for (const TNoxEraInfo &era : *eras) {
+        if (era.Letter == typed) {
+            SetGengouIndex(IndexOfEra(&era));
+            return;
+        }
     }
-    SetGengouIndex(index);
-    m_warekiMode = true;
 }
 
 void TNoxDateEditPickerForm::Spin(int unit, int steps)

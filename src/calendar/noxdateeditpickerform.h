@@ -21,19 +21,19 @@ class TNoxDateEditPickerForm : public QFrame
     Q_OBJECT
 
 public:
-    // Offsets from era year to Western year, by index of the era selector.
-    static constexpr int GengouYearOffset[] = {0, 2018, 1988, 1925, 1911, 1867};
-    enum GengouIndex { gi_Seireki, gi_Reiwa, gi_Heisei, gi_Showa, gi_Taisho, gi_Meiji };
-
     explicit TNoxDateEditPickerForm(QWidget *owner);
 
     double PickDate() const { return m_pickDate; }
     // Sets the picked date (0 = empty) and shows it in the fields and the calendar.
     void SetPickDate(double date);
-    bool WarekiMode() const { return m_warekiMode; }
-    void SetWarekiMode(bool warekiMode) { m_warekiMode = warekiMode; }
+    // Whether the era selector stands on an era rather than on 西暦: the year field then holds
+    // an era year. The selector is the only record of it.
+    bool WarekiMode() const;
+    // Puts the selector on 西暦, or on an era (the one of the date once a date is shown).
+    void SetWarekiMode(bool warekiMode);
     NoxDateUtils::TNoxCalendarType Calendar() const { return m_calendar; }
-    void SetCalendar(NoxDateUtils::TNoxCalendarType calendarType) { m_calendar = calendarType; }
+    // The selector offers 西暦 and the eras of this calendar, newest first.
+    void SetCalendar(NoxDateUtils::TNoxCalendarType calendarType);
     bool UseTimeline() const { return m_useTimeline; }
     void SetUseTimeline(bool useTimeline);
 
@@ -58,8 +58,15 @@ protected:
 private:
     void ShowFields();
     void FollowCalendar();
+    void FillEras();
+    const NoxDateUtils::TNoxEraInfoList *Eras() const;
+    // The era the selector stands on; nullptr for 西暦.
+    const NoxDateUtils::TNoxEraInfo *SelectedEra() const;
+    // The selector's index of an era of the list; 0 (西暦) for nullptr.
+    int IndexOfEra(const NoxDateUtils::TNoxEraInfo *era) const;
+    int NewestEraIndex() const;
     void SetGengouIndex(int index);
-    void GengouChanged(int index);
+    void GengouChanged();
     void YearLeft();
     void MonthOrDayLeft();
     void EraLetterTyped(QChar letter);
@@ -84,7 +91,6 @@ private:
     QPushButton *m_timelineButton;
 
     double m_pickDate = 0;
-    bool m_warekiMode = false;
     NoxDateUtils::TNoxCalendarType m_calendar = NoxDateUtils::cdcDefault;
     bool m_useTimeline = true;
     // Set while the fields are filled from PickDate, so that the selector's change is not taken

@@ -1,22 +1,21 @@
 #include "cli/cliargs.h"
 
 #include "cli/clicontext.h"
+#include "company/companystore.h"
 #include "data/maindm.h"
 #include "fb/error.h"
-#include "fb/query.h"
 
 namespace {
 
-const char *const SqlRouhoById = "select ROU_ID, MERIT_USE from M_ROUHO where ROU_ID = :ROU_ID";
-const char *const SqlCompaniesByCode =
-    "select COMP_ID, COMP_CODE, COMP_NAME from M_COMPANY where COMP_CODE = :COMP_CODE order by COMP_ID";
-const char *const SqlAllCompanies = "select COMP_ID, COMP_CODE, COMP_NAME from M_COMPANY order by COMP_CODE, COMP_ID";
-const char *const SqlRouhoOfCompany =
-    "select ROU_ID, ROU_ORDER, ROU_KIKANNUM, ROU_EDANUM, MERIT_USE from M_ROUHO where COMP_ID = :COMP_ID order by ROU_ORDER";
-
-QString companyLine(const fb::Query &q)
+CompanyStore storeOf(TMainDM &dm)
 {
-    return QStringLiteral("  %1　%2").arg(q.asText(QStringLiteral("COMP_CODE")), q.asText(QStringLiteral("COMP_NAME")));
+    return CompanyStore(dm.IBDatabase(), dm.IBTransaction());
+}
+
+QString companyLine(const CompanyStore::CompanyRow &company)
+{
+    return QStringLiteral("  %1　%2").arg(company.compCode ? QString::number(*company.compCode) : QString(),
+                                          company.compName);
 }
 
 QString listOrNone(const QStringList &lines)
@@ -26,53 +25,47 @@ QString listOrNone(const QStringList &lines)
 
 SelectedNumber numberById(TMainDM &dm, int rouId)
 {
-    fb::Query q(dm.IBDatabase(), dm.IBTransaction());
-    q.setSql(QLatin1String(SqlRouhoById));
-    q.setInt(QStringLiteral("ROU_ID"), rouId);
-    q.open();
-    if (q.eof())
+    const std::optional<CompanyStore::RouhoRow> number = storeOf(dm).findRouho(rouId);
+    if (!number)
         throw CliUsageError{QStringLiteral("労働保険番号が見つかりません（ROU_ID %1）。").arg(rouId)};
-    return {rouId, q.asText(QStringLiteral("MERIT_USE")) == QLatin1String("T")};
+    return {rouId, number->meritUse};
 }
 
 SelectedNumber numberOfCompany(TMainDM &dm, int compCode, int order)
 {
-    fb::Query q(dm.IBDatabase(), dm.IBTransaction());
-    q.setSql(QLatin1String(SqlCompaniesByCode));
-    q.setInt(QStringLiteral("COMP_CODE"), compCode);
-    q.open();
+    CompanyStore store = storeOf(dm);
+    const QList<CompanyStore::CompanyRow> companies = store.loadCompanies();
     QStringList matches;
     int compId = 0;
-    for (; !q.eof(); q.next()) {
-        compId = q.asInt(QStringLiteral("COMP_ID"));
-        matches << companyLine(q);
+    for (const CompanyStore::CompanyRow &company : companies) {
+        if (company.compCode != compCode)
+            continue;
+        compId = company.compId;
+        matches << companyLine(company);
     }
-    q.close();
     if (matches.size() > 1) {
         throw CliUsageError{QStringLiteral("会社コード %1 の会社が複数あります:\n%2\n--rou-id で労働保険番号を指定してください。")
                                 .arg(compCode)
                                 .arg(matches.join(QLatin1Char('\n')))};
     }
     if (matches.isEmpty()) {
-        q.setSql(QLatin1String(SqlAllCompanies));
-        q.open();
         QStringList all;
-        for (; !q.eof(); q.next())
-            all << companyLine(q);
+        for (const CompanyStore::CompanyRow &company : companies)
+            all << companyLine(company);
         throw CliUsageError{
             QStringLiteral("会社コード %1 の会社はありません。登録されている会社:\n%2").arg(compCode).arg(listOrNone(all))};
     }
 
-    q.setSql(QLatin1String(SqlRouhoOfCompany));
-    q.setInt(QStringLiteral("COMP_ID"), compId);
-    q.open();
+    const CompanyStore::RouhoRows rows = store.loadRouho(compId);
     QStringList numbers;
-    for (; !q.eof(); q.next()) {
-        if (q.asInt(QStringLiteral("ROU_ORDER")) == order)
-            return {q.asInt(QStringLiteral("ROU_ID")), q.asText(QStringLiteral("MERIT_USE")) == QLatin1String("T")};
+    for (int n = 1; n <= CompanyStore::RouhoCount; ++n) {
+        const CompanyStore::RouhoRow &row = rows[size_t(n - 1)];
+        if (row.rouId == 0)
+            continue;
+        if (n == order)
+            return {row.rouId, row.meritUse};
         numbers << QStringLiteral("  %1: %2-%3 (ROU_ID %4)")
-                       .arg(q.asText(QStringLiteral("ROU_ORDER")), q.asText(QStringLiteral("ROU_KIKANNUM")),
-                            q.asText(QStringLiteral("ROU_EDANUM")), q.asText(QStringLiteral("ROU_ID")));
+                       .arg(QString::number(n), row.kikanNum, row.edaNum, QString::number(row.rouId));
     }
     throw CliUsageError{QStringLiteral("会社コード %1 に番号 %2 の労働保険番号はありません。登録されている番号:\n%3")
                             .arg(compCode)

@@ -17,6 +17,8 @@ struct CliContext
     QString databaseOverride;  // --db, empty when not given
     QTextStream &out;
     QTextStream &err;
+    // The path of the chosen database, found without opening any database.
+    std::function<QString()> databasePath;
     // Opens the data module on the chosen database (created on first call).
     std::function<TMainDM &()> dataModule;
 };

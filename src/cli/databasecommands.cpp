@@ -15,11 +15,13 @@ int init(CliContext &c)
     const QCommandLineOption sample(QStringLiteral("sample"), QStringLiteral("サンプルデータを追加する"));
     QCommandLineParser parser;
     parseArgs(parser, QStringLiteral("init"), c.args, {sample});
-    TMainDM &dm = c.dataModule();
-    if (QFileInfo::exists(dm.DatabaseName())) {
-        c.err << QStringLiteral("tesorin-cli: ファイルが既にあります（上書きしません）: %1").arg(dm.DatabaseName()) << Qt::endl;
+    // Refused before any database is opened: even an attach writes to the file's header.
+    const QString path = c.databasePath();
+    if (QFileInfo::exists(path)) {
+        c.err << QStringLiteral("tesorin-cli: ファイルが既にあります（上書きしません）: %1").arg(path) << Qt::endl;
         return 1;
     }
+    TMainDM &dm = c.dataModule();
     dbsetup::CreateDatabase(dm, parser.isSet(sample));
     dm.ApplyDatabaseName();
     dm.SetConnected(true);

@@ -88,12 +88,17 @@ int main(int argc, char *argv[])
     }
 
     std::unique_ptr<TMainDM> dm;
-    CliContext context{args, db, out, err, {}};
+    CliContext context{args, db, out, err, {}, {}};
+    // A relative --db is taken from the current folder; host:path names a server's database.
+    const QString dbPath = QFileInfo(db).isRelative() && !db.contains(QLatin1Char(':')) ? QFileInfo(db).absoluteFilePath() : db;
+    context.databasePath = [&] {
+        return db.isEmpty() ? TMainDM::ConfiguredDatabaseName(QCoreApplication::applicationDirPath()) : dbPath;
+    };
     context.dataModule = [&]() -> TMainDM & {
         if (!dm) {
             dm = std::make_unique<TMainDM>(QCoreApplication::applicationDirPath());
             if (!db.isEmpty()) {
-                dm->SetDatabaseName(QFileInfo(db).isRelative() && !db.contains(QLatin1Char(':')) ? QFileInfo(db).absoluteFilePath() : db);
+                dm->SetDatabaseName(dbPath);
                 dm->ApplyDatabaseName();
                 dm->SetConnected(true);
             }

@@ -1,19 +1,7 @@
 #include "company/companyrecords.h"
 
+#include "company/companystore.h"
 #include "fb/error.h"
-#include "fb/query.h"
-
-#include <QHash>
-
-namespace {
-
-const QString kSelectCompanies = QStringLiteral(
-    "select COMP_ID, COMP_CODE, COMP_NAME from M_COMPANY order by COMP_CODE asc, COMP_ID asc");
-const QString kSelectNumbers = QStringLiteral(
-    "select COMP_ID, ROU_ID, ROU_KIKANNUM, ROU_EDANUM, ROU_ORDER from M_ROUHO "
-    "order by COMP_ID asc, ROU_ORDER asc");
-
-} // namespace
 
 QString CompanyRecordsLoadError()
 {
@@ -22,39 +10,22 @@ QString CompanyRecordsLoadError()
 
 QList<TCompany> LoadCompanyRecords(fb::Database &database, fb::Transaction &transaction)
 {
-    QHash<int, QHash<int, TRouho>> numbers; // COMP_ID -> ROU_ORDER -> number
-    fb::Query q(database, transaction);
-    q.setSql(kSelectNumbers);
-    for (q.open(); !q.eof(); q.next()) {
-        TRouho r;
-        r.rouId = q.asInt(QStringLiteral("ROU_ID"));
-        r.rouOrder = q.asInt(QStringLiteral("ROU_ORDER"));
-        r.rouKikanNum = q.asText(QStringLiteral("ROU_KIKANNUM"));
-        r.rouEdaNum = q.asText(QStringLiteral("ROU_EDANUM"));
-        QHash<int, TRouho> &ofCompany = numbers[q.asInt(QStringLiteral("COMP_ID"))];
-        if (!ofCompany.contains(r.rouOrder))
-            ofCompany.insert(r.rouOrder, r);
-    }
-    q.close();
-
+    CompanyStore store(database, transaction);
+    const QHash<int, CompanyStore::RouhoRows> numbers = store.loadAllRouho();
     QList<TCompany> records;
-    q.setSql(kSelectCompanies);
-    for (q.open(); !q.eof(); q.next()) {
+    for (const CompanyStore::CompanyRow &row : store.loadCompanies()) {
         TCompany c;
-        c.compId = q.asInt(QStringLiteral("COMP_ID"));
-        if (!q.isNull(QStringLiteral("COMP_CODE")))
-            c.compCode = q.asInt(QStringLiteral("COMP_CODE"));
-        c.compName = q.asText(QStringLiteral("COMP_NAME"));
-        const QHash<int, TRouho> ofCompany = numbers.value(c.compId);
+        c.compId = row.compId;
+        c.compCode = row.compCode;
+        c.compName = row.compName;
+        const auto found = numbers.constFind(row.compId);
         for (int order = 1; order <= int(c.rouho.size()); ++order) {
-            if (!ofCompany.contains(order)) {
-                q.close();
+            const CompanyStore::RouhoRow *number = found == numbers.constEnd() ? nullptr : &(*found)[size_t(order - 1)];
+            if (!number || number->rouId == 0)
                 throw fb::Error(CompanyRecordsLoadError());
-            }
-            c.rouho[size_t(order - 1)] = ofCompany.value(order);
+            c.rouho[size_t(order - 1)] = TRouho{number->rouId, order, number->kikanNum, number->edaNum};
         }
         records << c;
     }
-    q.close();
     return records;
 }

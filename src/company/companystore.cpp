@@ -14,9 +14,11 @@ const QString kSelectCompanies = QStringLiteral(
     "select COMP_ID, COMP_CODE, COMP_NAME, COMP_ABBREV, COMP_ADDRESS, COMP_ZIP, COMP_TEL, "
     "DAIHYOU_NAME, DAIHYOU_TITLE, DAIHYOU_ADDRESS, DAIHYOU_ZIP, DAIHYOU_TEL "
     "from M_COMPANY order by COMP_CODE asc, COMP_ID asc");
-const QString kSelectRouho = QStringLiteral(
-    "select ROU_ID, ROU_ORDER, ROU_KIKANNUM, ROU_EDANUM, MERIT_USE, MERIT_RATE "
-    "from M_ROUHO where COMP_ID = :COMP_ID order by ROU_ORDER asc");
+const QString kSelectRouhoBase = QStringLiteral(
+    "select ROU_ID, COMP_ID, ROU_ORDER, ROU_KIKANNUM, ROU_EDANUM, MERIT_USE, MERIT_RATE from M_ROUHO ");
+const QString kSelectRouho = kSelectRouhoBase + QStringLiteral("where COMP_ID = :COMP_ID order by ROU_ORDER asc");
+const QString kSelectAllRouho = kSelectRouhoBase + QStringLiteral("order by COMP_ID asc, ROU_ORDER asc");
+const QString kSelectRouhoById = kSelectRouhoBase + QStringLiteral("where ROU_ID = :ROU_ID");
 const QString kNextCompId = QStringLiteral("select gen_id(comp_id_gen, 1) as NEW_ID from rdb$database");
 const QString kNextRouId = QStringLiteral("select gen_id(rou_id_gen, 1) as NEW_ID from rdb$database");
 const QString kInsertCompany = QStringLiteral(
@@ -43,6 +45,27 @@ const QString kDeleteRouhoOfCompany = QStringLiteral("delete from M_ROUHO where 
 QString flag(bool value)
 {
     return value ? QStringLiteral("T") : QStringLiteral("F");
+}
+
+CompanyStore::RouhoRow readRouho(const fb::Query &q)
+{
+    CompanyStore::RouhoRow row;
+    row.rouId = q.asInt(QStringLiteral("ROU_ID"));
+    row.kikanNum = q.asText(QStringLiteral("ROU_KIKANNUM"));
+    row.edaNum = q.asText(QStringLiteral("ROU_EDANUM"));
+    row.meritUse = q.asText(QStringLiteral("MERIT_USE")) == QLatin1String("T");
+    row.meritRate = q.asDouble(QStringLiteral("MERIT_RATE"));
+    return row;
+}
+
+// Places the current row by ROU_ORDER rather than by position, so that a missing row cannot
+// shift the others; an order outside 1..4 or taken already is passed over.
+void placeRouho(const fb::Query &q, CompanyStore::RouhoRows &rows)
+{
+    const int order = q.asInt(QStringLiteral("ROU_ORDER"));
+    if (order < 1 || order > CompanyStore::RouhoCount || rows[size_t(order - 1)].rouId != 0)
+        return;
+    rows[size_t(order - 1)] = readRouho(q);
 }
 
 void bindRouho(fb::Query &q, const CompanyStore::RouhoRow &row)
@@ -150,20 +173,34 @@ CompanyStore::RouhoRows CompanyStore::loadRouho(int compId)
     fb::Query q(m_database, m_transaction);
     q.setSql(kSelectRouho);
     q.setInt(QStringLiteral("COMP_ID"), compId);
-    // Placed by ROU_ORDER rather than by position, so a missing row cannot shift the others.
-    for (q.open(); !q.eof(); q.next()) {
-        const int order = q.asInt(QStringLiteral("ROU_ORDER"));
-        if (order < 1 || order > RouhoCount || rows[size_t(order - 1)].rouId != 0)
-            continue;
-        RouhoRow &row = rows[size_t(order - 1)];
-        row.rouId = q.asInt(QStringLiteral("ROU_ID"));
-        row.kikanNum = q.asText(QStringLiteral("ROU_KIKANNUM"));
-        row.edaNum = q.asText(QStringLiteral("ROU_EDANUM"));
-        row.meritUse = q.asText(QStringLiteral("MERIT_USE")) == QLatin1String("T");
-        row.meritRate = q.asDouble(QStringLiteral("MERIT_RATE"));
-    }
+    for (q.open(); !q.eof(); q.next())
+        placeRouho(q, rows);
     q.close();
     return rows;
+}
+
+QHash<int, CompanyStore::RouhoRows> CompanyStore::loadAllRouho()
+{
+    QHash<int, RouhoRows> rows;
+    fb::Query q(m_database, m_transaction);
+    q.setSql(kSelectAllRouho);
+    for (q.open(); !q.eof(); q.next())
+        placeRouho(q, rows[q.asInt(QStringLiteral("COMP_ID"))]);
+    q.close();
+    return rows;
+}
+
+std::optional<CompanyStore::RouhoRow> CompanyStore::findRouho(int rouId)
+{
+    fb::Query q(m_database, m_transaction);
+    q.setSql(kSelectRouhoById);
+    q.setInt(QStringLiteral("ROU_ID"), rouId);
+    q.open();
+    std::optional<RouhoRow> row;
+    if (!q.eof())
+        row = readRouho(q);
+    q.close();
+    return row;
 }
 
 void CompanyStore::bindCompany(fb::Query &q, const CompanyRow &company)

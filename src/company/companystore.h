@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,8 @@ class Transaction;
 }
 
 // All statements on the companies (M_COMPANY), their four labour insurance numbers (M_ROUHO)
-// and, for a delete, their works (T_KOUJI). Every value is bound as a parameter.
+// and, for a delete, their works (T_KOUJI), for the editors, the selectors and the command line
+// alike. Every value is bound as a parameter.
 //
 // The writing calls run on the given (main) transaction as one unit: they commit it keeping
 // its context, or roll it back keeping its context and rethrow the fb::Error, so that nothing
@@ -75,6 +77,10 @@ public:
     QList<CompanyRow> loadCompanies();
     // The company's numbers by ROU_ORDER 1..4; a slot without a row stays empty with rouId 0.
     RouhoRows loadRouho(int compId);
+    // The numbers of every company, by COMP_ID, placed as loadRouho places them.
+    QHash<int, RouhoRows> loadAllRouho();
+    // One number by its ROU_ID; nothing when there is none.
+    std::optional<RouhoRow> findRouho(int rouId);
 
     // Keys from comp_id_gen and rou_id_gen; always writes four numbers. Returns the new
     // COMP_ID and fills the ROU_ID of each number.

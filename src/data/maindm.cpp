@@ -20,6 +20,17 @@ bool isRemotePath(const QString &path)
     return colon > 1 && !path.startsWith(QLatin1Char('/'));
 }
 
+QString iniPathIn(const QString &exeDir)
+{
+    return exeDir + QStringLiteral("/Tesorin.ini");
+}
+
+QString databaseNameIn(const IniFile &ini, const QString &exeDir)
+{
+    const QString name = ini.value(kConfig, kDatabaseName);
+    return name.isEmpty() ? exeDir + QStringLiteral("/TESORINDB.FDB") : name;
+}
+
 } // namespace
 
 TMainDM::TMainDM(const QString &exeDir)
@@ -59,7 +70,7 @@ QString TMainDM::SqlDir() const
 
 QString TMainDM::IniPath() const
 {
-    return m_exeDir + QStringLiteral("/Tesorin.ini");
+    return iniPathIn(m_exeDir);
 }
 
 fb::ConnectParams TMainDM::ConnectionParams() const
@@ -101,13 +112,19 @@ void TMainDM::ApplyDatabaseName()
     SetConnected(wasOpen);
 }
 
+QString TMainDM::ConfiguredDatabaseName(const QString &exeDir)
+{
+    const QString dir = QDir(exeDir).absolutePath();
+    IniFile ini(iniPathIn(dir));
+    ini.load();
+    return databaseNameIn(ini, dir);
+}
+
 void TMainDM::LoadConfig()
 {
     IniFile ini(IniPath());
     ini.load();
-    m_databaseName = ini.value(kConfig, kDatabaseName);
-    if (m_databaseName.isEmpty())
-        m_databaseName = m_exeDir + QStringLiteral("/TESORINDB.FDB");
+    m_databaseName = databaseNameIn(ini, m_exeDir);
     m_user = qEnvironmentVariable("TESORIN_DB_USER", ini.value(kConfig, QStringLiteral("User"), QStringLiteral("SYSDBA")));
     m_password = qEnvironmentVariable("TESORIN_DB_PASSWORD", ini.value(kConfig, QStringLiteral("Password"), kDefaultPassword));
     m_updateUrl = ini.value(QStringLiteral("Update"), QStringLiteral("URL"));

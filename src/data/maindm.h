@@ -34,6 +34,9 @@ public:
     TMainDM(const TMainDM &) = delete;
     TMainDM &operator=(const TMainDM &) = delete;
 
+    // The database the configuration beside exeDir names, read without connecting to anything.
+    static QString ConfiguredDatabaseName(const QString &exeDir);
+
     const QString &ExeDir() const { return m_exeDir; }
     QString SqlDir() const;
     QString IniPath() const;

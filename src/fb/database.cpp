@@ -1,8 +1,7 @@
 #include "fb/database.h"
 
-#include "fb/cp932.h"
+#include "fb/connection.h"
 #include "fb/engine.h"
-#include "fb/transaction.h"
 
 #include <ibase.h>
 
@@ -10,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 
 using namespace Firebird;
 
@@ -20,7 +18,7 @@ namespace {
 QByteArray dpb(const ConnectParams &p, int pageSize = 0, const QString &dbCharset = {})
 {
     return detail::call([&](ThrowStatusWrapper *st) {
-        IXpbBuilder *b = detail::util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
+        const detail::Disposable<IXpbBuilder> b(detail::util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0));
         b->insertTag(st, isc_dpb_utf8_filename);
         if (!p.user.isEmpty())
             b->insertString(st, isc_dpb_user_name, p.user.toUtf8().constData());
@@ -34,9 +32,7 @@ QByteArray dpb(const ConnectParams &p, int pageSize = 0, const QString &dbCharse
             b->insertString(st, isc_dpb_set_db_charset, dbCharset.toLatin1().constData());
         if (pageSize > 0)
             b->insertInt(st, isc_dpb_sql_dialect, 3);
-        QByteArray out(reinterpret_cast<const char *>(b->getBuffer(st)), int(b->getBufferLength(st)));
-        b->dispose();
-        return out;
+        return QByteArray(reinterpret_cast<const char *>(b->getBuffer(st)), int(b->getBufferLength(st)));
     });
 }
 
@@ -49,97 +45,140 @@ bool isRemote(const QString &path)
 
 } // namespace
 
-Database::Database() = default;
-
-Database::~Database()
+Database::Connection::~Connection()
 {
     detach();
+    for (Transaction::Core *t : transactions)
+        t->database = nullptr;
 }
 
-void Database::setParams(const ConnectParams &params)
-{
-    m_params = params;
-}
-
-void Database::attach()
+void Database::Connection::attach()
 {
     detach();
-    if (m_params.database.isEmpty())
+    if (params.database.isEmpty())
         throw Error(QStringLiteral("データベースファイルが指定されていません。"), Error::Kind::FileAccess);
-    if (!isRemote(m_params.database) && !QFileInfo::exists(m_params.database))
-        throw Error(QStringLiteral("データベースファイルが見つかりません: %1").arg(m_params.database),
+    if (!isRemote(params.database) && !QFileInfo::exists(params.database))
+        throw Error(QStringLiteral("データベースファイルが見つかりません: %1").arg(params.database),
                     Error::Kind::FileAccess);
-    const QByteArray params = dpb(m_params);
-    const QByteArray path = m_params.database.toUtf8();
-    m_attachment = detail::call(
+    const QByteArray dpbBytes = dpb(params);
+    const QByteArray path = params.database.toUtf8();
+    attachment.reset(detail::call(
         [&](ThrowStatusWrapper *st) {
             return detail::master()->getDispatcher()->attachDatabase(
-                st, path.constData(), unsigned(params.size()), reinterpret_cast<const unsigned char *>(params.constData()));
+                st, path.constData(), unsigned(dpbBytes.size()),
+                reinterpret_cast<const unsigned char *>(dpbBytes.constData()));
         },
-        m_params.database);
-    ++m_generation;
+        params.database));
+    ++generation;
 }
 
-void Database::ensureAttached()
-{
-    if (!m_attachment)
-        attach();
-}
-
-void Database::create(int pageSize, const QString &defaultCharset)
+void Database::Connection::create(int pageSize, const QString &defaultCharset)
 {
     detach();
-    if (!isRemote(m_params.database)) {
-        const QFileInfo info(m_params.database);
+    if (!isRemote(params.database)) {
+        const QFileInfo info(params.database);
         if (info.exists())
-            throw Error(QStringLiteral("同じ名前のファイルが既にあります: %1").arg(m_params.database), Error::Kind::FileAccess);
+            throw Error(QStringLiteral("同じ名前のファイルが既にあります: %1").arg(params.database), Error::Kind::FileAccess);
         if (!info.dir().exists())
             throw Error(QStringLiteral("フォルダがありません: %1").arg(info.absolutePath()), Error::Kind::FileAccess);
     }
-    const QByteArray params = dpb(m_params, pageSize, defaultCharset);
-    const QByteArray path = m_params.database.toUtf8();
+    const QByteArray dpbBytes = dpb(params, pageSize, defaultCharset);
+    const QByteArray path = params.database.toUtf8();
     try {
-        m_attachment = detail::call(
-        [&](ThrowStatusWrapper *st) {
-            return detail::master()->getDispatcher()->createDatabase(
-                st, path.constData(), unsigned(params.size()), reinterpret_cast<const unsigned char *>(params.constData()));
-        },
-        m_params.database);
+        attachment.reset(detail::call(
+            [&](ThrowStatusWrapper *st) {
+                return detail::master()->getDispatcher()->createDatabase(
+                    st, path.constData(), unsigned(dpbBytes.size()),
+                    reinterpret_cast<const unsigned char *>(dpbBytes.constData()));
+            },
+            params.database));
     } catch (const Error &e) {
         if (e.kind() != Error::Kind::FileAccess)
             throw;
         throw Error(QStringLiteral("データベースファイルを作成できません。フォルダの場所とアクセス権を確認してください。\n%1\n%2")
-                        .arg(e.engineMessage(), m_params.database),
+                        .arg(e.engineMessage(), params.database),
                     Error::Kind::FileAccess, e.engineMessage(), e.gdsCode(), e.sqlState());
     }
-    ++m_generation;
+    ++generation;
+}
+
+void Database::Connection::detach() noexcept
+{
+    for (Transaction::Core *t : std::vector<Transaction::Core *>(transactions))
+        t->endImplicitly();
+    if (!attachment)
+        return;
+    detail::endOrRelease(attachment.release(), [](IAttachment *a, ThrowStatusWrapper *st) { a->detach(st); });
+    ++generation;
+}
+
+IAttachment *Database::Connection::handle()
+{
+    if (!attachment)
+        attach();
+    return attachment.get();
+}
+
+Database::Database()
+    : m_connection(std::make_unique<Connection>())
+{
+}
+
+Database::~Database() = default;
+Database::Database(Database &&other) noexcept = default;
+Database &Database::operator=(Database &&other) noexcept = default;
+
+Database::Connection &Database::connection() const
+{
+    if (!m_connection)
+        throw Error(QStringLiteral("データベースの接続は別のオブジェクトに移されています。"));
+    return *m_connection;
+}
+
+void Database::setParams(const ConnectParams &params)
+{
+    connection().params = params;
+}
+
+const ConnectParams &Database::params() const
+{
+    return connection().params;
+}
+
+void Database::attach()
+{
+    connection().attach();
+}
+
+void Database::ensureAttached()
+{
+    connection().handle();
+}
+
+void Database::create(int pageSize, const QString &defaultCharset)
+{
+    connection().create(pageSize, defaultCharset);
 }
 
 void Database::detach() noexcept
 {
-    for (Transaction *t : std::vector<Transaction *>(m_transactions))
-        t->endImplicitly();
-    if (!m_attachment)
-        return;
-    try {
-        detail::call([&](ThrowStatusWrapper *st) { m_attachment->detach(st); });
-    } catch (const Error &) {
-        // Detach failed (connection lost): the handle is dropped all the same.
-        m_attachment->release();
-    }
-    m_attachment = nullptr;
-    ++m_generation;
+    if (m_connection)
+        m_connection->detach();
+}
+
+bool Database::isAttached() const
+{
+    return m_connection && m_connection->attachment;
 }
 
 IAttachment *Database::handle()
 {
-    ensureAttached();
-    return m_attachment;
+    return connection().handle();
 }
 
-void Database::remove(Transaction *t)
+unsigned Database::generation() const
 {
-    m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), t), m_transactions.end());
+    return m_connection ? m_connection->generation : 0;
 }
 
 } // namespace fb

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <memory>
-#include <vector>
 
 namespace Firebird {
 class IAttachment;
@@ -23,20 +22,24 @@ struct ConnectParams
     QString charset = QStringLiteral("SJIS_0208"); // client character set (lc_ctype)
 };
 
-// One attachment to a Firebird database. Movable only through its owner; not copyable.
-// Transactions started on it register themselves, so that closing the attachment ends them
-// by rolling back, as an implicit end must.
+// One attachment to a Firebird database. Movable, not copyable: the attachment and what hangs on
+// it (transactions, queries) move with the object, and a moved-from Database throws Error on use
+// until another is assigned to it. Transactions started on it register themselves, so that
+// closing the attachment ends them by rolling back, as an implicit end must.
 class Database
 {
 public:
     Database();
     ~Database(); // detaches, rolling back open transactions; never throws
+    Database(Database &&other) noexcept;
+    // Detaches this one first, as its destructor would.
+    Database &operator=(Database &&other) noexcept;
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
     // The parameters used by attach() and ensureAttached().
     void setParams(const ConnectParams &params);
-    const ConnectParams &params() const { return m_params; }
+    const ConnectParams &params() const;
 
     // Throws Error (Kind::FileAccess for a missing or foreign file, Kind::InUse when another
     // program holds it). Attaching an attached database first detaches it.
@@ -50,22 +53,23 @@ public:
 
     // Rolls back every registered transaction, then detaches. Never throws.
     void detach() noexcept;
-    bool isAttached() const { return m_attachment != nullptr; }
+    bool isAttached() const;
 
     Firebird::IAttachment *handle();
     // Changes with every attach, create and detach: statements prepared under another value
     // belong to a connection that is gone.
-    unsigned generation() const { return m_generation; }
+    unsigned generation() const;
+
+    // The attachment with its transactions; it stays where it is when the Database moves, so
+    // that transactions and queries can hold on to it.
+    struct Connection;
 
 private:
     friend class Transaction;
-    void add(Transaction *t) { m_transactions.push_back(t); }
-    void remove(Transaction *t);
+    friend class Query;
+    Connection &connection() const;
 
-    ConnectParams m_params;
-    Firebird::IAttachment *m_attachment = nullptr;
-    unsigned m_generation = 0;
-    std::vector<Transaction *> m_transactions;
+    std::unique_ptr<Connection> m_connection;
 };
 
 } // namespace fb

@@ -6,48 +6,47 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <unistd.h>
 
 namespace fb::detail {
 namespace {
 
-// Engine codes that need a word of their own for the user.
-constexpr long kLockConflict = 335544345;   // isc_lock_conflict
-constexpr long kDeadlock = 335544336;       // isc_deadlock
-constexpr long kUpdateConflict = 335544451; // isc_update_conflict
-constexpr long kLockTimeout = 335544510;    // isc_lock_timeout
-constexpr long kIoError = 335544344;        // isc_io_error
-constexpr long kBadDb = 335544323;          // isc_bad_db_format
-constexpr long kWrongOds = 335544379;       // isc_wrong_ods
-constexpr long kStringTrunc = 335544914;    // isc_string_truncation
-constexpr long kArith = 335544321;          // isc_arith_except
-constexpr long kNoPriv = 335544352;         // isc_no_priv
-constexpr long kTransliteration = 335544565; // isc_transliteration_failed
-constexpr long kLogin = 335544472;          // isc_login
-constexpr long kNetwork = 335544721;        // isc_network_error
-
 QString engineText(const Firebird::IStatus *status)
 {
     char buffer[2048];
     util()->formatStatus(buffer, sizeof buffer, const_cast<Firebird::IStatus *>(status));
-    // The engine speaks in the system's 8-bit text; file names come back as UTF-8.
+    // The messages are plain ASCII; the file names in them come back as the UTF-8 they were
+    // given in (isc_dpb_utf8_filename).
     return QString::fromUtf8(buffer).trimmed();
 }
 
-bool vectorHas(const intptr_t *v, long code)
+// Whether the status vector holds an entry of this kind and value.
+bool vectorHas(const intptr_t *v, intptr_t kind, intptr_t value)
 {
-    // A status vector is pairs of (kind, value) up to isc_arg_end.
+    // A status vector is pairs of (kind, value) up to isc_arg_end; a counted string takes three.
     while (v && *v != isc_arg_end) {
-        const intptr_t kind = v[0];
-        if (kind == isc_arg_gds && v[1] == code)
+        if (v[0] == kind && v[1] == value)
             return true;
-        v += (kind == isc_arg_cstring) ? 3 : 2;
+        v += (v[0] == isc_arg_cstring) ? 3 : 2;
     }
     return false;
+}
+
+bool hasCode(const intptr_t *v, ISC_STATUS code)
+{
+    return vectorHas(v, isc_arg_gds, code);
+}
+
+bool hasAnyCode(const intptr_t *v, std::initializer_list<ISC_STATUS> codes)
+{
+    return std::any_of(codes.begin(), codes.end(), [v](ISC_STATUS code) { return hasCode(v, code); });
 }
 
 } // namespace
@@ -95,31 +94,29 @@ void raise(const Firebird::IStatus *status, const QString &context)
 
     Error::Kind kind = Error::Kind::General;
     QString lead;
-    if (vectorHas(errors, kLockConflict) || vectorHas(errors, kDeadlock) || vectorHas(errors, kUpdateConflict)
-        || vectorHas(errors, kLockTimeout)) {
+    if (hasAnyCode(errors, {isc_lock_conflict, isc_deadlock, isc_update_conflict, isc_lock_timeout})) {
         kind = Error::Kind::Conflict;
         lead = QStringLiteral("他の処理がこのデータを更新中のため、保存できませんでした。しばらくしてからやり直してください。");
-    } else if (vectorHas(errors, kIoError) || vectorHas(errors, kBadDb) || vectorHas(errors, kWrongOds)
-               || vectorHas(errors, kNoPriv)) {
-        const QString lower = engine.toLower();
-        if (lower.contains(QLatin1String("lock")) || lower.contains(QLatin1String("resource temporarily unavailable"))
-            || lower.contains(QLatin1String("in use"))) {
+    } else if (hasAnyCode(errors, {isc_io_error, isc_bad_db_format, isc_wrong_ods, isc_no_priv})) {
+        // Another engine instance holds the file, or the system refused its lock (flock's
+        // EWOULDBLOCK is EAGAIN).
+        if (hasCode(errors, isc_already_opened) || vectorHas(errors, isc_arg_unix, EAGAIN)) {
             kind = Error::Kind::InUse;
             lead = QStringLiteral("データベースは他のプログラムで使用中です。そのプログラムを終了してからやり直してください。");
         } else {
             kind = Error::Kind::FileAccess;
             lead = QStringLiteral("データベースファイルを開けません。ファイルの場所と種類、アクセス権を確認してください。");
         }
-    } else if (vectorHas(errors, kLogin)) {
+    } else if (hasCode(errors, isc_login)) {
         kind = Error::Kind::FileAccess;
         lead = QStringLiteral("データベースのユーザー名またはパスワードが正しくありません。Tesorin.ini の設定を確認してください。");
-    } else if (vectorHas(errors, kNetwork)) {
+    } else if (hasCode(errors, isc_network_error)) {
         kind = Error::Kind::FileAccess;
         lead = QStringLiteral("データベースサーバーに接続できません。サーバー名とサーバーが動いているかを確認してください。");
-    } else if (vectorHas(errors, kTransliteration)) {
+    } else if (hasCode(errors, isc_transliteration_failed)) {
         kind = Error::Kind::Encoding;
         lead = QStringLiteral("データベースの文字コードに変換できない文字が含まれています。");
-    } else if (vectorHas(errors, kStringTrunc) || (vectorHas(errors, kArith) && engine.contains(QLatin1String("truncation")))) {
+    } else if (hasCode(errors, isc_string_truncation)) {
         kind = Error::Kind::TooLong;
         lead = QStringLiteral("入力された文字列が長すぎるため、保存できません。");
     }

@@ -36,4 +36,18 @@ auto call(F &&f, const QString &context = {})
     }
 }
 
+// Ends an engine object through end (detach, rollback, close, free), which lets its interface
+// go when it succeeds; where the engine refuses (its connection or transaction is gone) the
+// interface is released all the same. Never throws.
+template <typename Interface, typename End>
+void endOrRelease(Interface *object, End end) noexcept
+{
+    try {
+        call([&](Firebird::ThrowStatusWrapper *st) { end(object, st); });
+        return;
+    } catch (...) {
+    }
+    object->release();
+}
+
 } // namespace fb::detail

@@ -1,9 +1,8 @@
 #include "fb/query.h"
 
+#include "fb/connection.h"
 #include "fb/cp932.h"
-#include "fb/database.h"
 #include "fb/engine.h"
-#include "fb/transaction.h"
 
 #include <ibase.h>
 
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace Firebird;
 
@@ -99,16 +99,31 @@ QString toPositionalSql(const QString &sql, QStringList &names)
     return out;
 }
 
-Query::Query(Database &database, Transaction &transaction)
-    : m_database(database)
-    , m_transaction(transaction)
+void Query::CloseCursor::operator()(IResultSet *cursor) const noexcept
 {
+    detail::endOrRelease(cursor, [](IResultSet *c, ThrowStatusWrapper *st) { c->close(st); });
+}
+
+void Query::FreeStatement::operator()(IStatement *statement) const noexcept
+{
+    // free() drops the engine's request too, so the tables it read are no longer pinned.
+    detail::endOrRelease(statement, [](IStatement *s, ThrowStatusWrapper *st) { s->free(st); });
+}
+
+Query::Query(Database &database, Transaction &transaction)
+    : m_transaction(transaction.m_core)
+{
+    if (&database.connection() != transaction.core().database)
+        throw Error(QStringLiteral("トランザクションが別のデータベースのものです。"));
 }
 
 Query::~Query()
 {
     release();
 }
+
+Query::Query(Query &&other) noexcept = default;
+Query &Query::operator=(Query &&other) noexcept = default;
 
 void Query::setSql(const QString &sql)
 {
@@ -190,20 +205,21 @@ void Query::clearParameters()
 
 void Query::prepare()
 {
-    IAttachment *attachment = m_database.handle();
-    if (m_statement && m_preparedGeneration == m_database.generation())
+    Database::Connection &database = m_transaction->liveDatabase();
+    IAttachment *attachment = database.handle();
+    if (m_statement && m_preparedGeneration == database.generation)
         return;
     release();
     if (m_engineSql.isEmpty())
         throw Error(QStringLiteral("SQL文が設定されていません。"));
-    ITransaction *tra = m_transaction.handle();
-    m_statement = detail::call(
+    ITransaction *tra = m_transaction->started();
+    m_statement.reset(detail::call(
         [&](ThrowStatusWrapper *st) {
             return attachment->prepare(st, tra, unsigned(m_engineSql.size()), m_engineSql.constData(), 3,
                                        IStatement::PREPARE_PREFETCH_METADATA);
         },
-        m_sql);
-    m_preparedGeneration = m_database.generation();
+        m_sql));
+    m_preparedGeneration = database.generation;
     detail::call([&](ThrowStatusWrapper *st) { m_type = m_statement->getType(st); });
     describeOutput();
 }
@@ -213,7 +229,7 @@ void Query::describeOutput()
     m_columns.clear();
     m_columnIndex.clear();
     detail::call([&](ThrowStatusWrapper *st) {
-        m_outMeta = m_statement->getOutputMetadata(st);
+        m_outMeta.reset(m_statement->getOutputMetadata(st));
         const unsigned count = m_outMeta->getCount(st);
         m_row.assign(m_outMeta->getMessageLength(st), 0);
         for (unsigned i = 0; i < count; ++i) {
@@ -236,7 +252,7 @@ IMessageMetadata *Query::inputMessage(std::vector<unsigned char> &buffer)
 {
     return detail::call([&](ThrowStatusWrapper *st) -> IMessageMetadata * {
         if (!m_described)
-            m_described = m_statement->getInputMetadata(st);
+            m_described.reset(m_statement->getInputMetadata(st));
         const unsigned count = m_described->getCount(st);
         if (count != m_params.size())
             throw Error(QStringLiteral("パラメータの数が一致しません。"));
@@ -258,7 +274,7 @@ IMessageMetadata *Query::inputMessage(std::vector<unsigned char> &buffer)
             shape[i] = {int(p.type), length};
         }
         if (!m_inMeta || shape != m_inShape) {
-            IMetadataBuilder *builder = m_described->getBuilder(st);
+            const detail::Owned<IMetadataBuilder> builder(m_described->getBuilder(st));
             for (unsigned i = 0; i < count; ++i) {
                 switch (m_params[i].type) {
                 case Param::Type::Null:
@@ -286,11 +302,7 @@ IMessageMetadata *Query::inputMessage(std::vector<unsigned char> &buffer)
                     break;
                 }
             }
-            IMessageMetadata *meta = builder->getMetadata(st);
-            builder->release();
-            if (m_inMeta)
-                m_inMeta->release();
-            m_inMeta = meta;
+            m_inMeta.reset(builder->getMetadata(st));
             m_inShape = std::move(shape);
         }
 
@@ -322,7 +334,7 @@ IMessageMetadata *Query::inputMessage(std::vector<unsigned char> &buffer)
                 break;
             }
         }
-        return m_inMeta;
+        return m_inMeta.get();
     }, m_sql);
 }
 
@@ -336,10 +348,10 @@ void Query::execute()
             m_params[size_t(pos)] = m_params[size_t(it->first())];
     std::vector<unsigned char> in;
     IMessageMetadata *inMeta = inputMessage(in);
-    ITransaction *tra = m_transaction.handle();
+    ITransaction *tra = m_transaction->started();
     const bool hasOutput = !m_columns.empty();
     detail::call([&](ThrowStatusWrapper *st) {
-        m_statement->execute(st, tra, inMeta, in.data(), hasOutput ? m_outMeta : nullptr,
+        m_statement->execute(st, tra, inMeta, in.data(), hasOutput ? m_outMeta.get() : nullptr,
                              hasOutput ? m_row.data() : nullptr);
         m_rowsAffected = qint64(m_statement->getAffectedRecords(st));
     }, m_sql);
@@ -361,11 +373,11 @@ void Query::open()
     }
     std::vector<unsigned char> in;
     IMessageMetadata *inMeta = inputMessage(in);
-    ITransaction *tra = m_transaction.handle();
-    m_cursor = detail::call([&](ThrowStatusWrapper *st) {
-        return m_statement->openCursor(st, tra, inMeta, in.data(), m_outMeta, 0);
-    }, m_sql);
-    m_cursorGeneration = m_transaction.generation();
+    ITransaction *tra = m_transaction->started();
+    m_cursor.reset(detail::call([&](ThrowStatusWrapper *st) {
+        return m_statement->openCursor(st, tra, inMeta, in.data(), m_outMeta.get(), 0);
+    }, m_sql));
+    m_cursorGeneration = m_transaction->generation;
     m_open = true;
     m_eof = false;
     next();
@@ -373,7 +385,7 @@ void Query::open()
 
 bool Query::cursorIsStale() const
 {
-    return m_cursor && (m_cursorGeneration != m_transaction.generation() || !m_transaction.isActive());
+    return m_cursor && (m_cursorGeneration != m_transaction->generation || !m_transaction->handle);
 }
 
 void Query::next()
@@ -382,10 +394,7 @@ void Query::next()
         return;
     if (!m_cursor || cursorIsStale()) {
         // A hard commit or rollback closed the cursor on the server.
-        if (m_cursor) {
-            m_cursor->release();
-            m_cursor = nullptr;
-        }
+        detail::letGo(m_cursor);
         m_eof = true;
         m_hasRow = false;
         return;
@@ -398,18 +407,9 @@ void Query::next()
 
 void Query::close() noexcept
 {
-    if (m_cursor) {
-        if (cursorIsStale()) {
-            m_cursor->release();
-        } else {
-            try {
-                detail::call([&](ThrowStatusWrapper *st) { m_cursor->close(st); });
-            } catch (const Error &) {
-                m_cursor->release();
-            }
-        }
-        m_cursor = nullptr;
-    }
+    if (cursorIsStale())
+        detail::letGo(m_cursor);
+    m_cursor.reset();
     m_open = false;
     m_eof = true;
     m_hasRow = false;
@@ -418,28 +418,14 @@ void Query::close() noexcept
 void Query::release() noexcept
 {
     close();
-    for (IMessageMetadata **meta : {&m_outMeta, &m_inMeta, &m_described}) {
-        if (*meta) {
-            (*meta)->release();
-            *meta = nullptr;
-        }
-    }
+    m_outMeta.reset();
+    m_inMeta.reset();
+    m_described.reset();
     m_inShape.clear();
-    if (m_statement) {
-        // free() drops the engine's request too, so the tables it read are no longer pinned;
-        // a statement of a closed connection is only let go.
-        bool freed = false;
-        if (m_preparedGeneration == m_database.generation()) {
-            try {
-                detail::call([&](ThrowStatusWrapper *st) { m_statement->free(st); });
-                freed = true;
-            } catch (const Error &) {
-            }
-        }
-        if (!freed)
-            m_statement->release();
-        m_statement = nullptr;
-    }
+    // A statement of a closed connection is only let go.
+    if (m_statement && (!m_transaction->database || m_preparedGeneration != m_transaction->database->generation))
+        detail::letGo(m_statement);
+    m_statement.reset();
     m_columns.clear();
     m_columnIndex.clear();
 }
@@ -511,7 +497,10 @@ double Query::numeric(const Column &c) const
 
 int Query::asInt(const QString &name) const
 {
-    return int(asInt64(name));
+    const qint64 value = asInt64(name);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw Error(QStringLiteral("列 %1 の値 %2 は整数の範囲を超えています。").arg(name.toUpper()).arg(value));
+    return int(value);
 }
 
 qint64 Query::asInt64(const QString &name) const

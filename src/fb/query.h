@@ -1,14 +1,17 @@
 #pragma once
 
+#include "fb/database.h"
 #include "fb/error.h"
+#include "fb/handles.h"
+#include "fb/transaction.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace Firebird {
@@ -20,19 +23,24 @@ class IAttachment;
 
 namespace fb {
 
-class Database;
-class Transaction;
-
 // A statement with named parameters (:ROU_ID; a name may occur several times) and a result
 // read by column name. Opening or executing attaches the database and starts the transaction
 // when needed. Text parameters and columns cross as CP932 bytes.
 //
 // Null columns read as 0, empty text or date 0. Dates are day counts with day 0 = 1899-12-30.
+//
+// Movable, not copyable; a moved-from Query may only be assigned to or destroyed. It may outlive
+// its transaction and database objects: it then finds no more rows, refuses to run and only
+// lets its engine objects go.
 class Query
 {
 public:
+    // Throws Error when the transaction belongs to another database.
     Query(Database &database, Transaction &transaction);
     ~Query();
+    Query(Query &&other) noexcept;
+    // Closes and frees this one's statement first.
+    Query &operator=(Query &&other) noexcept;
     Query(const Query &) = delete;
     Query &operator=(const Query &) = delete;
 
@@ -67,7 +75,8 @@ public:
     QString fieldName(int index) const { return m_columns.at(size_t(index)).name; }
     bool hasField(const QString &name) const;
 
-    // Throws Error for an unknown column, or when no row is current.
+    // Throws Error for an unknown column, or when no row is current. asInt also throws for a
+    // value outside the range of int rather than cut it.
     bool isNull(const QString &name) const;
     int asInt(const QString &name) const;
     qint64 asInt64(const QString &name) const;
@@ -94,10 +103,20 @@ private:
         unsigned nullOffset = 0;
     };
 
+    // Close a cursor and free a statement; where the engine refuses (its connection or
+    // transaction is gone) the interface is only released. Never throw.
+    struct CloseCursor
+    {
+        void operator()(Firebird::IResultSet *cursor) const noexcept;
+    };
+    struct FreeStatement
+    {
+        void operator()(Firebird::IStatement *statement) const noexcept;
+    };
+
     void prepare();
     void release() noexcept;
     Param &param(const QString &name);
-    // Fills buffer with the parameters; the layout it returns stays owned by the query.
     // Fills buffer with the parameters; the layout it returns stays owned by the query.
     Firebird::IMessageMetadata *inputMessage(std::vector<unsigned char> &buffer);
     void describeOutput();
@@ -106,23 +125,24 @@ private:
     double numeric(const Column &c) const;
     bool cursorIsStale() const;
 
-    Database &m_database;
-    Transaction &m_transaction;
+    std::shared_ptr<Transaction::Core> m_transaction; // and through it the database
+    // The engine's objects, declared in the order a move assignment must end them: the cursor,
+    // the layouts, then the statement. The destructor ends them through release().
+    std::unique_ptr<Firebird::IResultSet, CloseCursor> m_cursor;
+    std::unique_ptr<Firebird::IMessageMetadata, detail::Release> m_outMeta;
+    std::unique_ptr<Firebird::IMessageMetadata, detail::Release> m_described; // parameters as the engine describes them
+    std::unique_ptr<Firebird::IMessageMetadata, detail::Release> m_inMeta;    // parameters as last sent
+    std::unique_ptr<Firebird::IStatement, FreeStatement> m_statement;
     QString m_sql;
     QByteArray m_engineSql;
     QHash<QString, QList<int>> m_names; // parameter name -> positions
     std::vector<Param> m_params;
-    Firebird::IStatement *m_statement = nullptr;
     unsigned m_preparedGeneration = 0;
     unsigned m_type = 0;
-    Firebird::IMessageMetadata *m_outMeta = nullptr;
-    Firebird::IMessageMetadata *m_described = nullptr; // parameters as the engine describes them
-    Firebird::IMessageMetadata *m_inMeta = nullptr;    // parameters as last sent
     std::vector<std::pair<int, unsigned>> m_inShape;    // type and length each, of m_inMeta
     std::vector<Column> m_columns;
     QHash<QString, int> m_columnIndex;
     std::vector<unsigned char> m_row;
-    Firebird::IResultSet *m_cursor = nullptr;
     unsigned m_cursorGeneration = 0;
     bool m_open = false;
     bool m_eof = true;

@@ -1,6 +1,6 @@
 #include "fb/transaction.h"
 
-#include "fb/database.h"
+#include "fb/connection.h"
 #include "fb/engine.h"
 
 #include <ibase.h>
@@ -9,88 +9,175 @@ using namespace Firebird;
 
 namespace fb {
 
-Transaction::Transaction(Database &database, Mode mode)
-    : m_database(database)
-    , m_mode(mode)
+Transaction::Core::Core(Database::Connection &connection, Mode transactionMode)
+    : database(&connection)
+    , mode(transactionMode)
 {
-    m_database.add(this);
+    database->transactions.push_back(this);
+}
+
+Transaction::Core::~Core()
+{
+    retire();
+}
+
+void Transaction::Core::retire() noexcept
+{
+    endImplicitly();
+    if (database)
+        std::erase(database->transactions, this);
+    database = nullptr;
+}
+
+Database::Connection &Transaction::Core::liveDatabase()
+{
+    if (!database)
+        throw Error(QStringLiteral("このトランザクションまたはそのデータベースは既に閉じられています。"));
+    return *database;
+}
+
+ITransaction *Transaction::Core::started()
+{
+    if (handle)
+        return handle.get();
+    IAttachment *attachment = liveDatabase().handle();
+    static const unsigned char concurrencyNoWait[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency,
+                                                      isc_tpb_nowait};
+    handle.reset(detail::call([&](ThrowStatusWrapper *st) {
+        if (mode == Mode::ConcurrencyNoWait)
+            return attachment->startTransaction(st, sizeof concurrencyNoWait, concurrencyNoWait);
+        return attachment->startTransaction(st, 0, nullptr);
+    }));
+    return handle.get();
+}
+
+void Transaction::Core::endImplicitly() noexcept
+{
+    if (!handle)
+        return;
+    // Where the connection is gone the engine has ended the transaction already.
+    detail::endOrRelease(handle.release(), [](ITransaction *t, ThrowStatusWrapper *st) { t->rollback(st); });
+    ++generation;
+}
+
+Transaction::Transaction(Database &database, Mode mode)
+    : m_core(std::make_shared<Core>(database.connection(), mode))
+{
 }
 
 Transaction::~Transaction()
 {
-    endImplicitly();
-    m_database.remove(this);
+    if (m_core)
+        m_core->retire();
+}
+
+Transaction::Transaction(Transaction &&other) noexcept = default;
+
+Transaction &Transaction::operator=(Transaction &&other) noexcept
+{
+    if (this != &other) {
+        if (m_core)
+            m_core->retire();
+        m_core = std::move(other.m_core);
+    }
+    return *this;
+}
+
+Transaction::Core &Transaction::core() const
+{
+    if (!m_core)
+        throw Error(QStringLiteral("トランザクションは別のオブジェクトに移されています。"));
+    return *m_core;
+}
+
+bool Transaction::isActive() const
+{
+    return m_core && m_core->handle;
+}
+
+unsigned Transaction::generation() const
+{
+    return m_core ? m_core->generation : 0;
 }
 
 void Transaction::start()
 {
-    if (m_handle)
+    if (core().handle)
         throw Error(QStringLiteral("トランザクションは既に開始されています。"));
-    IAttachment *attachment = m_database.handle();
-    static const unsigned char concurrencyNoWait[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency,
-                                                      isc_tpb_nowait};
-    m_handle = detail::call([&](ThrowStatusWrapper *st) {
-        if (m_mode == Mode::ConcurrencyNoWait)
-            return attachment->startTransaction(st, sizeof concurrencyNoWait, concurrencyNoWait);
-        return attachment->startTransaction(st, 0, nullptr);
-    });
+    m_core->started();
 }
 
 void Transaction::ensureStarted()
 {
-    if (!m_handle)
-        start();
+    core().started();
 }
+
+namespace {
+
+ITransaction *activeHandle(Transaction::Core &core)
+{
+    if (!core.handle)
+        throw Error(QStringLiteral("トランザクションが開始されていません。"));
+    return core.handle.get();
+}
+
+} // namespace
 
 void Transaction::commit()
 {
-    if (!m_handle)
-        throw Error(QStringLiteral("トランザクションが開始されていません。"));
-    detail::call([&](ThrowStatusWrapper *st) { m_handle->commit(st); });
-    m_handle = nullptr; // a successful commit releases the interface
-    ++m_generation;
+    ITransaction *handle = activeHandle(core());
+    detail::call([&](ThrowStatusWrapper *st) { handle->commit(st); });
+    (void)m_core->handle.release(); // a successful commit releases the interface
+    ++m_core->generation;
 }
 
 void Transaction::commitRetaining()
 {
-    if (!m_handle)
-        throw Error(QStringLiteral("トランザクションが開始されていません。"));
-    detail::call([&](ThrowStatusWrapper *st) { m_handle->commitRetaining(st); });
+    ITransaction *handle = activeHandle(core());
+    detail::call([&](ThrowStatusWrapper *st) { handle->commitRetaining(st); });
 }
 
 void Transaction::rollback()
 {
-    if (!m_handle)
-        throw Error(QStringLiteral("トランザクションが開始されていません。"));
-    detail::call([&](ThrowStatusWrapper *st) { m_handle->rollback(st); });
-    m_handle = nullptr;
-    ++m_generation;
+    ITransaction *handle = activeHandle(core());
+    detail::call([&](ThrowStatusWrapper *st) { handle->rollback(st); });
+    (void)m_core->handle.release();
+    ++m_core->generation;
 }
 
 void Transaction::rollbackRetaining()
 {
-    if (!m_handle)
-        throw Error(QStringLiteral("トランザクションが開始されていません。"));
-    detail::call([&](ThrowStatusWrapper *st) { m_handle->rollbackRetaining(st); });
+    ITransaction *handle = activeHandle(core());
+    detail::call([&](ThrowStatusWrapper *st) { handle->rollbackRetaining(st); });
 }
 
 ITransaction *Transaction::handle()
 {
-    ensureStarted();
-    return m_handle;
+    return core().started();
 }
 
-void Transaction::endImplicitly() noexcept
+TransactionScope::TransactionScope(Transaction &transaction)
+    : m_transaction(transaction)
+    , m_startedHere(!transaction.isActive())
 {
-    if (!m_handle)
+    m_transaction.ensureStarted();
+}
+
+TransactionScope::~TransactionScope()
+{
+    if (!m_startedHere || !m_transaction.isActive())
         return;
     try {
-        detail::call([&](ThrowStatusWrapper *st) { m_handle->rollback(st); });
+        m_transaction.rollback();
     } catch (const Error &) {
-        m_handle->release(); // the connection is gone; the engine has ended it already
+        // the failure that left the work unfinished is the one worth reporting
     }
-    m_handle = nullptr;
-    ++m_generation;
+}
+
+void TransactionScope::commit()
+{
+    if (m_startedHere && m_transaction.isActive())
+        m_transaction.commit();
 }
 
 TransactionGuard::TransactionGuard(Transaction &transaction)

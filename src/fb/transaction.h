@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace Firebird {
 class ITransaction;
 }
@@ -10,7 +12,9 @@ class Database;
 
 // A transaction on one Database. The long-lived main transaction keeps going through
 // commitRetaining()/rollbackRetaining(); short scoped work relies on the destructor, which rolls
-// back whatever was not committed and never throws.
+// back whatever was not committed and never throws. Movable, not copyable: queries on it stay
+// with it, and a moved-from Transaction throws Error on use until another is assigned to it.
+// Queries left on a transaction that has gone find no more rows and refuse to run.
 class Transaction
 {
 public:
@@ -21,13 +25,16 @@ public:
 
     Transaction(Database &database, Mode mode);
     ~Transaction();
+    Transaction(Transaction &&other) noexcept;
+    // Rolls this one back first, as its destructor would.
+    Transaction &operator=(Transaction &&other) noexcept;
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
-    Database &database() { return m_database; }
-    bool isActive() const { return m_handle != nullptr; }
+    bool isActive() const;
 
-    // Attaches the database if needed. Throws Error; a second start of an active one throws.
+    // Attaches the database if needed. Throws Error; a second start of an active one throws,
+    // and so does a start once the database object is gone.
     void start();
     void ensureStarted();
     // Each throws Error when not active or when the engine refuses; after a failed commit the
@@ -38,18 +45,19 @@ public:
     void rollbackRetaining();
 
     // Bumped whenever the transaction ends for good: cursors opened before are gone.
-    unsigned generation() const { return m_generation; }
+    unsigned generation() const;
 
     Firebird::ITransaction *handle();
 
-private:
-    friend class Database;
-    void endImplicitly() noexcept; // rollback at detach or destruction
+    // The engine transaction and its database; it stays where it is when the Transaction moves.
+    struct Core;
 
-    Database &m_database;
-    Mode m_mode;
-    Firebird::ITransaction *m_handle = nullptr;
-    unsigned m_generation = 0;
+private:
+    friend class Query;
+    Core &core() const;
+
+    // Shared with the queries on it, which so never hold a dangling transaction.
+    std::shared_ptr<Core> m_core;
 };
 
 // Commits on request, rolls back at the end of the scope otherwise.
@@ -67,6 +75,27 @@ public:
 
 private:
     Transaction m_transaction;
+};
+
+// Work on a shared transaction that may be running already. One that is not, the scope starts
+// and ends: commit() commits it, leaving the scope otherwise rolls it back and never throws. One
+// that is running is left as it was. For readers such as the caches, whose snapshot must not
+// outlive their load.
+class TransactionScope
+{
+public:
+    // Throws Error when the transaction cannot be started.
+    explicit TransactionScope(Transaction &transaction);
+    ~TransactionScope();
+    TransactionScope(const TransactionScope &) = delete;
+    TransactionScope &operator=(const TransactionScope &) = delete;
+
+    // Commits what the scope started; throws Error, after which the destructor still rolls back.
+    void commit();
+
+private:
+    Transaction &m_transaction;
+    bool m_startedHere;
 };
 
 // One unit of work on a long-lived transaction such as the main one. commit() ends the unit

@@ -24,7 +24,7 @@ namespace {
 // 2018-04-01 .. 2021-03-31, recomputed with the corrected ratio and rate, sorted as if begun
 // the day before that window. The last two keys only make equal keys come out the same way
 // every time.
-const char *const SqlKoujiData = R"SQL(select *
+const QString kSelectKoujiData = QStringLiteral(R"SQL(select *
 from (
 select
   k.KOUJI_ID,
@@ -67,7 +67,7 @@ order by
   (case CALC_TYPE when 2 then dateadd(day, -1, cast(:CALC_TYPE_2_BEGIN as date)) else "BEGIN" end) asc,
   CALC_TYPE asc,
   "BEGIN" asc,
-  KOUJI_ID asc)SQL";
+  KOUJI_ID asc)SQL");
 
 constexpr int NameBytes = 100;
 constexpr int AddressBytes = 120;
@@ -189,8 +189,9 @@ TKoujiRec ReadKoujiRec(const fb::Query &q)
     r.CALC_TYPE = q.asInt(QStringLiteral("CALC_TYPE"));
     if (r.CALC_TYPE == 2 && r.ROUMURITSU != 0) {
         // The corrected ratio of industry 31; the product in extended precision, left to right.
-        r.ROUMURITSU = 18.0;
-        r.CHINGIN = FloorYen(double(static_cast<long double>(r.UKEOI) * 18.0L * 0.01L));
+        r.ROUMURITSU = ReportBuilder::CalcType2RoumuHiritsu;
+        r.CHINGIN = FloorYen(double(static_cast<long double>(r.UKEOI)
+                                    * static_cast<long double>(ReportBuilder::CalcType2RoumuHiritsu) * 0.01L));
     }
     return r;
 }
@@ -358,8 +359,8 @@ private:
             else if (s.CALC_TYPE == 1)
                 title += QStringLiteral("\r\n※平成25年10月1日以降");
         } else if (s.KAITEI_ID == ReportBuilder::Kaitei2018 && s.INDUST_CODE == ReportBuilder::CalcType2IndustCode) {
-            title += s.CALC_TYPE == 2 ? QStringLiteral("\r\n※労災保険率1000分の64")
-                                      : QStringLiteral("\r\n※労災保険率1000分の62");
+            const double rate = s.CALC_TYPE == 2 ? ReportBuilder::CalcType2Rate : ReportBuilder::CalcType2OtherRate;
+            title += QStringLiteral("\r\n※労災保険率1000分の%1").arg(rate);
         }
         return cutToBytes(title, NameBytes);
     }
@@ -426,7 +427,7 @@ private:
             // Industry 31 of period 2018: the recomputed works at the corrected rate, the
             // others in the second figure at the table's rate.
             if (g.CALC_TYPE == 2) {
-                rate = 64;
+                rate = ReportBuilder::CalcType2Rate;
             } else {
                 wages = &row.CHINGIN2;
                 merit = &row.MERITRITSU2;
@@ -468,7 +469,7 @@ ReportBuilder::~ReportBuilder() = default;
 
 QString ReportBuilder::KoujiQuerySql()
 {
-    return QLatin1String(SqlKoujiData);
+    return kSelectKoujiData;
 }
 
 void ReportBuilder::SetKoujiQueryParams(fb::Query &query, int rouId, int fiscalYear)
@@ -545,9 +546,9 @@ void ReportBuilder::BuildSoukatsuData(const ReportRequest &request, ReportData &
             line.INDUST_SUB = industry.INDUST_SUB;
             line.KAITEI_ID = kaiteiId;
             if (industry.INDUST_CODE == CalcType2IndustCode && kaiteiId == Kaitei2018) {
-                line.ROUMUHIRITSU = 18;
-                line.ROURITSU = 64;
-                line.ROURITSU2 = 62;
+                line.ROUMUHIRITSU = CalcType2RoumuHiritsu;
+                line.ROURITSU = CalcType2Rate;
+                line.ROURITSU2 = CalcType2OtherRate;
             } else {
                 const ReportLookups::Ritsu ritsu = m_lookups.GetRitsu(kaiteiId, industry.INDUST_ID);
                 line.ROUMUHIRITSU = ritsu.ROUMUHIRITSU;

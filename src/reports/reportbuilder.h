@@ -26,6 +26,11 @@ public:
     static constexpr int CalcType2IndustCode = 31;
     static constexpr int Kaitei2018 = 2018;
     static constexpr int KaiteiBeforeIppan = 2006;  // periods up to it pay no general contribution
+    // Industry 31 in period 2018: the corrected ratio and rate (per mille) of the recomputed
+    // works (CALC_TYPE 2), and the rate the summary prints for the others of the period.
+    static constexpr double CalcType2RoumuHiritsu = 18;
+    static constexpr double CalcType2Rate = 64;
+    static constexpr double CalcType2OtherRate = 62;
     static constexpr qint64 MatomeLimit = 5000000;  // works below it may be combined
 
     explicit ReportBuilder(TMainDM &dm);

@@ -4,6 +4,7 @@
 #include "data/maindm.h"
 #include "fb/query.h"
 #include "reports/soukatsurow.h"
+#include "works/koujicalc.h"
 
 #include <QDate>
 
@@ -18,7 +19,6 @@ enum Which {
     RecentKaitei,
     OlderKaitei,
     RitsuOf,
-    RoumuHiritsuOf,
     IndustryCodeOf,
     Industries,
     MeritRate,
@@ -26,23 +26,24 @@ enum Which {
     QueryCount
 };
 
-const char *const SqlKaiteiIdAt =
-    "select KAITEI_ID from M_KAITEIDATE where KAITEI_BEGIN <= :D and :D <= KAITEI_END";
-const char *const SqlKaiteiRange =
-    "select KAITEI_BEGIN, KAITEI_END from M_KAITEIDATE where KAITEI_ID = :KAITEI_ID";
-const char *const SqlFirstKaiteiBegin = "select min(KAITEI_BEGIN) as FIRST_BEGIN from M_KAITEIDATE";
-const char *const SqlRecentKaitei =
-    "select KAITEI_ID from M_KAITEIDATE where KAITEI_BEGIN <= :D order by KAITEI_ID asc";
-const char *const SqlOlderKaitei =
-    "select KAITEI_ID from M_KAITEIDATE where KAITEI_ID < :KAITEI_ID order by KAITEI_ID asc";
-const char *const SqlRitsu =
-    "select ROUMUHIRITSU, ROURITSU from M_RITSUHISTORY where KAITEI_ID = :KAITEI_ID and INDUST_ID = :INDUST_ID";
-const char *const SqlRoumuHiritsu =
-    "select ROUMUHIRITSU from M_RITSUHISTORY where KAITEI_ID = :KAITEI_ID and INDUST_ID = :INDUST_ID";
-const char *const SqlIndustryCode = "select INDUST_CODE, INDUST_SUB from M_INDUSTRY where INDUST_ID = :INDUST_ID";
-const char *const SqlIndustries = "select * from M_INDUSTRY order by INDUST_ID asc";
-const char *const SqlMeritRate = "select MERIT_RATE from M_ROUHO where ROU_ID = :ROU_ID";
-const char *const SqlRitsuTsuukin = "select RITSU_TSUUKIN from M_KAITEIINFO where KAITEI_ID = :KAITEI_ID";
+const QString kSelectKaiteiIdAt = QStringLiteral(
+    "select KAITEI_ID from M_KAITEIDATE where KAITEI_BEGIN <= :D and :D <= KAITEI_END");
+const QString kSelectKaiteiRange = QStringLiteral(
+    "select KAITEI_BEGIN, KAITEI_END from M_KAITEIDATE where KAITEI_ID = :KAITEI_ID");
+const QString kSelectFirstKaiteiBegin = QStringLiteral(
+    "select min(KAITEI_BEGIN) as FIRST_BEGIN from M_KAITEIDATE");
+const QString kSelectRecentKaitei = QStringLiteral(
+    "select KAITEI_ID from M_KAITEIDATE where KAITEI_BEGIN <= :D order by KAITEI_ID asc");
+const QString kSelectOlderKaitei = QStringLiteral(
+    "select KAITEI_ID from M_KAITEIDATE where KAITEI_ID < :KAITEI_ID order by KAITEI_ID asc");
+const QString kSelectRitsu = QStringLiteral(
+    "select ROUMUHIRITSU, ROURITSU from M_RITSUHISTORY where KAITEI_ID = :KAITEI_ID and INDUST_ID = :INDUST_ID");
+const QString kSelectIndustryCode = QStringLiteral(
+    "select INDUST_CODE, INDUST_SUB from M_INDUSTRY where INDUST_ID = :INDUST_ID");
+const QString kSelectIndustries = QStringLiteral("select * from M_INDUSTRY order by INDUST_ID asc");
+const QString kSelectMeritRate = QStringLiteral("select MERIT_RATE from M_ROUHO where ROU_ID = :ROU_ID");
+const QString kSelectRitsuTsuukin = QStringLiteral(
+    "select RITSU_TSUUKIN from M_KAITEIINFO where KAITEI_ID = :KAITEI_ID");
 
 // Closes the query however the lookup ends.
 struct Closer
@@ -66,28 +67,28 @@ ReportLookups::ReportLookups(TMainDM &dm)
 
 ReportLookups::~ReportLookups() = default;
 
-fb::Query &ReportLookups::query(int which, const char *sql)
+fb::Query &ReportLookups::query(int which, const QString &sql)
 {
     std::unique_ptr<fb::Query> &q = m_queries[size_t(which)];
     if (!q) {
         q = std::make_unique<fb::Query>(m_dm.IBDatabase(), m_dm.IBTransaction());
-        q->setSql(QLatin1String(sql));
+        q->setSql(sql);
     }
     return *q;
 }
 
 int ReportLookups::GetKaiteiIdAt(double date)
 {
-    fb::Query &q = query(KaiteiIdAt, SqlKaiteiIdAt);
+    fb::Query &q = query(KaiteiIdAt, kSelectKaiteiIdAt);
     Closer closer{q};
     q.setDate(QStringLiteral("D"), date);
     q.open();
-    return q.eof() ? 0 : q.asInt(QStringLiteral("KAITEI_ID"));
+    return q.eof() ? KoujiCalc::NoKaiteiID : q.asInt(QStringLiteral("KAITEI_ID"));
 }
 
 ReportLookups::KaiteiRange ReportLookups::GetKaiteiRange(int kaiteiId)
 {
-    fb::Query &q = query(KaiteiRangeOf, SqlKaiteiRange);
+    fb::Query &q = query(KaiteiRangeOf, kSelectKaiteiRange);
     Closer closer{q};
     q.setInt(QStringLiteral("KAITEI_ID"), kaiteiId);
     q.open();
@@ -102,7 +103,7 @@ ReportLookups::KaiteiRange ReportLookups::GetKaiteiRange(int kaiteiId)
 
 double ReportLookups::GetDayBeforeFirstKaitei()
 {
-    fb::Query &q = query(FirstKaiteiBegin, SqlFirstKaiteiBegin);
+    fb::Query &q = query(FirstKaiteiBegin, kSelectFirstKaiteiBegin);
     Closer closer{q};
     q.open();
     if (q.eof() || q.isNull(QStringLiteral("FIRST_BEGIN")))
@@ -112,14 +113,14 @@ double ReportLookups::GetDayBeforeFirstKaitei()
 
 std::vector<int> ReportLookups::GetRecentKaiteiIds(int fiscalYear, int count)
 {
-    fb::Query &q = query(RecentKaitei, SqlRecentKaitei);
+    fb::Query &q = query(RecentKaitei, kSelectRecentKaitei);
     Closer closer{q};
     q.setDate(QStringLiteral("D"), firstOfApril(fiscalYear));
     q.open();
     std::vector<int> all;
     for (; !q.eof(); q.next())
         all.push_back(q.asInt(QStringLiteral("KAITEI_ID")));
-    std::vector<int> ids(size_t(std::max(count, 0)), 0);
+    std::vector<int> ids(size_t(std::max(count, 0)), KoujiCalc::NoKaiteiID);
     auto from = all.rbegin();
     for (auto slot = ids.rbegin(); slot != ids.rend() && from != all.rend(); ++slot, ++from)
         *slot = *from;
@@ -130,7 +131,7 @@ int ReportLookups::GetOlderKaiteiId(int fiscalYear, int firstId)
 {
     if (fiscalYear >= 2024)
         return 2006;
-    fb::Query &q = query(OlderKaitei, SqlOlderKaitei);
+    fb::Query &q = query(OlderKaitei, kSelectOlderKaitei);
     Closer closer{q};
     q.setInt(QStringLiteral("KAITEI_ID"), firstId);
     q.open();
@@ -138,7 +139,7 @@ int ReportLookups::GetOlderKaiteiId(int fiscalYear, int firstId)
     for (; !q.eof(); q.next())
         all.push_back(q.asInt(QStringLiteral("KAITEI_ID")));
     if (all.empty())
-        return 0;
+        return KoujiCalc::NoKaiteiID;
     size_t at = all.size() - 1;
     // In fiscal year 2015 the summary folds period 2007 into 2009, so the older line starts
     // one period earlier; stepping back from the first row stays on it.
@@ -149,7 +150,7 @@ int ReportLookups::GetOlderKaiteiId(int fiscalYear, int firstId)
 
 ReportLookups::Ritsu ReportLookups::GetRitsu(int kaiteiId, int industId)
 {
-    fb::Query &q = query(RitsuOf, SqlRitsu);
+    fb::Query &q = query(RitsuOf, kSelectRitsu);
     Closer closer{q};
     q.setInt(QStringLiteral("KAITEI_ID"), kaiteiId);
     q.setInt(QStringLiteral("INDUST_ID"), industId);
@@ -164,17 +165,12 @@ ReportLookups::Ritsu ReportLookups::GetRitsu(int kaiteiId, int industId)
 
 double ReportLookups::GetRoumuHiritsu(int kaiteiId, int industId)
 {
-    fb::Query &q = query(RoumuHiritsuOf, SqlRoumuHiritsu);
-    Closer closer{q};
-    q.setInt(QStringLiteral("KAITEI_ID"), kaiteiId);
-    q.setInt(QStringLiteral("INDUST_ID"), industId);
-    q.open();
-    return q.eof() ? 0.0 : q.asDouble(QStringLiteral("ROUMUHIRITSU"));
+    return GetRitsu(kaiteiId, industId).ROUMUHIRITSU;
 }
 
 ReportLookups::IndustryCode ReportLookups::GetIndustryCode(int industId)
 {
-    fb::Query &q = query(IndustryCodeOf, SqlIndustryCode);
+    fb::Query &q = query(IndustryCodeOf, kSelectIndustryCode);
     Closer closer{q};
     q.setInt(QStringLiteral("INDUST_ID"), industId);
     q.open();
@@ -188,7 +184,7 @@ ReportLookups::IndustryCode ReportLookups::GetIndustryCode(int industId)
 
 QList<ReportLookups::Industry> ReportLookups::GetIndustries()
 {
-    fb::Query &q = query(Industries, SqlIndustries);
+    fb::Query &q = query(Industries, kSelectIndustries);
     Closer closer{q};
     q.open();
     QList<Industry> list;
@@ -202,7 +198,7 @@ double ReportLookups::CalcMeritRitsu(double rate, int rouId, int kaiteiId, Souka
 {
     double merit = 0;
     {
-        fb::Query &q = query(MeritRate, SqlMeritRate);
+        fb::Query &q = query(MeritRate, kSelectMeritRate);
         Closer closer{q};
         q.setInt(QStringLiteral("ROU_ID"), rouId);
         q.open();
@@ -212,7 +208,7 @@ double ReportLookups::CalcMeritRitsu(double rate, int rouId, int kaiteiId, Souka
     row.MERIT_RATE = merit;
     double tsuukin = 0;
     {
-        fb::Query &q = query(RitsuTsuukin, SqlRitsuTsuukin);
+        fb::Query &q = query(RitsuTsuukin, kSelectRitsuTsuukin);
         Closer closer{q};
         q.setInt(QStringLiteral("KAITEI_ID"), kaiteiId);
         q.open();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 #include <memory>
 #include <vector>
@@ -16,8 +17,10 @@ class Query;
 // codes and merit-adjusted rates. Plain queries on the main connection and transaction, each
 // closed before the answer is returned; every value is bound as a parameter.
 //
-// No lookup reports a missing row: no period is 0, a missing ratio, rate, merit percentage or
-// RITSU_TSUUKIN is 0, a missing date is the zero date value. Database errors throw fb::Error.
+// No lookup reports a missing row; what it reads instead is decided here, once: no period is
+// KoujiCalc::NoKaiteiID (0, as the works store a work begun before every period), a missing
+// ratio, rate, merit percentage or RITSU_TSUUKIN is 0 (so its figures come out 0), a missing
+// date is the zero date value. Database errors throw fb::Error.
 class ReportLookups
 {
 public:
@@ -49,13 +52,13 @@ public:
     ReportLookups(const ReportLookups &) = delete;
     ReportLookups &operator=(const ReportLookups &) = delete;
 
-    // KAITEI_ID of the period holding date (both ends inclusive); 0 when none does.
+    // KAITEI_ID of the period holding date (both ends inclusive); NoKaiteiID when none does.
     int GetKaiteiIdAt(double date);
     KaiteiRange GetKaiteiRange(int kaiteiId);
     // The day before the first period begins (the last day no period covers); 0 without periods.
     double GetDayBeforeFirstKaitei();
     // The count most recent periods begun by 1 April of fiscalYear, oldest first; slots left
-    // over when fewer have begun hold 0 at the front.
+    // over when fewer have begun hold NoKaiteiID at the front.
     std::vector<int> GetRecentKaiteiIds(int fiscalYear, int count);
     // The period that collects everything older than the listed ones: 2006 from fiscal year 2024
     // on; else the period before firstId, or the one before that in fiscal year 2015.
@@ -70,7 +73,7 @@ public:
     double CalcMeritRitsu(double rate, int rouId, int kaiteiId, SoukatsuRow &row);
 
 private:
-    fb::Query &query(int which, const char *sql);
+    fb::Query &query(int which, const QString &sql);
 
     TMainDM &m_dm;
     std::vector<std::unique_ptr<fb::Query>> m_queries;

@@ -60,12 +60,13 @@ qint64 CalcChingin(qint64 ukeoi, double roumuRitsu)
 int StoredKaiteiID(const KoujiLookups &lookups, double beginDate)
 {
     const int kaiteiID = lookups.FindKaiteiID(beginDate);
-    return kaiteiID < 0 ? 0 : kaiteiID;
+    return kaiteiID == KoujiLookups::NotFound ? NoKaiteiID : kaiteiID;
 }
 
 double LookupRoumuRitsu(const KoujiLookups &lookups, double beginDate, int industID)
 {
     const double ritsu = lookups.FindRoumuhiRitsu(StoredKaiteiID(lookups, beginDate), industID);
+    // Below 0 (RatioNotFound among others) is stored as 0, which reads as wage-based.
     return ritsu < 0 ? 0.0 : ritsu;
 }
 

@@ -40,7 +40,11 @@ qint64 FloorYen(double x);
 // Wage total of a contract amount at a ratio in percent: FloorYen(ratio * 0.01 * amount).
 qint64 CalcChingin(qint64 ukeoi, double roumuRitsu);
 
-// KAITEI_ID to store for a work begun on beginDate: the revision in force, 0 when none.
+// KAITEI_ID of a work begun before every revision period, as the works store it and the
+// report reads it.
+inline constexpr int NoKaiteiID = 0;
+
+// KAITEI_ID to store for a work begun on beginDate: the revision in force, NoKaiteiID when none.
 int StoredKaiteiID(const KoujiLookups &lookups, double beginDate);
 // Labour-cost ratio of an industry for a work begun on beginDate, as the editors store it:
 // the revision of the date (none counts as revision 0), its ratio, 0 when not found.

@@ -43,10 +43,10 @@ QString KoujiImportRow::FillFrom(const TKoujiDetail &d, int rouId, const KoujiLo
                                                                               : QStringLiteral("F");
 
     INDUST_ID = lookups.FindIndustID(d.INDUST_CODE, d.INDUST_SUB);
-    if (INDUST_ID == -1)
+    if (INDUST_ID == KoujiLookups::NotFound)
         return QStringLiteral("業種番号が不正");
     KAITEI_ID = lookups.FindKaiteiID(d.BEGIN);
-    if (KAITEI_ID == -1)
+    if (KAITEI_ID == KoujiLookups::NotFound)
         return QStringLiteral("事業の期間（自）が不正");
 
     if (recalc) {
@@ -63,7 +63,7 @@ QString KoujiImportRow::FillFrom(const TKoujiDetail &d, int rouId, const KoujiLo
         CHINGIN = d.CHINGIN;
     } else {
         const double r = lookups.FindRoumuhiRitsu(KAITEI_ID, INDUST_ID);
-        if (r == -1.0)
+        if (r == KoujiLookups::RatioNotFound)
             return QStringLiteral("事業の期間（自）/業種番号が不正");
         const qint64 c = KoujiCalc::CalcChingin(UKEOI, r);
         if (recalc || c == d.CHINGIN) {

@@ -6,14 +6,19 @@
 class KoujiLookups
 {
 public:
+    // What a lookup answers when no row matches; every reader of the master data for the works
+    // gives these, and callers test for them by name.
+    static constexpr int NotFound = -1;
+    static constexpr double RatioNotFound = -1.0;
+
     virtual ~KoujiLookups() = default;
 
     // KAITEI_ID of the first revision period (in order of KAITEI_BEGIN) with
-    // KAITEI_BEGIN <= date <= KAITEI_END, comparing full date-time values; -1 if none.
+    // KAITEI_BEGIN <= date <= KAITEI_END, comparing full date-time values; NotFound if none.
     virtual int FindKaiteiID(double date) const = 0;
-    // ROUMUHIRITSU of the first rate row with this revision and industry; -1.0 if none.
+    // ROUMUHIRITSU of the first rate row with this revision and industry; RatioNotFound if none.
     virtual double FindRoumuhiRitsu(int kaiteiID, int industID) const = 0;
-    // INDUST_ID of the first industry with this INDUST_CODE and INDUST_SUB; -1 if none.
+    // INDUST_ID of the first industry with this INDUST_CODE and INDUST_SUB; NotFound if none.
     virtual int FindIndustID(int code, int sub) const = 0;
 
 protected:

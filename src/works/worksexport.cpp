@@ -15,7 +15,7 @@
 namespace WorksExport {
 namespace {
 
-const QString MikanKoujiListSql = QStringLiteral(
+const QString kSelectMikanKoujiList = QStringLiteral(
     "select KOUJI_ID, ROU_ID, S_JIGYOU_BANGOU, S_KOUJI_NAME, S_KOUJI_ADDRESS, S_BEGIN, S_END, S_HACCHUSHA, "
     "S_UKEOI_GAKU, MIKANRYOU, P_BEGIN from T_KOUJI where ROU_ID = :ROU_ID and MIKANRYOU = 'T' "
     "and ((:MONTH_FROM <= S_BEGIN and S_BEGIN <= :MONTH_TO) or (:ALLDATE = 'T')) "
@@ -129,7 +129,7 @@ int ExportKoujiFile(TMainDM &dm, const KoujiFilter &filter, const QString &path)
 int ExportMikanKoujiFile(TMainDM &dm, const MikanKoujiFilter &filter, const QString &path)
 {
     return writeFile(
-        dm, path, MikanKoujiListSql,
+        dm, path, kSelectMikanKoujiList,
         [&](fb::Query &q) {
             q.setInt(QStringLiteral("ROU_ID"), filter.rouId);
             const QDate first(filter.year.value_or(0), filter.month.value_or(0), 1);

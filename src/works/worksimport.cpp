@@ -15,13 +15,13 @@
 namespace WorksImport {
 namespace {
 
-const QString InsertKoujiSql = QStringLiteral(
+const QString kInsertKouji = QStringLiteral(
     "INSERT INTO T_KOUJI (KOUJI_ID, ROU_ID, MIKANRYOU, INDUST_ID, KOUJI_NAME, KOUJI_ADDRESS, \"BEGIN\", \"END\", "
     "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME) "
     "VALUES (GEN_ID(KOUJI_ID_GEN, 1), :ROU_ID, :MIKANRYOU, :INDUST_ID, :KOUJI_NAME, :KOUJI_ADDRESS, :BEGIN_DATE, "
     ":END_DATE, :UKEOI_GAKU, :UKEOI_INC, :UKEOI_DEC, :UKEOI, :ROUMURITSU, :CHINGIN, :KAITEI_ID, :MATOME)");
 
-const QString InsertMikanKoujiSql = QStringLiteral(
+const QString kInsertMikanKouji = QStringLiteral(
     "INSERT INTO T_KOUJI (KOUJI_ID, ROU_ID, S_JIGYOU_BANGOU, S_KOUJI_NAME, S_KOUJI_ADDRESS, S_BEGIN, S_END, "
     "S_HACCHUSHA, S_UKEOI_GAKU, MIKANRYOU, P_BEGIN) "
     "VALUES (GEN_ID(KOUJI_ID_GEN, 1), :ROU_ID, :S_JIGYOU_BANGOU, :S_KOUJI_NAME, :S_KOUJI_ADDRESS, :S_BEGIN, :S_END, "
@@ -98,7 +98,7 @@ QString Result::FailureText() const
 Result ImportKoujiFile(TMainDM &dm, int rouId, const KoujiLookups &lookups, bool recalc, ImportFileReader &reader)
 {
     fb::Query insert(dm.IBDatabase(), dm.IBTransaction());
-    insert.setSql(InsertKoujiSql);
+    insert.setSql(kInsertKouji);
     TKoujiDetail detail;
     KoujiImportRow row;
     return runImport(dm, reader, [&](const QString &line) -> QString {
@@ -130,7 +130,7 @@ Result ImportKoujiFile(TMainDM &dm, int rouId, const KoujiLookups &lookups, bool
 Result ImportMikanKoujiFile(TMainDM &dm, int rouId, ImportFileReader &reader)
 {
     fb::Query insert(dm.IBDatabase(), dm.IBTransaction());
-    insert.setSql(InsertMikanKoujiSql);
+    insert.setSql(kInsertMikanKouji);
     TMikanKoujiDetail detail;
     return runImport(dm, reader, [&](const QString &line) -> QString {
         if (!detail.Parse(line))

@@ -5,14 +5,29 @@
 #include <gtest/gtest.h>
 
 using namespace NoxDateUtils;
+using testsupport::nameOf;
 
 namespace {
+
+std::string signedName(int n)
+{
+    return n < 0 ? "minus" + std::to_string(-qint64(n)) : std::to_string(n);
+}
 
 struct AgeCase
 {
     QDate birth;
     QDate reference;
     int age;
+
+    friend void PrintTo(const AgeCase &c, std::ostream *os)
+    {
+        *os << "born ";
+        PrintTo(c.birth, os);
+        *os << ", on ";
+        PrintTo(c.reference, os);
+        *os << ": " << c.age;
+    }
 };
 
 class AgeAtTest : public ::testing::TestWithParam<AgeCase> {};
@@ -32,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(Birthdays, AgeAtTest,
                                            AgeCase{QDate(1960, 4, 2), QDate(2020, 4, 2), 60},
                                            AgeCase{QDate(1960, 12, 31), QDate(2021, 1, 1), 60},
                                            AgeCase{QDate(2000, 6, 15), QDate(2000, 6, 15), 0},
-                                           AgeCase{QDate(1850, 1, 1), QDate(1899, 12, 31), 49}));
+                                           AgeCase{QDate(1850, 1, 1), QDate(1899, 12, 31), 49}),
+                         [](const ::testing::TestParamInfo<AgeCase> &p) {
+                             return "born" + nameOf(p.param.birth) + "_on" + nameOf(p.param.reference);
+                         });
 
 class TodayFixture : public ::testing::Test
 {
@@ -53,6 +71,13 @@ struct AnniversaryCase
     int years;
     QDate from;
     QDate expected;  // null: no date (0)
+
+    friend void PrintTo(const AnniversaryCase &c, std::ostream *os)
+    {
+        PrintTo(c.from, os);
+        *os << " " << (c.years < 0 ? "" : "+") << c.years << " years: ";
+        PrintTo(c.expected, os);
+    }
 };
 
 class AddYearsKeepDayTest : public ::testing::TestWithParam<AnniversaryCase> {};
@@ -76,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(Anniversaries, AddYearsKeepDayTest,
                                            AnniversaryCase{0, QDate(2018, 12, 31), QDate(2018, 12, 31)},
                                            AnniversaryCase{1, QDate(9999, 1, 1), QDate()},
                                            AnniversaryCase{-2018, QDate(2018, 4, 1), QDate()},
-                                           AnniversaryCase{2147483647, QDate(2018, 4, 1), QDate()}));
+                                           AnniversaryCase{2147483647, QDate(2018, 4, 1), QDate()}),
+                         [](const ::testing::TestParamInfo<AnniversaryCase> &p) {
+                             return nameOf(p.param.from) + "_" + signedName(p.param.years);
+                         });
 
 TEST(AddYearsKeepDay, DropsTheTimeOfDay)
 {
@@ -87,6 +115,8 @@ struct FiscalCase
 {
     int year;
     const char *label;
+
+    friend void PrintTo(const FiscalCase &c, std::ostream *os) { *os << "FY" << c.year << " \"" << c.label << '"'; }
 };
 
 class FiscalYearEraLabelTest : public ::testing::TestWithParam<FiscalCase> {};
@@ -100,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Years, FiscalYearEraLabelTest,
                          ::testing::Values(FiscalCase{1999, ""}, FiscalCase{2000, "(平成12年度)"},
                                            FiscalCase{2018, "(平成30年度)"}, FiscalCase{2019, "(令和1年度)"},
                                            FiscalCase{2020, "(令和2年度)"}, FiscalCase{2100, "(令和82年度)"},
-                                           FiscalCase{2101, ""}));
+                                           FiscalCase{2101, ""}),
+                         [](const ::testing::TestParamInfo<FiscalCase> &p) { return "FY" + std::to_string(p.param.year); });
 
 struct TodayPartCase
 {
@@ -108,6 +139,13 @@ struct TodayPartCase
     int part;
     int value;
     const char *text;
+
+    friend void PrintTo(const TodayPartCase &c, std::ostream *os)
+    {
+        *os << "part " << c.part << " of ";
+        PrintTo(c.today, os);
+        *os << ": " << c.value << " \"" << c.text << '"';
+    }
 };
 
 class CurrentDatePartTest : public TodayFixture, public ::testing::WithParamInterface<TodayPartCase> {};
@@ -130,6 +168,9 @@ INSTANTIATE_TEST_SUITE_P(Parts, CurrentDatePartTest,
                                            TodayPartCase{QDate(2024, 11, 9), 3, 11, "11"},
                                            TodayPartCase{QDate(2024, 11, 9), 4, 9, "9"},
                                            TodayPartCase{QDate(2024, 11, 9), 5, 0, ""},
-                                           TodayPartCase{QDate(2024, 11, 9), -1, 0, ""}));
+                                           TodayPartCase{QDate(2024, 11, 9), -1, 0, ""}),
+                         [](const ::testing::TestParamInfo<TodayPartCase> &p) {
+                             return "part" + signedName(p.param.part) + "_of" + nameOf(p.param.today);
+                         });
 
 } // namespace

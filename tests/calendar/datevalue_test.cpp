@@ -1,5 +1,6 @@
 #include "calendar/clock.h"
 #include "calendar/datevalue.h"
+#include "printing.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,12 @@ struct DayCase
 {
     QDate date;
     double value;
+
+    friend void PrintTo(const DayCase &c, std::ostream *os)
+    {
+        PrintTo(c.date, os);
+        *os << " is day " << c.value;
+    }
 };
 
 class DayCountTest : public ::testing::TestWithParam<DayCase> {};
@@ -35,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(KnownDays, DayCountTest,
                                            DayCase{QDate(2000, 1, 1), 36526},
                                            DayCase{QDate(2018, 4, 1), 43191},
                                            DayCase{QDate(1, 1, 1), -693593},
-                                           DayCase{QDate(9999, 12, 31), 2958465}));
+                                           DayCase{QDate(9999, 12, 31), 2958465}),
+                         [](const ::testing::TestParamInfo<DayCase> &p) { return "d" + testsupport::nameOf(p.param.date); });
 
 TEST(DateValue, TimeOfDayIsTheFraction)
 {

@@ -14,6 +14,13 @@ struct EraCase
     const char *eraAndYear;  // "ggge"
     const char *letter;
     const char *editText;    // letter + "ee/mm/dd", as the date box writes it
+
+    friend void PrintTo(const EraCase &c, std::ostream *os)
+    {
+        *os << calendarName(c.type) << ' ';
+        PrintTo(c.date, os);
+        *os << ": " << c.eraAndYear << ' ' << c.letter << ' ' << c.editText;
+    }
 };
 
 class EraOfDateTest : public ::testing::TestWithParam<EraCase> {};
@@ -48,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         EraCase{cdcAppHeisei, QDate(2020, 1, 1), "平成32", "H", "H32/01/01"},
         EraCase{cdcAppDebug, QDate(2019, 4, 30), "平成31", "H", "H31/04/30"},
         EraCase{cdcAppDebug, QDate(2020, 1, 1), "改元2", "K", "K02/01/01"},
-        EraCase{static_cast<TNoxCalendarType>(42), QDate(2020, 1, 1), "2020", "?", "?2020/01/01"}));
+        EraCase{static_cast<TNoxCalendarType>(42), QDate(2020, 1, 1), "2020", "?", "?2020/01/01"}),
+    [](const ::testing::TestParamInfo<EraCase> &p) {
+        return calendarName(p.param.type) + "_" + testsupport::nameOf(p.param.date);
+    });
 
 TEST(EraLookup, ATimeOfDayDoesNotMoveTheDay)
 {
@@ -81,9 +91,15 @@ TEST(EraLookup, ListsPerCalendarType)
 
 struct NameCase
 {
+    const char *name;
     TNoxCalendarType type;
     const char *text;
     int eraNo;  // 0: none
+
+    friend void PrintTo(const NameCase &c, std::ostream *os)
+    {
+        *os << c.name << ": \"" << c.text << "\" in " << calendarName(c.type) << " is era " << c.eraNo;
+    }
 };
 
 class FindEraByNameTest : public ::testing::TestWithParam<NameCase> {};
@@ -96,13 +112,20 @@ TEST_P(FindEraByNameTest, MatchesWholeLetterShortOrFullName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FindEraByNameTest,
-                         ::testing::Values(NameCase{cdcAppNewest, "h", 4}, NameCase{cdcAppNewest, "H", 4},
-                                           NameCase{cdcAppNewest, "平", 4}, NameCase{cdcAppNewest, "平成", 4},
-                                           NameCase{cdcAppNewest, "m", 1}, NameCase{cdcAppNewest, "令和", 5},
-                                           NameCase{cdcAppNewest, "K", 0}, NameCase{cdcAppDebug, "k", 5},
-                                           NameCase{cdcAppDebug, "令", 0}, NameCase{cdcAppHeisei, "R", 0},
-                                           NameCase{cdcAppNewest, "平成30", 0}, NameCase{cdcAppNewest, " H", 0},
-                                           NameCase{cdcAppNewest, "", 0}));
+                         ::testing::Values(NameCase{"small_letter", cdcAppNewest, "h", 4},
+                                           NameCase{"capital_letter", cdcAppNewest, "H", 4},
+                                           NameCase{"short_name", cdcAppNewest, "平", 4},
+                                           NameCase{"full_name", cdcAppNewest, "平成", 4},
+                                           NameCase{"meiji_letter", cdcAppNewest, "m", 1},
+                                           NameCase{"reiwa_name", cdcAppNewest, "令和", 5},
+                                           NameCase{"debug_letter_elsewhere", cdcAppNewest, "K", 0},
+                                           NameCase{"debug_letter", cdcAppDebug, "k", 5},
+                                           NameCase{"reiwa_in_debug", cdcAppDebug, "令", 0},
+                                           NameCase{"reiwa_in_heisei", cdcAppHeisei, "R", 0},
+                                           NameCase{"name_with_year", cdcAppNewest, "平成30", 0},
+                                           NameCase{"leading_blank", cdcAppNewest, " H", 0},
+                                           NameCase{"empty", cdcAppNewest, "", 0}),
+                         testsupport::NameOfCase());
 
 TEST(EraLookup, FindEraByNameWithoutList)
 {
@@ -111,9 +134,15 @@ TEST(EraLookup, FindEraByNameWithoutList)
 
 struct PrefixCase
 {
+    const char *name;
     const char *text;
     int eraNo;
     const char *prefix;
+
+    friend void PrintTo(const PrefixCase &c, std::ostream *os)
+    {
+        *os << c.name << ": \"" << c.text << "\" begins with era " << c.eraNo << " \"" << c.prefix << '"';
+    }
 };
 
 class FindEraPrefixTest : public ::testing::TestWithParam<PrefixCase> {};
@@ -127,11 +156,17 @@ TEST_P(FindEraPrefixTest, FullNameBeforeShortNameBeforeLetter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefixes, FindEraPrefixTest,
-                         ::testing::Values(PrefixCase{"平成30.4.1", 4, "平成"}, PrefixCase{"平30.4.1", 4, "平"},
-                                           PrefixCase{"h30", 4, "h"}, PrefixCase{"R1", 5, "R"},
-                                           PrefixCase{"s64", 3, "s"}, PrefixCase{"令和", 5, "令和"},
-                                           PrefixCase{"30.4.1", 0, ""}, PrefixCase{"X1", 0, ""},
-                                           PrefixCase{"", 0, ""}, PrefixCase{" H30", 0, ""}));
+                         ::testing::Values(PrefixCase{"full_name", "平成30.4.1", 4, "平成"},
+                                           PrefixCase{"short_name", "平30.4.1", 4, "平"},
+                                           PrefixCase{"small_letter", "h30", 4, "h"},
+                                           PrefixCase{"capital_letter", "R1", 5, "R"},
+                                           PrefixCase{"showa_letter", "s64", 3, "s"},
+                                           PrefixCase{"name_alone", "令和", 5, "令和"},
+                                           PrefixCase{"no_era", "30.4.1", 0, ""},
+                                           PrefixCase{"unknown_letter", "X1", 0, ""},
+                                           PrefixCase{"empty", "", 0, ""},
+                                           PrefixCase{"leading_blank", " H30", 0, ""}),
+                         testsupport::NameOfCase());
 
 TEST(EraLookup, FindEraPrefixWithoutList)
 {

@@ -92,6 +92,10 @@ private slots:
     void pickerYearFieldSwitchesTheCalendar();
     void pickerEraKeysSelectTheEra();
     void pickerEraSelectorRewritesTheYear();
+    void pickerErasAreTheFieldsCalendar_data();
+    void pickerErasAreTheFieldsCalendar();
+    void pickerEraChosenOverEmptyFieldsHolds_data();
+    void pickerEraChosenOverEmptyFieldsHolds();
     void pickerSpinButtons_data();
     void pickerSpinButtons();
     void pickerInvalidFieldsKeepTheLastDate();
@@ -106,6 +110,10 @@ private:
     void showForm();
     void typeAndLeave(const QString &text);
     TNoxDateEditPickerForm *openPicker();
+    // The picker of the field showing date in style, on the shown form.
+    TNoxDateEditPickerForm *openPickerOn(double date,
+                                         TNoxDateEdit::TNoxDispDateStyle style = TNoxDateEdit::ddsDefaultStyle);
+    void chooseEra(const QString &name);
     template <typename T> T *pickerChild(const char *name);
 
     std::unique_ptr<Form> m_form;
@@ -167,6 +175,26 @@ TNoxDateEditPickerForm *NoxDateEditTest::openPicker()
     if (picker && !QTest::qWaitForWindowExposed(picker))
         return nullptr;
     return picker;
+}
+
+TNoxDateEditPickerForm *NoxDateEditTest::openPickerOn(double date, TNoxDateEdit::TNoxDispDateStyle style)
+{
+    m_form->edit->SetDispDateStyle(style);
+    m_form->edit->SetDate(date);
+    showForm();
+    if (QTest::currentTestFailed())
+        return nullptr;
+    return openPicker();
+}
+
+// As a user picks it from the list of the era selector.
+void NoxDateEditTest::chooseEra(const QString &name)
+{
+    auto *combo = pickerChild<QComboBox>("GengouComboBox");
+    QVERIFY(combo);
+    const int index = combo->findText(name);
+    QVERIFY2(index >= 0, qPrintable(name));
+    combo->setCurrentIndex(index);
 }
 
 template <typename T> T *NoxDateEditTest::pickerChild(const char *name)
@@ -431,11 +459,7 @@ void NoxDateEditTest::gengouValuesExtension()
 
 void NoxDateEditTest::pickerOpensWithTheFieldsDate()
 {
-    m_form->edit->SetDispDateStyle(TNoxDateEdit::ddsWarekiShort);
-    m_form->edit->SetDate(dv(2018, 4, 1));
-    showForm();
-    QVERIFY(!m_form->edit->IsDropDowned());
-    TNoxDateEditPickerForm *picker = openPicker();
+    TNoxDateEditPickerForm *picker = openPickerOn(dv(2018, 4, 1), TNoxDateEdit::ddsWarekiShort);
     QVERIFY(picker);
     QVERIFY(m_form->edit->IsDropDowned());
     QVERIFY(picker->isVisible());
@@ -476,10 +500,8 @@ void NoxDateEditTest::pickerOpensWithTheFieldsDate()
 
 void NoxDateEditTest::pickerOkTakesTheDateAndIsReleased()
 {
-    m_form->edit->SetDate(dv(2018, 4, 1));
-    showForm();
     QSignalSpy selected(m_form->edit, &TNoxDateEdit::OnDateSelect);
-    QPointer<TNoxDateEditPickerForm> picker = openPicker();
+    QPointer<TNoxDateEditPickerForm> picker = openPickerOn(dv(2018, 4, 1));
     QVERIFY(picker);
 
     auto *day = pickerChild<QAbstractSpinBox>("DayEdit");
@@ -621,10 +643,7 @@ void NoxDateEditTest::pickerYearFieldSwitchesTheCalendar()
     QFETCH(bool, warekiMode);
     QFETCH(double, picked);
 
-    m_form->edit->SetDispDateStyle(TNoxDateEdit::TNoxDispDateStyle(style));
-    m_form->edit->SetDate(date);
-    showForm();
-    TNoxDateEditPickerForm *picker = openPicker();
+    TNoxDateEditPickerForm *picker = openPickerOn(date, TNoxDateEdit::TNoxDispDateStyle(style));
     QVERIFY(picker);
     auto *year = pickerChild<QAbstractSpinBox>("YearEdit");
     QVERIFY(year->hasFocus());
@@ -642,9 +661,7 @@ void NoxDateEditTest::pickerYearFieldSwitchesTheCalendar()
 
 void NoxDateEditTest::pickerEraKeysSelectTheEra()
 {
-    m_form->edit->SetDate(dv(2018, 4, 1));
-    showForm();
-    TNoxDateEditPickerForm *picker = openPicker();
+    TNoxDateEditPickerForm *picker = openPickerOn(dv(2018, 4, 1));
     QVERIFY(picker);
     auto *year = pickerChild<QAbstractSpinBox>("YearEdit");
     auto *combo = pickerChild<QComboBox>("GengouComboBox");
@@ -669,33 +686,128 @@ void NoxDateEditTest::pickerEraKeysSelectTheEra()
 
 void NoxDateEditTest::pickerEraSelectorRewritesTheYear()
 {
-    m_form->edit->SetDate(dv(2018, 4, 1));
-    showForm();
-    TNoxDateEditPickerForm *picker = openPicker();
+    TNoxDateEditPickerForm *picker = openPickerOn(dv(2018, 4, 1));
     QVERIFY(picker);
-    auto *combo = pickerChild<QComboBox>("GengouComboBox");
     auto *year = pickerChild<QAbstractSpinBox>("YearEdit");
     QCOMPARE(year->text(), u"2018"_s);
 
-    combo->setCurrentIndex(TNoxDateEditPickerForm::gi_Heisei);
+    chooseEra(u"平成"_s);
     QCOMPARE(year->text(), u"30"_s);
     QVERIFY(picker->WarekiMode());
 
     // 2018 is not a year of 令和: the year is left to the user.
-    combo->setCurrentIndex(TNoxDateEditPickerForm::gi_Reiwa);
+    chooseEra(u"令和"_s);
     QCOMPARE(year->text(), QString());
     QVERIFY(picker->WarekiMode());
 
-    // With the year gone the fields do not read, so nothing changes.
-    combo->setCurrentIndex(TNoxDateEditPickerForm::gi_Seireki);
+    // With the year gone the fields do not read: nothing is rewritten, but the choice holds.
+    chooseEra(u"西暦"_s);
     QCOMPARE(year->text(), QString());
+    QVERIFY(!picker->WarekiMode());
 
-    combo->setCurrentIndex(TNoxDateEditPickerForm::gi_Reiwa);
+    chooseEra(u"令和"_s);
     QTest::keyClicks(year, u"1"_s);
-    combo->setCurrentIndex(TNoxDateEditPickerForm::gi_Seireki);
+    chooseEra(u"西暦"_s);
     QCOMPARE(year->text(), u"2018"_s);
     QVERIFY(!picker->WarekiMode());
     QCOMPARE(picker->PickDate(), dv(2018, 4, 1));
+}
+
+void NoxDateEditTest::pickerErasAreTheFieldsCalendar_data()
+{
+    QTest::addColumn<int>("calendarType");
+    QTest::addColumn<QStringList>("eras");
+    QTest::addColumn<QString>("shownEra");
+    QTest::addColumn<QString>("shownYear");
+
+    QTest::newRow("newest") << int(NoxDateUtils::cdcAppNewest)
+                            << QStringList{u"西暦"_s, u"令和"_s, u"平成"_s, u"昭和"_s, u"大正"_s, u"明治"_s}
+                            << u"令和"_s << u"2"_s;
+    QTest::newRow("平成 without end") << int(NoxDateUtils::cdcAppHeisei)
+                                      << QStringList{u"西暦"_s, u"平成"_s, u"昭和"_s, u"大正"_s, u"明治"_s}
+                                      << u"平成"_s << u"32"_s;
+    QTest::newRow("改元 for 令和") << int(NoxDateUtils::cdcAppDebug)
+                                  << QStringList{u"西暦"_s, u"改元"_s, u"平成"_s, u"昭和"_s, u"大正"_s, u"明治"_s}
+                                  << u"改元"_s << u"2"_s;
+}
+
+void NoxDateEditTest::pickerErasAreTheFieldsCalendar()
+{
+    QFETCH(int, calendarType);
+    QFETCH(QStringList, eras);
+    QFETCH(QString, shownEra);
+    QFETCH(QString, shownYear);
+
+    m_form->edit->SetWarekiCalendar(NoxDateUtils::TNoxCalendarType(calendarType));
+    TNoxDateEditPickerForm *picker = openPickerOn(dv(2020, 1, 1), TNoxDateEdit::ddsWarekiShort);
+    QVERIFY(picker);
+    auto *combo = pickerChild<QComboBox>("GengouComboBox");
+    QStringList offered;
+    for (int i = 0; i < combo->count(); ++i)
+        offered << combo->itemText(i);
+    QCOMPARE(offered, eras);
+    QCOMPARE(combo->currentText(), shownEra);
+    auto *year = pickerChild<QAbstractSpinBox>("YearEdit");
+    QCOMPARE(year->text(), shownYear);
+
+    // The era letters are the calendar's too: K only where 改元 is.
+    year->selectAll();
+    QTest::keyClicks(year, u"2"_s);
+    QTest::keyClick(year, Qt::Key_K);
+    QCOMPARE(combo->currentText(), shownEra);
+    QTest::keyClick(year, Qt::Key_H);
+    QCOMPARE(combo->currentText(), u"平成"_s);
+    QTest::keyClick(year, Qt::Key_K);
+    QCOMPARE(combo->currentText(), calendarType == NoxDateUtils::cdcAppDebug ? u"改元"_s : u"平成"_s);
+}
+
+void NoxDateEditTest::pickerEraChosenOverEmptyFieldsHolds_data()
+{
+    QTest::addColumn<bool>("clearFirst");
+    QTest::addColumn<double>("picked");
+
+    // An empty field opens the picker on today, 2020-06-01, in Western mode.
+    QTest::newRow("after クリア, then 30/4/1") << true << dv(2018, 4, 1);
+    QTest::newRow("year wiped, then 30") << false << dv(2018, 6, 1);
+}
+
+void NoxDateEditTest::pickerEraChosenOverEmptyFieldsHolds()
+{
+    QFETCH(bool, clearFirst);
+    QFETCH(double, picked);
+
+    TNoxDateEditPickerForm *picker = openPickerOn(0);
+    QVERIFY(picker);
+    auto *year = pickerChild<QAbstractSpinBox>("YearEdit");
+    auto *month = pickerChild<QAbstractSpinBox>("MonthEdit");
+    auto *day = pickerChild<QAbstractSpinBox>("DayEdit");
+    if (clearFirst) {
+        QTest::mouseClick(pickerChild<QPushButton>("ClearButton"), Qt::LeftButton);
+        QCOMPARE(picker->PickDate(), 0.0);
+    } else {
+        year->selectAll();
+        QTest::keyClick(year, Qt::Key_Backspace);
+    }
+    QCOMPARE(year->text(), QString());
+
+    chooseEra(u"平成"_s);
+    year->setFocus();
+    QTest::keyClicks(year, u"30"_s);
+    QTest::keyClick(year, Qt::Key_Tab);
+    if (clearFirst) {
+        QTest::keyClicks(month, u"4"_s);
+        QTest::keyClick(month, Qt::Key_Tab);
+        QTest::keyClicks(day, u"1"_s);
+        QTest::keyClick(day, Qt::Key_Tab);
+    }
+
+    // 平成30 is 2018, not 令和30 (2048).
+    QCOMPARE(pickerChild<QComboBox>("GengouComboBox")->currentText(), u"平成"_s);
+    QCOMPARE(year->text(), u"30"_s);
+    QCOMPARE(picker->PickDate(), picked);
+    QVERIFY(picker->WarekiMode());
+    QTest::mouseClick(pickerChild<QPushButton>("OkButton"), Qt::LeftButton);
+    QCOMPARE(m_form->edit->Date(), picked);
 }
 
 void NoxDateEditTest::pickerSpinButtons_data()
@@ -739,10 +851,7 @@ void NoxDateEditTest::pickerSpinButtons()
     QFETCH(double, picked);
     QFETCH(QStringList, shown);
 
-    m_form->edit->SetDispDateStyle(TNoxDateEdit::TNoxDispDateStyle(style));
-    m_form->edit->SetDate(date);
-    showForm();
-    TNoxDateEditPickerForm *picker = openPicker();
+    TNoxDateEditPickerForm *picker = openPickerOn(date, TNoxDateEdit::TNoxDispDateStyle(style));
     QVERIFY(picker);
     auto *spin = picker->findChild<QAbstractSpinBox *>(field);
     QVERIFY(spin);
@@ -761,9 +870,7 @@ void NoxDateEditTest::pickerSpinButtons()
 
 void NoxDateEditTest::pickerInvalidFieldsKeepTheLastDate()
 {
-    m_form->edit->SetDate(dv(2019, 1, 31));
-    showForm();
-    TNoxDateEditPickerForm *picker = openPicker();
+    TNoxDateEditPickerForm *picker = openPickerOn(dv(2019, 1, 31));
     QVERIFY(picker);
     auto *month = pickerChild<QAbstractSpinBox>("MonthEdit");
     month->setFocus();
@@ -784,10 +891,8 @@ void NoxDateEditTest::pickerInvalidFieldsKeepTheLastDate()
 
 void NoxDateEditTest::pickerClearEmptiesTheField()
 {
-    m_form->edit->SetDate(dv(2019, 1, 31));
-    showForm();
     QSignalSpy selected(m_form->edit, &TNoxDateEdit::OnDateSelect);
-    TNoxDateEditPickerForm *picker = openPicker();
+    TNoxDateEditPickerForm *picker = openPickerOn(dv(2019, 1, 31));
     QVERIFY(picker);
     QTest::mouseClick(pickerChild<QPushButton>("ClearButton"), Qt::LeftButton);
     QVERIFY(m_form->edit->IsDropDowned());
@@ -804,10 +909,8 @@ void NoxDateEditTest::pickerClearEmptiesTheField()
 
 void NoxDateEditTest::pickerCalendarDoubleClickConfirms()
 {
-    m_form->edit->SetDate(dv(2019, 1, 31));
-    showForm();
     QSignalSpy selected(m_form->edit, &TNoxDateEdit::OnDateSelect);
-    TNoxDateEditPickerForm *picker = openPicker();
+    TNoxDateEditPickerForm *picker = openPickerOn(dv(2019, 1, 31));
     QVERIFY(picker);
     auto *calendarWidget = pickerChild<QCalendarWidget>("MonthCalendar");
     auto *view = calendarWidget->findChild<QTableView *>();
@@ -840,9 +943,7 @@ void NoxDateEditTest::pickerCalendarDoubleClickConfirms()
 
 void NoxDateEditTest::pickerSurvivesItsTimeline()
 {
-    m_form->edit->SetDate(dv(1980, 5, 15));
-    showForm();
-    QPointer<TNoxDateEditPickerForm> picker = openPicker();
+    QPointer<TNoxDateEditPickerForm> picker = openPickerOn(dv(1980, 5, 15));
     QVERIFY(picker);
 
     QString birthLabel;

@@ -9,6 +9,7 @@ namespace {
 
 struct ParseCase
 {
+    const char *name;
     const char *text;
     TNoxCalendarType type;
     QDate expected;  // null: refused
@@ -16,7 +17,8 @@ struct ParseCase
 
 void PrintTo(const ParseCase &c, std::ostream *os)
 {
-    *os << '"' << c.text << "\" type " << int(c.type);
+    *os << c.name << ": \"" << c.text << "\" " << calendarName(c.type) << " reads as ";
+    PrintTo(c.expected, os);
 }
 
 class TryParseWarekiTest : public ::testing::TestWithParam<ParseCase> {};
@@ -37,61 +39,63 @@ TEST_P(TryParseWarekiTest, ReadsOrRefuses)
 INSTANTIATE_TEST_SUITE_P(
     Accepted, TryParseWarekiTest,
     ::testing::Values(
-        ParseCase{"R1.5.1", cdcAppNewest, QDate(2019, 5, 1)},
-        ParseCase{"H31/4/30", cdcAppNewest, QDate(2019, 4, 30)},
-        ParseCase{"H30.4.1", cdcAppNewest, QDate(2018, 4, 1)},
-        ParseCase{"h30/4/1", cdcAppNewest, QDate(2018, 4, 1)},
-        ParseCase{"平成30-4-1", cdcAppNewest, QDate(2018, 4, 1)},
-        ParseCase{"平30 4 1", cdcAppNewest, QDate(2018, 4, 1)},
-        ParseCase{"S64.1.7", cdcAppNewest, QDate(1989, 1, 7)},
-        ParseCase{"m1/1/1", cdcAppNewest, QDate(1868, 1, 1)},
-        ParseCase{"H32.1.1", cdcAppNewest, QDate(2020, 1, 1)},      // not held to the era's span
-        ParseCase{"30/4/1", cdcAppNewest, QDate(2048, 4, 1)},       // era year of the newest era
-        ParseCase{"30/4/1", cdcAppHeisei, QDate(2018, 4, 1)},
-        ParseCase{"30/4/1", cdcSystemCalendar, QDate(2048, 4, 1)},
-        ParseCase{"30/4/1", cdcDefault, QDate(2048, 4, 1)},
-        ParseCase{"999/1/1", cdcAppNewest, QDate(3017, 1, 1)},
-        ParseCase{"2018/4/1", cdcAppNewest, QDate(2018, 4, 1)},
-        ParseCase{"1000/1/1", cdcAppNewest, QDate(1000, 1, 1)},
-        ParseCase{"H2018/4/1", cdcAppNewest, QDate(4006, 4, 1)},
-        ParseCase{"300401", cdcAppNewest, QDate(2048, 4, 1)},
-        ParseCase{"H300401", cdcAppNewest, QDate(2018, 4, 1)},
-        ParseCase{"20180401", cdcAppNewest, QDate(2018, 4, 1)},
-        ParseCase{"2018/4/1xyz", cdcAppNewest, QDate(2018, 4, 1)},
-        ParseCase{"2018/4/1日", cdcAppNewest, QDate(2018, 4, 1)},
-        ParseCase{"2018ｱ4ｱ1", cdcAppNewest, QDate(2018, 4, 1)},     // half-width kana is one byte
-        ParseCase{" \t2018/04/01\r\n", cdcAppNewest, QDate(2018, 4, 1)},
-        ParseCase{"k2.1.1", cdcAppDebug, QDate(2020, 1, 1)},
-        ParseCase{"0002018/4/1", cdcAppNewest, QDate(2018, 4, 1)}));
+        ParseCase{"reiwa1", "R1.5.1", cdcAppNewest, QDate(2019, 5, 1)},
+        ParseCase{"last_day_of_heisei", "H31/4/30", cdcAppNewest, QDate(2019, 4, 30)},
+        ParseCase{"dots", "H30.4.1", cdcAppNewest, QDate(2018, 4, 1)},
+        ParseCase{"small_letter_slashes", "h30/4/1", cdcAppNewest, QDate(2018, 4, 1)},
+        ParseCase{"full_name_dashes", "平成30-4-1", cdcAppNewest, QDate(2018, 4, 1)},
+        ParseCase{"short_name_blanks", "平30 4 1", cdcAppNewest, QDate(2018, 4, 1)},
+        ParseCase{"last_day_of_showa", "S64.1.7", cdcAppNewest, QDate(1989, 1, 7)},
+        ParseCase{"first_day_of_meiji", "m1/1/1", cdcAppNewest, QDate(1868, 1, 1)},
+        ParseCase{"beyond_the_era", "H32.1.1", cdcAppNewest, QDate(2020, 1, 1)},      // not held to the era's span
+        ParseCase{"no_era_newest", "30/4/1", cdcAppNewest, QDate(2048, 4, 1)},       // era year of the newest era
+        ParseCase{"no_era_heisei_list", "30/4/1", cdcAppHeisei, QDate(2018, 4, 1)},
+        ParseCase{"no_era_system", "30/4/1", cdcSystemCalendar, QDate(2048, 4, 1)},
+        ParseCase{"no_era_default", "30/4/1", cdcDefault, QDate(2048, 4, 1)},
+        ParseCase{"three_digit_era_year", "999/1/1", cdcAppNewest, QDate(3017, 1, 1)},
+        ParseCase{"western", "2018/4/1", cdcAppNewest, QDate(2018, 4, 1)},
+        ParseCase{"western_year_1000", "1000/1/1", cdcAppNewest, QDate(1000, 1, 1)},
+        ParseCase{"era_with_four_digits", "H2018/4/1", cdcAppNewest, QDate(4006, 4, 1)},
+        ParseCase{"six_digits", "300401", cdcAppNewest, QDate(2048, 4, 1)},
+        ParseCase{"six_digits_after_letter", "H300401", cdcAppNewest, QDate(2018, 4, 1)},
+        ParseCase{"eight_digits", "20180401", cdcAppNewest, QDate(2018, 4, 1)},
+        ParseCase{"trailing_letters", "2018/4/1xyz", cdcAppNewest, QDate(2018, 4, 1)},
+        ParseCase{"trailing_kanji", "2018/4/1日", cdcAppNewest, QDate(2018, 4, 1)},
+        ParseCase{"half_width_kana_separators", "2018ｱ4ｱ1", cdcAppNewest, QDate(2018, 4, 1)},     // half-width kana is one byte
+        ParseCase{"blanks_around", " \t2018/04/01\r\n", cdcAppNewest, QDate(2018, 4, 1)},
+        ParseCase{"debug_era", "k2.1.1", cdcAppDebug, QDate(2020, 1, 1)},
+        ParseCase{"leading_zeros", "0002018/4/1", cdcAppNewest, QDate(2018, 4, 1)}),
+    testsupport::NameOfCase());
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, TryParseWarekiTest,
     ::testing::Values(
-        ParseCase{"", cdcAppNewest, QDate()},
-        ParseCase{"   ", cdcAppNewest, QDate()},
-        ParseCase{"H", cdcAppNewest, QDate()},
-        ParseCase{"平成30年4月1日", cdcAppNewest, QDate()},
-        ParseCase{"2018／4／1", cdcAppNewest, QDate()},
-        ParseCase{"2018//4/1", cdcAppNewest, QDate()},
-        ParseCase{"2018/13/1", cdcAppNewest, QDate()},
-        ParseCase{"2018.13.01", cdcAppNewest, QDate()},
-        ParseCase{"2018/2/29", cdcAppNewest, QDate()},
-        ParseCase{"2018/4/0", cdcAppNewest, QDate()},
-        ParseCase{"2018/4", cdcAppNewest, QDate()},
-        ParseCase{"2018/4/", cdcAppNewest, QDate()},
-        ParseCase{"/2018/4/1", cdcAppNewest, QDate()},
-        ParseCase{"H20180401", cdcAppNewest, QDate()},
-        ParseCase{"1234567", cdcAppNewest, QDate()},
-        ParseCase{"12345", cdcAppNewest, QDate()},
-        ParseCase{"301301", cdcAppNewest, QDate()},
-        ParseCase{"2018/4/65536", cdcAppNewest, QDate()},
-        ParseCase{"99999999999999999999/1/1", cdcAppNewest, QDate()},
-        ParseCase{"R9999/1/1", cdcAppNewest, QDate()},               // beyond the year 9999
-        ParseCase{"0/0/0", cdcAppNewest, QDate()},
-        ParseCase{"X30.4.1", cdcAppNewest, QDate()},
-        ParseCase{"R1.5.1", cdcAppHeisei, QDate()},                  // no 令和 in that list
-        ParseCase{"30/4/1", static_cast<TNoxCalendarType>(77), QDate()},
-        ParseCase{"300401", static_cast<TNoxCalendarType>(77), QDate()}));
+        ParseCase{"empty", "", cdcAppNewest, QDate()},
+        ParseCase{"blanks", "   ", cdcAppNewest, QDate()},
+        ParseCase{"letter_alone", "H", cdcAppNewest, QDate()},
+        ParseCase{"kanji_separators", "平成30年4月1日", cdcAppNewest, QDate()},
+        ParseCase{"full_width_slashes", "2018／4／1", cdcAppNewest, QDate()},
+        ParseCase{"double_separator", "2018//4/1", cdcAppNewest, QDate()},
+        ParseCase{"month_13", "2018/13/1", cdcAppNewest, QDate()},
+        ParseCase{"month_13_dots", "2018.13.01", cdcAppNewest, QDate()},
+        ParseCase{"no_29_february", "2018/2/29", cdcAppNewest, QDate()},
+        ParseCase{"day_0", "2018/4/0", cdcAppNewest, QDate()},
+        ParseCase{"no_day", "2018/4", cdcAppNewest, QDate()},
+        ParseCase{"empty_day", "2018/4/", cdcAppNewest, QDate()},
+        ParseCase{"leading_separator", "/2018/4/1", cdcAppNewest, QDate()},
+        ParseCase{"eight_digits_after_letter", "H20180401", cdcAppNewest, QDate()},
+        ParseCase{"seven_digits", "1234567", cdcAppNewest, QDate()},
+        ParseCase{"five_digits", "12345", cdcAppNewest, QDate()},
+        ParseCase{"six_digits_month_13", "301301", cdcAppNewest, QDate()},
+        ParseCase{"number_too_big", "2018/4/65536", cdcAppNewest, QDate()},
+        ParseCase{"twenty_digit_year", "99999999999999999999/1/1", cdcAppNewest, QDate()},
+        ParseCase{"beyond_9999", "R9999/1/1", cdcAppNewest, QDate()},               // beyond the year 9999
+        ParseCase{"all_zero", "0/0/0", cdcAppNewest, QDate()},
+        ParseCase{"unknown_letter", "X30.4.1", cdcAppNewest, QDate()},
+        ParseCase{"reiwa_in_heisei_list", "R1.5.1", cdcAppHeisei, QDate()},                  // no 令和 in that list
+        ParseCase{"era_year_without_list", "30/4/1", static_cast<TNoxCalendarType>(77), QDate()},
+        ParseCase{"six_digits_without_list", "300401", static_cast<TNoxCalendarType>(77), QDate()}),
+    testsupport::NameOfCase());
 
 TEST(TryParseWareki, WesternDateNeedsNoEraList)
 {

@@ -28,6 +28,13 @@ CliRun cli(const QStringList &args)
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
 TEST(Cli, InitVersionAndRefusalToOverwrite)
 {
     testsupport::TempFolder folder;
@@ -38,11 +45,20 @@ TEST(Cli, InitVersionAndRefusalToOverwrite)
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.trimmed(), QStringLiteral("10"));
 
-    const qint64 size = QFileInfo(db).size();
-    const CliRun again = cli({QStringLiteral("--db"), db, QStringLiteral("init"), QStringLiteral("--sample")});
-    EXPECT_EQ(again.exitCode, 1);
-    EXPECT_TRUE(again.err.contains(QString::fromUtf8("上書きしません"))) << again.err.toStdString();
-    EXPECT_EQ(QFileInfo(db).size(), size);
+    // An existing file is refused before anything opens it: not a byte changes, not even the
+    // header an attach would write to; a file that is no database is left alone as well.
+    QFile text(folder.file(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a database\n");
+    text.close();
+    for (const QString &existing : {db, text.fileName()}) {
+        SCOPED_TRACE(existing.toStdString());
+        const QByteArray before = contentsOf(existing);
+        const CliRun again = cli({QStringLiteral("--db"), existing, QStringLiteral("init"), QStringLiteral("--sample")});
+        EXPECT_EQ(again.exitCode, 1);
+        EXPECT_TRUE(again.err.contains(QString::fromUtf8("上書きしません"))) << again.err.toStdString();
+        EXPECT_EQ(contentsOf(existing), before);
+    }
 }
 
 TEST(Cli, MigrateSaysWhatRan)

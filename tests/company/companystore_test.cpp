@@ -265,6 +265,34 @@ TEST(CompanyStore, ColumnWidthsMatchTheDatabase)
     EXPECT_EQ(width(QStringLiteral("M_USER"), QStringLiteral("TESORIN_MEMO")), UserStore::MemoWidth);
 }
 
+TEST(CompanyStore, NumbersOfEveryCompanyAndOneByItsKeyReadAsTheEditorReadsThem)
+{
+    testsupport::TestDb db(true);
+    CompanyStore store = storeOf(db.dm());
+    const QHash<int, CompanyStore::RouhoRows> all = store.loadAllRouho();
+    const QList<CompanyStore::CompanyRow> companies = store.loadCompanies();
+    ASSERT_EQ(all.size(), companies.size());
+    for (const CompanyStore::CompanyRow &company : companies) {
+        SCOPED_TRACE(company.compName.toStdString());
+        const CompanyStore::RouhoRows one = store.loadRouho(company.compId);
+        for (size_t n = 0; n < one.size(); ++n) {
+            const CompanyStore::RouhoRow &fromAll = all.value(company.compId)[n];
+            EXPECT_EQ(fromAll.rouId, one[n].rouId);
+            EXPECT_EQ(fromAll.kikanNum, one[n].kikanNum);
+            EXPECT_EQ(fromAll.edaNum, one[n].edaNum);
+            EXPECT_EQ(fromAll.meritUse, one[n].meritUse);
+            EXPECT_EQ(fromAll.meritRate, one[n].meritRate);
+
+            const std::optional<CompanyStore::RouhoRow> byKey = store.findRouho(one[n].rouId);
+            ASSERT_TRUE(byKey.has_value());
+            EXPECT_EQ(byKey->kikanNum, one[n].kikanNum);
+            EXPECT_EQ(byKey->meritUse, one[n].meritUse);
+            EXPECT_EQ(byKey->meritRate, one[n].meritRate);
+        }
+    }
+    EXPECT_FALSE(store.findRouho(999999).has_value());
+}
+
 TEST(CompanyRecords, SampleOfficeSelectorTexts)
 {
     testsupport::TestDb db(true);

@@ -2,6 +2,7 @@
 
 #include "fb/cp932.h"
 #include "fb/database.h"
+#include "fb/engine.h"
 #include "fb/query.h"
 #include "fb/transaction.h"
 
@@ -11,6 +12,12 @@
 
 #include <QFile>
 #include <QProcess>
+
+#include <ibase.h>
+
+#include <cerrno>
+#include <limits>
+#include <vector>
 
 using namespace fb;
 using testsupport::TempFolder;
@@ -232,6 +239,119 @@ TEST_F(FbTest, GuardCommitsItsUnitOrRollsItBackKeepingTheTransaction)
     EXPECT_EQ(count(), 2);
 }
 
+TEST_F(FbTest, ScopeEndsOnlyATransactionItStarted)
+{
+    {
+        TransactionScope scope(tr);
+        insert(1, QStringLiteral("kept"));
+        scope.commit();
+    }
+    EXPECT_FALSE(tr.isActive());
+    {
+        TransactionScope scope(tr);
+        insert(2, QStringLiteral("dropped"));
+        // end of scope without a commit: rolled back and ended
+    }
+    EXPECT_FALSE(tr.isActive());
+
+    // A transaction already running is neither committed nor rolled back by the scope.
+    tr.start();
+    insert(3, QStringLiteral("pending"));
+    {
+        TransactionScope scope(tr);
+        insert(4, QStringLiteral("pending"));
+        scope.commit();
+    }
+    {
+        TransactionScope scope(tr);
+    }
+    EXPECT_TRUE(tr.isActive());
+    tr.rollback();
+
+    Query q(db, tr);
+    q.setSql(QStringLiteral("select count(*) as N, max(ID) as ID from T"));
+    q.open();
+    EXPECT_EQ(q.asInt(QStringLiteral("N")), 1);
+    EXPECT_EQ(q.asInt(QStringLiteral("ID")), 1);
+}
+
+TEST_F(FbTest, MovedObjectsKeepTheirConnectionTransactionAndCursor)
+{
+    for (int i = 1; i <= 3; ++i)
+        insert(i, QString::number(i));
+
+    // An open cursor survives moving its query, its transaction and its database.
+    Query q(db, tr);
+    q.setSql(QStringLiteral("select ID from T order by ID"));
+    q.open();
+    Database movedDb(std::move(db));
+    Transaction movedTr(std::move(tr));
+    std::vector<Query> queries;
+    queries.push_back(std::move(q));
+    Query &moved = queries.front();
+    EXPECT_EQ(moved.asInt(QStringLiteral("ID")), 1);
+    moved.next();
+    EXPECT_EQ(moved.asInt(QStringLiteral("ID")), 2);
+    EXPECT_TRUE(movedDb.isAttached());
+    EXPECT_TRUE(movedTr.isActive());
+
+    // A moved-from database or transaction refuses work rather than crash.
+    EXPECT_FALSE(db.isAttached());
+    EXPECT_THROW(db.attach(), Error);
+    EXPECT_FALSE(tr.isActive());
+    EXPECT_THROW(tr.start(), Error);
+
+    // Assigning a query ends its own cursor and statement first.
+    Query other(movedDb, movedTr);
+    other.setSql(QStringLiteral("select count(*) as N from T"));
+    other.open();
+    moved = std::move(other);
+    EXPECT_EQ(moved.asInt(QStringLiteral("N")), 3);
+
+    // Assigning a transaction rolls the old one back; assigning a database detaches it.
+    Transaction second(movedDb, Transaction::Mode::ConcurrencyNoWait);
+    movedTr = std::move(second);
+    Query count(movedDb, movedTr);
+    count.setSql(QStringLiteral("select count(*) as N from T"));
+    count.open();
+    EXPECT_EQ(count.asInt(QStringLiteral("N")), 0);
+    count.close();
+    movedDb = Database();
+    EXPECT_FALSE(movedDb.isAttached());
+    EXPECT_FALSE(movedTr.isActive());
+    EXPECT_THROW(movedTr.start(), Error); // its database is gone
+
+    // A query left behind by its transaction and database reads no more and refuses to run.
+    moved.next();
+    EXPECT_TRUE(moved.eof());
+    EXPECT_THROW(moved.open(), Error);
+}
+
+TEST_F(FbTest, AsIntRefusesAValueOutsideTheRangeOfInt)
+{
+    Query q(db, tr);
+    q.setSql(QStringLiteral("insert into T (ID, BIG) values (:ID, :BIG)"));
+    const qint64 values[] = {2147483647LL, -2147483648LL, 2147483648LL, -2147483649LL, 5000000000LL};
+    for (int i = 0; i < int(std::size(values)); ++i) {
+        q.setInt(QStringLiteral("ID"), i);
+        q.setInt(QStringLiteral("BIG"), values[i]);
+        q.execute();
+    }
+    Query r(db, tr);
+    r.setSql(QStringLiteral("select BIG from T order by ID"));
+    r.open();
+    for (const qint64 value : values) {
+        SCOPED_TRACE(value);
+        ASSERT_FALSE(r.eof());
+        EXPECT_EQ(r.asInt64(QStringLiteral("BIG")), value);
+        if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+            EXPECT_EQ(r.asInt(QStringLiteral("BIG")), value);
+        else
+            EXPECT_THROW(r.asInt(QStringLiteral("BIG")), Error);
+        r.next();
+    }
+}
+
 TEST_F(FbTest, OnePreparedInsertTakesValuesOfEveryShape)
 {
     Query q(db, tr);
@@ -335,6 +455,71 @@ TEST_F(FbTest, AnotherProcessIsToldTheFileIsInUse)
     EXPECT_NE(cli.exitCode(), 0);
     EXPECT_TRUE(err.contains(u("他のプログラムで使用中"))) << err.toStdString();
 }
+
+// Status vectors as the engine gives them; the kind follows from the codes alone.
+struct StatusCase
+{
+    const char *name;
+    std::vector<intptr_t> status;
+    Error::Kind kind;
+    friend void PrintTo(const StatusCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class ErrorKindTest : public ::testing::TestWithParam<StatusCase>
+{
+};
+
+TEST_P(ErrorKindTest, FollowsTheEngineCodes)
+{
+    const StatusCase &c = GetParam();
+    Firebird::IStatus *status = detail::master()->getStatus();
+    status->setErrors(c.status.data());
+    try {
+        detail::raise(status);
+    } catch (const Error &e) {
+        EXPECT_EQ(e.kind(), c.kind) << e.message().toStdString();
+        EXPECT_EQ(e.gdsCode(), c.status[1]);
+    }
+    status->dispose();
+}
+
+const char *const kFile = "/data/t.fdb";
+const intptr_t kLock = reinterpret_cast<intptr_t>("lock");
+const intptr_t kOpen = reinterpret_cast<intptr_t>("open");
+const intptr_t kPath = reinterpret_cast<intptr_t>(kFile);
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ErrorKindTest,
+    ::testing::Values(
+        StatusCase{"held_by_another_engine",
+                   {isc_arg_gds, isc_io_error, isc_arg_string, kLock, isc_arg_string, kPath, isc_arg_gds,
+                    isc_already_opened, isc_arg_end},
+                   Error::Kind::InUse},
+        StatusCase{"lock_refused_by_the_system",
+                   {isc_arg_gds, isc_io_error, isc_arg_string, kLock, isc_arg_string, kPath, isc_arg_unix, EAGAIN,
+                    isc_arg_end},
+                   Error::Kind::InUse},
+        StatusCase{"missing_file",
+                   {isc_arg_gds, isc_io_error, isc_arg_string, kOpen, isc_arg_string, kPath, isc_arg_gds,
+                    isc_io_open_err, isc_arg_unix, ENOENT, isc_arg_end},
+                   Error::Kind::FileAccess},
+        StatusCase{"not_a_database", {isc_arg_gds, isc_bad_db_format, isc_arg_string, kPath, isc_arg_end},
+                   Error::Kind::FileAccess},
+        StatusCase{"string_truncation",
+                   {isc_arg_gds, isc_arith_except, isc_arg_gds, isc_string_truncation, isc_arg_end},
+                   Error::Kind::TooLong},
+        // The first line speaks of truncation too, but a number out of range is no long text.
+        StatusCase{"numeric_out_of_range",
+                   {isc_arg_gds, isc_arith_except, isc_arg_gds, isc_numeric_out_of_range, isc_arg_end},
+                   Error::Kind::General},
+        StatusCase{"update_conflict",
+                   {isc_arg_gds, isc_lock_conflict, isc_arg_gds, isc_concurrent_transaction, isc_arg_number, 12,
+                    isc_arg_end},
+                   Error::Kind::Conflict},
+        StatusCase{"transliteration", {isc_arg_gds, isc_transliteration_failed, isc_arg_end},
+                   Error::Kind::Encoding},
+        StatusCase{"login", {isc_arg_gds, isc_login, isc_arg_end}, Error::Kind::FileAccess}),
+    [](const ::testing::TestParamInfo<StatusCase> &p) { return std::string(p.param.name); });
 
 TEST(FbFiles, BadPathsGiveClearErrorsAndLeaveNothingBehind)
 {

@@ -117,7 +117,8 @@ void rulesFuzzOne(const unsigned char *data, size_t size)
         checkDate(fb::fromCp932(bytes));
         break;
     default: {
-        // The first eight bytes pick a day, the rest is the pattern.
+        // The first four bytes pick a day (the first of them its time as well), the rest is the
+        // pattern.
         double date = 0;
         if (bytes.size() >= 4) {
             qint32 raw;

@@ -4,7 +4,7 @@
 #include "print/pagecontent.h"
 #include "reports/houkokurow.h"
 
-#include "qstringprint.h"
+#include "printing.h"
 
 #include <QProcess>
 #include <QRectF>

@@ -163,6 +163,13 @@ struct CalcTypeCase
     double rowChingin;
     double subUkeoi;
     double subChingin;
+
+    friend void PrintTo(const CalcTypeCase &c, std::ostream *os)
+    {
+        *os << c.name << ": industry id " << c.indust << " begun ";
+        PrintTo(c.begin, os);
+        *os << " period " << c.kaitei << " ratio " << c.ratio << " in FY" << c.year << " -> type " << c.calcType;
+    }
 };
 
 class CalcTypeTest : public ReportDbTest, public ::testing::WithParamInterface<CalcTypeCase>
@@ -209,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         CalcTypeCase{"wage_based_31_jan_2021", I31, QDate(2021, 1, 31), QDate(2021, 3, 31), 2018, 1000000, 0, 250000, 2020, 0, 0, 250000, 0, 250000},
         CalcTypeCase{"wage_based_1_feb_2021", I31, QDate(2021, 2, 1), QDate(2021, 3, 31), 2018, 1000000, 0, 250000, 2020, 2, 0, 250000, 0, 250000},
         CalcTypeCase{"industry32_in_window", I32, QDate(2019, 1, 1), QDate(2019, 6, 30), 2018, 1000000, 19, 190000, 2019, 0, 19, 190000, 1000000, 190000}),
-    [](const ::testing::TestParamInfo<CalcTypeCase> &p) { return std::string(p.param.name); });
+    testsupport::NameOfCase());
 
 // Industry 31 in fiscal year 2020: a work of period 2015, two recomputed works and one
 // wage-based work begun before 1 February 2021.
@@ -374,6 +381,12 @@ struct OlderCase
     double olderChingin;
     double olderPremium;
     QString olderLabel;
+
+    friend void PrintTo(const OlderCase &c, std::ostream *os)
+    {
+        *os << "FY" << c.year << ": first listed period " << c.firstListed << ", older line ";
+        PrintTo(c.olderLabel, os);
+    }
 };
 
 class OlderPeriodsTest : public ReportDbTest, public ::testing::WithParamInterface<OlderCase>
@@ -454,6 +467,11 @@ struct LayoutCase
     std::optional<double> lastRate2_31;
     double contributionRate;
     QString olderLabel;
+
+    friend void PrintTo(const LayoutCase &c, std::ostream *os)
+    {
+        *os << "FY" << c.year << ": periods " << ::testing::PrintToString(c.periods) << ", older " << c.older;
+    }
 };
 
 class SummaryLayoutTest : public ReportDbTest, public ::testing::WithParamInterface<LayoutCase>
@@ -539,12 +557,19 @@ TEST_F(ReportBuilderTest, NoWorks)
 
 struct ContributionCase
 {
+    const char *name;
     QDate end;
     int year;
     double chosen;
     double expectedRate;
     qint64 expectedGaku;
     int asked;
+
+    friend void PrintTo(const ContributionCase &c, std::ostream *os)
+    {
+        *os << c.name << ": FY" << c.year << " (" << c.chosen << " chosen) -> rate " << c.expectedRate << ", "
+            << c.expectedGaku << " yen, asked " << c.asked << " times";
+    }
 };
 
 class ContributionTest : public ReportDbTest, public ::testing::WithParamInterface<ContributionCase>
@@ -568,9 +593,10 @@ TEST_P(ContributionTest, RateOfTheYear)
 INSTANTIATE_TEST_SUITE_P(
     Years, ContributionTest,
     ::testing::Values(
-        ContributionCase{QDate(2013, 3, 31), 2012, 0.02, 0.05, 617, 0},  // 12,345 x 0.05 = 617.25
-        ContributionCase{QDate(2013, 9, 30), 2013, 0.02, 0.02, 246, 1},  // 12,345 x 0.02 = 246.9
-        ContributionCase{QDate(2013, 9, 30), 2013, 0.05, 0.05, 617, 1},
-        ContributionCase{QDate(2014, 9, 30), 2014, 0.05, 0.02, 246, 0}));
+        ContributionCase{"FY2012", QDate(2013, 3, 31), 2012, 0.02, 0.05, 617, 0},  // 12,345 x 0.05 = 617.25
+        ContributionCase{"FY2013_0_02_chosen", QDate(2013, 9, 30), 2013, 0.02, 0.02, 246, 1},  // 12,345 x 0.02 = 246.9
+        ContributionCase{"FY2013_0_05_chosen", QDate(2013, 9, 30), 2013, 0.05, 0.05, 617, 1},
+        ContributionCase{"FY2014", QDate(2014, 9, 30), 2014, 0.05, 0.02, 246, 0}),
+    testsupport::NameOfCase());
 
 } // namespace

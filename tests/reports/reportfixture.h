@@ -5,7 +5,7 @@
 #include "fb/query.h"
 #include "reports/reportbuilder.h"
 #include "reports/reportprompts.h"
-#include "qstringprint.h"
+#include "printing.h"
 #include "testdb.h"
 
 #include <QDate>
@@ -16,7 +16,6 @@
 #include <optional>
 #include <ostream>
 #include <vector>
-
 
 inline double dateValue(int y, int m, int d)
 {

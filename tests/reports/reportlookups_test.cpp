@@ -55,6 +55,11 @@ struct SummaryPeriodsCase
     int year;
     std::vector<int> recent;
     int older;
+
+    friend void PrintTo(const SummaryPeriodsCase &c, std::ostream *os)
+    {
+        *os << "FY" << c.year << ": recent " << ::testing::PrintToString(c.recent) << ", older " << c.older;
+    }
 };
 
 class SummaryPeriodsTest : public ReportDbTest, public ::testing::WithParamInterface<SummaryPeriodsCase>
@@ -120,6 +125,12 @@ struct MeritCase
     int kaitei;
     double expected;
     double tsuukin;
+
+    friend void PrintTo(const MeritCase &c, std::ostream *os)
+    {
+        *os << c.name << ": merit " << c.meritRate << " % on rate " << c.rate << " of period " << c.kaitei
+            << " gives " << c.expected << " (RITSU_TSUUKIN " << c.tsuukin << ")";
+    }
 };
 
 class MeritRitsuTest : public ReportDbTest, public ::testing::WithParamInterface<MeritCase>
@@ -145,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         MeritCase{"zero", 0, 9.5, 2018, 9.5, 0.6},            // unchanged
         MeritCase{"older_tsuukin", -10, 15, 2006, 13.58, 0.8}, // 0.8 + 14.2 * 0.9
         MeritCase{"no_tsuukin", -20, 9.5, 0, 7.6, 0.0}),      // whole rate scaled: 9.5 * 0.8
-    [](const ::testing::TestParamInfo<MeritCase> &p) { return std::string(p.param.name); });
+    testsupport::NameOfCase());
 
 TEST_F(ReportLookupsTest, MeritOfAnUnknownNumberLeavesTheRate)
 {

@@ -7,19 +7,13 @@
 #include "works/mikankoujidetail.h"
 #include "works/splitimportline.h"
 
+#include "printing.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include <QRandomGenerator>
-
-QT_BEGIN_NAMESPACE
-// Readable failure output for texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

@@ -14,19 +14,13 @@
 
 #include "testdb.h"
 
+#include "printing.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include <QFile>
-
-QT_BEGIN_NAMESPACE
-// Readable failure output for texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
