@@ -17,6 +17,8 @@ const QString kSelectCompanies = QStringLiteral(
 const QString kSelectRouho = QStringLiteral(
     "select ROU_ID, ROU_ORDER, ROU_KIKANNUM, ROU_EDANUM, MERIT_USE, MERIT_RATE "
     "from M_ROUHO where COMP_ID = :COMP_ID order by ROU_ORDER asc");
+const QString kSelectCompaniesWithCode = QStringLiteral(
+    "select COMP_NAME from M_COMPANY where COMP_CODE = :COMP_CODE and COMP_ID <> :COMP_ID order by COMP_ID asc");
 const QString kNextCompId = QStringLiteral("select gen_id(comp_id_gen, 1) as NEW_ID from rdb$database");
 const QString kNextRouId = QStringLiteral("select gen_id(rou_id_gen, 1) as NEW_ID from rdb$database");
 const QString kInsertCompany = QStringLiteral(
@@ -84,7 +86,7 @@ int CompanyStore::textColumnWidth(const QString &column)
 QStringList CompanyStore::meritRateChoices()
 {
     QStringList choices;
-    for (int rate = 40; rate >= -40; rate -= 5)
+    for (int rate = MeritRateLimit; rate >= -MeritRateLimit; rate -= 5)
         choices << QString::number(rate);
     return choices;
 }
@@ -164,6 +166,19 @@ CompanyStore::RouhoRows CompanyStore::loadRouho(int compId)
     }
     q.close();
     return rows;
+}
+
+QStringList CompanyStore::companiesWithCode(int code, int exceptCompId)
+{
+    QStringList names;
+    fb::Query q(m_database, m_transaction);
+    q.setSql(kSelectCompaniesWithCode);
+    q.setInt(QStringLiteral("COMP_CODE"), code);
+    q.setInt(QStringLiteral("COMP_ID"), exceptCompId);
+    for (q.open(); !q.eof(); q.next())
+        names << q.asText(QStringLiteral("COMP_NAME"));
+    q.close();
+    return names;
 }
 
 void CompanyStore::bindCompany(fb::Query &q, const CompanyRow &company)
