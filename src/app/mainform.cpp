@@ -237,6 +237,8 @@ void TMainForm::MikanKoujiButtonClick()
 
 void TMainForm::KanryouKoujiButtonClick()
 {
+    if (!WorkAllowed())
+        return;
     // A fresh editor for every opening (its master data caches too), gone when it closes.
     TEditKoujiForm form(this);
     form.exec();

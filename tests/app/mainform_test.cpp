@@ -413,6 +413,7 @@ void MainFormTest::databaseHeldByAnotherProgram()
     button(run.form(), "CompanyButton")->click();
     run.form().CompanyButtonClick();
     run.form().UserButtonClick();
+    run.form().KanryouKoujiButtonClick();
     QTest::qWait(50);
     QVERIFY2(driver.seen().isEmpty(), qPrintable(driver.seen().join(QLatin1Char(','))));
     QCOMPARE(boxes.boxes().size(), 1);
