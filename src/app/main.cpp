@@ -3,19 +3,17 @@
 #include "app/tesorinapplication.h"
 #include "widgets/errordisplay.h"
 #include "widgets/tesorinicons.h"
+#include "widgets/translations.h"
 #include "widgets/uifonts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
-#include <QLibraryInfo>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTranslator>
 
 #include <cstdlib>
 
@@ -101,10 +99,7 @@ int main(int argc, char *argv[])
         application.setQuitOnLastWindowClosed(false);
         widgets::applyJapaneseFonts(application);
 
-        QTranslator translator;
-        if (translator.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QCoreApplication::installTranslator(&translator);
+        widgets::installQtTranslations(application);
 
         QCommandLineParser parser;
         QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(), QStringLiteral("file"));

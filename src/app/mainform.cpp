@@ -17,6 +17,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -160,26 +161,47 @@ void TMainForm::closeLater()
 
 void TMainForm::FormShow()
 {
-    MainDM->SetDatabaseUsable(true);
-    MainDM->CheckDatabaseFile([] { CreateDBForm->exec(); });
-    const int version = MainDM->GetDBVersion();
-    if (version < TMainDM::RequiredDBVersion) {
-        if (UpdateForm->exec() != QDialog::Accepted) {
-            closeLater();
-            return;
+    // The work buttons wait until the database has passed the checks below; an error on the
+    // way (it reaches the error display) leaves them disabled.
+    MainDM->SetDatabaseUsable(false);
+    ApplicationEventsIdle();
+    if (!MainDM->CheckDatabaseFile([] { return CreateDBForm->exec() == QDialog::Accepted; })) {
+        closeLater(); // the user closed the creation dialog
+        return;
+    }
+    if (!MainDM->ConnectionOpen())
+        MainDM->SetConnected(true); // the holder of the file may have gone since
+    if (!MainDM->ConnectionOpen()) {
+        // Said once here; the buttons stay disabled, so no window meets the closed connection.
+        messages::error(this, QStringLiteral("データベースを開けません: %1\n%2")
+                                  .arg(QDir::toNativeSeparators(MainDM->DatabasePath()), MainDM->LastConnectError()));
+    } else {
+        const int version = MainDM->GetDBVersion();
+        if (version < TMainDM::RequiredDBVersion) {
+            if (UpdateForm->exec() != QDialog::Accepted) {
+                closeLater();
+                return;
+            }
+            MainDM->SetDatabaseUsable(true);
+        } else if (version > TMainDM::RequiredDBVersion) {
+            WarningForm->exec();
+        } else {
+            MainDM->SetDatabaseUsable(true);
         }
-    } else if (version > TMainDM::RequiredDBVersion) {
-        WarningForm->exec();
-        MainDM->SetDatabaseUsable(false);
     }
     ApplicationEventsIdle();
     QMetaObject::invokeMethod(this, &TMainForm::UpdateCheckMessage, Qt::QueuedConnection);
     emit UpdateCheckPosted();
 }
 
+bool TMainForm::WorkAllowed() const
+{
+    return MainDM && MainDM->DatabaseUsable() && MainDM->ConnectionOpen();
+}
+
 void TMainForm::ApplicationEventsIdle()
 {
-    const bool usable = MainDM && MainDM->DatabaseUsable();
+    const bool usable = WorkAllowed();
     for (QPushButton *button : WorkButtons())
         button->setEnabled(usable);
 }
@@ -198,13 +220,13 @@ void TMainForm::UpdateCheckMessage()
 
 void TMainForm::CompanyButtonClick()
 {
-    if (EditCompanyForm)
+    if (EditCompanyForm && WorkAllowed())
         EditCompanyForm->exec();
 }
 
 void TMainForm::UserButtonClick()
 {
-    if (EditUserForm)
+    if (EditUserForm && WorkAllowed())
         EditUserForm->exec();
 }
 
@@ -215,6 +237,8 @@ void TMainForm::MikanKoujiButtonClick()
 
 void TMainForm::KanryouKoujiButtonClick()
 {
+    if (!WorkAllowed())
+        return;
     // A fresh editor for every opening (its master data caches too), gone when it closes.
     TEditKoujiForm form(this);
     form.exec();
@@ -236,6 +260,7 @@ void TMainForm::SettingButtonClick()
     MainDM->SelectDatabase([this](const QString &current) {
         TSetDBProForm dialog(this);
         dialog.SetDatabaseName(current);
+        dialog.SetProgramFolder(MainDM->ExeDir());
         return dialog.exec() == QDialog::Accepted ? dialog.DatabaseName() : QString();
     });
     if (MainDM->DatabaseName() != before) {

@@ -16,10 +16,12 @@ public:
 
     // The six buttons whose windows work on the database.
     QList<QPushButton *> WorkButtons() const;
+    // Whether their windows may open: the database passed the start-up check and is connected.
+    bool WorkAllowed() const;
 
     // Start-up check, run when the window is first shown.
     void FormShow();
-    // Keeps the work buttons' enabled state equal to the data module's DatabaseUsable.
+    // Keeps the work buttons' enabled state equal to WorkAllowed().
     void ApplicationEventsIdle();
     // The deferred update prompt, queued by FormShow so it runs from the event loop after the
     // start-up dialogs.

@@ -16,6 +16,7 @@ CompanyFormState CompanyFormState::derive(ListState state, int companyCount)
     s.listEnabled = browsing;
     s.fieldsEditable = editing;
     s.gridEnabled = editing;
+    s.closeAsks = editing;
     return s;
 }
 

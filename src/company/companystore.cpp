@@ -19,6 +19,8 @@ const QString kSelectRouhoBase = QStringLiteral(
 const QString kSelectRouho = kSelectRouhoBase + QStringLiteral("where COMP_ID = :COMP_ID order by ROU_ORDER asc");
 const QString kSelectAllRouho = kSelectRouhoBase + QStringLiteral("order by COMP_ID asc, ROU_ORDER asc");
 const QString kSelectRouhoById = kSelectRouhoBase + QStringLiteral("where ROU_ID = :ROU_ID");
+const QString kSelectCompaniesWithCode = QStringLiteral(
+    "select COMP_NAME from M_COMPANY where COMP_CODE = :COMP_CODE and COMP_ID <> :COMP_ID order by COMP_ID asc");
 const QString kNextCompId = QStringLiteral("select gen_id(comp_id_gen, 1) as NEW_ID from rdb$database");
 const QString kNextRouId = QStringLiteral("select gen_id(rou_id_gen, 1) as NEW_ID from rdb$database");
 const QString kInsertCompany = QStringLiteral(
@@ -107,7 +109,7 @@ int CompanyStore::textColumnWidth(const QString &column)
 QStringList CompanyStore::meritRateChoices()
 {
     QStringList choices;
-    for (int rate = 40; rate >= -40; rate -= 5)
+    for (int rate = MeritRateLimit; rate >= -MeritRateLimit; rate -= 5)
         choices << QString::number(rate);
     return choices;
 }
@@ -201,6 +203,19 @@ std::optional<CompanyStore::RouhoRow> CompanyStore::findRouho(int rouId)
         row = readRouho(q);
     q.close();
     return row;
+}
+
+QStringList CompanyStore::companiesWithCode(int code, int exceptCompId)
+{
+    QStringList names;
+    fb::Query q(m_database, m_transaction);
+    q.setSql(kSelectCompaniesWithCode);
+    q.setInt(QStringLiteral("COMP_CODE"), code);
+    q.setInt(QStringLiteral("COMP_ID"), exceptCompId);
+    for (q.open(); !q.eof(); q.next())
+        names << q.asText(QStringLiteral("COMP_NAME"));
+    q.close();
+    return names;
 }
 
 void CompanyStore::bindCompany(fb::Query &q, const CompanyRow &company)

@@ -65,6 +65,8 @@ public:
     static constexpr int KikanNumWidth = 20;
     static constexpr int EdaNumWidth = 10;
 
+    // A merit rate lies within ±MeritRateLimit percent; beyond it premiums become absurd.
+    static constexpr int MeritRateLimit = 40;
     // The rate choices of the number grid, highest first.
     static QStringList meritRateChoices();
     // An empty (or blank) text is 0. Returns nullopt for a text that is not a finite number.
@@ -81,6 +83,9 @@ public:
     QHash<int, RouhoRows> loadAllRouho();
     // One number by its ROU_ID; nothing when there is none.
     std::optional<RouhoRow> findRouho(int rouId);
+    // The names of the companies other than `exceptCompId` whose COMP_CODE is `code`, in
+    // COMP_ID order. Throws fb::Error.
+    QStringList companiesWithCode(int code, int exceptCompId);
 
     // Keys from comp_id_gen and rou_id_gen; always writes four numbers. Returns the new
     // COMP_ID and fills the ROU_ID of each number.

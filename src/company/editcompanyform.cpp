@@ -2,11 +2,11 @@
 
 #include "company/companylistmodel.h"
 #include "data/maindm.h"
-#include "widgets/cp932lengthvalidator.h"
 #include "widgets/entertab.h"
 #include "widgets/formplacement.h"
 #include "widgets/inputmode.h"
 #include "widgets/messages.h"
+#include "widgets/textlimit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,10 +20,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 TEditCompanyForm *EditCompanyForm = nullptr;
 
@@ -37,7 +40,11 @@ const QString kDiscardQuestion = QStringLiteral("編集中の内容は破棄さ�
 const QString kSaveFailed = QStringLiteral("会社情報を保存できませんでした。");
 const QString kDeleteFailed = QStringLiteral("会社情報を削除できませんでした。");
 const QString kRateNotNumber = QStringLiteral("ﾒﾘｯﾄ増減率には数値を半角で入力してください。（%1行目：「%2」）");
+const QString kRateOutOfRange = QStringLiteral("ﾒﾘｯﾄ増減率は-%1～%1の範囲で入力してください。（%2行目：「%3」）");
 const QString kCodeNotNumber = QStringLiteral("会社コードには数値を半角で入力してください。");
+const QString kNameEmpty = QStringLiteral("会社名が入力されていません。");
+const QString kCodeTaken = QStringLiteral("会社コード %1 は「%2」でも使われています。");
+const QString kSaveAnyway = QStringLiteral("このまま保存しますか？");
 const char *const kGridRow = "tesorinGridRow";
 const char *const kGridColumn = "tesorinGridColumn";
 
@@ -103,15 +110,16 @@ void TEditCompanyForm::buildUi()
     // Middle: the tabs.
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
-    QWidget *companyPage = buildCompanyPage();
-    QWidget *daihyouPage = buildDaihyouPage();
-    m_pages->addTab(companyPage, QStringLiteral("会社"));
-    m_pages->addTab(daihyouPage, QStringLiteral("事業主"));
-    m_pages->addTab(buildRouhoPage(), QStringLiteral("労働保険"));
+    m_companyPage = buildCompanyPage();
+    m_daihyouPage = buildDaihyouPage();
+    m_rouhoPage = buildRouhoPage();
+    m_pages->addTab(m_companyPage, QStringLiteral("会社"));
+    m_pages->addTab(m_daihyouPage, QStringLiteral("事業主"));
+    m_pages->addTab(m_rouhoPage, QStringLiteral("労働保険"));
     // The number grid has Enter of its own (down the column), so only the two pages of plain
     // boxes take Enter as Tab.
-    EnterTab::Install(companyPage);
-    EnterTab::Install(daihyouPage);
+    EnterTab::Install(m_companyPage);
+    EnterTab::Install(m_daihyouPage);
     root->addWidget(m_pages, 3);
 
     // Right: the buttons.
@@ -147,7 +155,7 @@ void TEditCompanyForm::buildUi()
 
     m_insertButton = makeButton(QStringLiteral("InsertButton"), m_insertAction);
     makeButton(QStringLiteral("EditButton"), m_editAction);
-    makeButton(QStringLiteral("SaveButton"), m_saveAction);
+    m_saveButton = makeButton(QStringLiteral("SaveButton"), m_saveAction);
     makeButton(QStringLiteral("CancelButton"), m_cancelAction);
     makeButton(QStringLiteral("DeleteButton"), m_deleteAction);
     buttons->addStretch(1);
@@ -173,8 +181,7 @@ QLineEdit *TEditCompanyForm::addTextBox(QFormLayout *form, const QString &label,
 {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("E_") + column);
-    const int width = CompanyStore::textColumnWidth(column);
-    edit->setValidator(new Cp932LengthValidator(width, edit));
+    TextLimit::set(edit, CompanyStore::textColumnWidth(column), label);
     InputMode::set(edit, japanese ? InputMode::Japanese : InputMode::Off);
     form->addRow(label, edit);
     for (const CompanyStore::TextColumn &c : CompanyStore::textColumns()) {
@@ -210,7 +217,7 @@ QWidget *TEditCompanyForm::buildDaihyouPage()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("DaihyouTab"));
     auto *form = new QFormLayout(page);
-    addTextBox(form, QStringLiteral("事業主氏名"), QStringLiteral("DAIHYOU_NAME"), true);
+    m_daihyouName = addTextBox(form, QStringLiteral("事業主氏名"), QStringLiteral("DAIHYOU_NAME"), true);
     addTextBox(form, QStringLiteral("事業主肩書き"), QStringLiteral("DAIHYOU_TITLE"), true);
     addTextBox(form, QStringLiteral("事業主住所"), QStringLiteral("DAIHYOU_ADDRESS"), true);
     addTextBox(form, QStringLiteral("郵便番号"), QStringLiteral("DAIHYOU_ZIP"), false);
@@ -233,6 +240,9 @@ QWidget *TEditCompanyForm::buildRouhoPage()
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setFocusPolicy(Qt::NoFocus);
+    // Tab goes from cell box to cell box; the grid's own Tab would take the focus to the grid,
+    // where Space ticks nothing.
+    m_grid->setTabKeyNavigation(false);
     m_grid->setColumnWidth(KikanColumn, 130);
     m_grid->setColumnWidth(EdaColumn, 60);
     m_grid->setColumnWidth(MeritUseColumn, 70);
@@ -248,12 +258,12 @@ QWidget *TEditCompanyForm::buildRouhoPage()
 
         row.kikanNum = new QLineEdit;
         row.kikanNum->setObjectName(QStringLiteral("ROU_KIKANNUM_") + n);
-        row.kikanNum->setValidator(new Cp932LengthValidator(CompanyStore::KikanNumWidth, row.kikanNum));
+        TextLimit::set(row.kikanNum, CompanyStore::KikanNumWidth, QStringLiteral("基幹番号（%1行目）").arg(n));
         row.kikanNum->setFrame(false);
 
         row.edaNum = new QLineEdit;
         row.edaNum->setObjectName(QStringLiteral("ROU_EDANUM_") + n);
-        row.edaNum->setValidator(new Cp932LengthValidator(CompanyStore::EdaNumWidth, row.edaNum));
+        TextLimit::set(row.edaNum, CompanyStore::EdaNumWidth, QStringLiteral("枝番号（%1行目）").arg(n));
         row.edaNum->setFrame(false);
 
         auto *tickCell = new QWidget;
@@ -269,7 +279,7 @@ QWidget *TEditCompanyForm::buildRouhoPage()
         row.meritRate->setEditable(true);
         row.meritRate->setInsertPolicy(QComboBox::NoInsert);
         row.meritRate->addItems(choices);
-        row.meritRate->lineEdit()->setValidator(new Cp932LengthValidator(20, row.meritRate));
+        TextLimit::set(row.meritRate->lineEdit(), 20, QStringLiteral("ﾒﾘｯﾄ増減率（%1行目）").arg(n));
         row.meritRate->setFrame(false);
 
         m_grid->setCellWidget(r, KikanColumn, row.kikanNum);
@@ -296,9 +306,14 @@ QWidget *TEditCompanyForm::buildRouhoPage()
     return page;
 }
 
+company::CompanyFormState TEditCompanyForm::formState() const
+{
+    return company::CompanyFormState::derive(m_state, m_model->rowCount());
+}
+
 void TEditCompanyForm::applyState()
 {
-    const company::CompanyFormState s = company::CompanyFormState::derive(m_state, m_model->rowCount());
+    const company::CompanyFormState s = formState();
     m_insertAction->setEnabled(s.insertEnabled);
     m_editAction->setEnabled(s.editEnabled);
     m_saveAction->setEnabled(s.saveEnabled);
@@ -346,10 +361,9 @@ void TEditCompanyForm::showEvent(QShowEvent *event)
 
 void TEditCompanyForm::FormShow()
 {
-    m_pages->setCurrentIndex(0);
-    m_state = ListState::Browse;
+    m_pages->setCurrentWidget(m_companyPage);
+    setState(ListState::Browse);
     loadCompanies(0, 0);
-    applyState();
     m_list->setFocus();
 }
 
@@ -361,17 +375,18 @@ void TEditCompanyForm::loadCompanies(int selectCompId, int fallbackRow)
     } catch (const fb::Error &e) {
         messages::error(this, e.message());
     }
-    const bool wasChanging = m_changing;
-    m_changing = true;
-    m_model->setRows(rows);
-    int row = m_model->indexOf(selectCompId);
-    if (row < 0 && !rows.isEmpty())
-        row = qBound(0, fallbackRow, int(rows.size()) - 1);
-    if (row >= 0)
-        m_list->setCurrentIndex(m_model->index(row, CompanyListModel::CodeColumn));
-    m_changing = wasChanging;
+    int row = -1;
+    {
+        const QScopedValueRollback changing(m_changing, true);
+        m_model->setRows(rows);
+        row = m_model->indexOf(selectCompId);
+        if (row < 0 && !rows.isEmpty())
+            row = qBound(0, fallbackRow, int(rows.size()) - 1);
+        if (row >= 0)
+            m_list->setCurrentIndex(m_model->index(row, CompanyListModel::CodeColumn));
+    }
     showCompany(row);
-    applyState();
+    applyState(); // the number of companies may have changed
 }
 
 int TEditCompanyForm::currentRow() const
@@ -382,7 +397,7 @@ int TEditCompanyForm::currentRow() const
 
 void TEditCompanyForm::currentCompanyChanged()
 {
-    if (m_changing || m_state != ListState::Browse)
+    if (m_changing || !formState().listEnabled)
         return;
     showCompany(currentRow());
 }
@@ -444,37 +459,33 @@ void TEditCompanyForm::loadGrid(int compId)
     }
 }
 
-void TEditCompanyForm::focusFirstField()
+QWidget *TEditCompanyForm::firstBoxOf(QWidget *page) const
 {
-    switch (m_pages->currentIndex()) {
-    case 1:
-        m_fields.at(5).edit->setFocus(); // 事業主氏名
-        break;
-    case 2:
-        m_gridRows[0].kikanNum->setFocus();
-        break;
-    default:
-        m_code->setFocus();
-        break;
-    }
+    if (page == m_daihyouPage)
+        return m_daihyouName;
+    if (page == m_rouhoPage)
+        return m_gridRows[0].kikanNum;
+    return m_code;
 }
 
 void TEditCompanyForm::InsertActionExecute()
 {
-    if (!company::CompanyFormState::derive(m_state, m_model->rowCount()).insertEnabled)
+    if (!formState().insertEnabled)
         return;
     setState(ListState::Insert);
     clearFields();
     clearGrid();
-    focusFirstField();
+    // A new company starts from its code, whatever tab was open.
+    m_pages->setCurrentWidget(m_companyPage);
+    m_code->setFocus();
 }
 
 void TEditCompanyForm::EditActionExecute()
 {
-    if (!company::CompanyFormState::derive(m_state, m_model->rowCount()).editEnabled || currentRow() < 0)
+    if (!formState().editEnabled || currentRow() < 0)
         return;
     setState(ListState::Edit);
-    focusFirstField();
+    firstBoxOf(m_pages->currentWidget())->setFocus();
 }
 
 bool TEditCompanyForm::readCompany(CompanyStore::CompanyRow &row)
@@ -485,8 +496,7 @@ bool TEditCompanyForm::readCompany(CompanyStore::CompanyRow &row)
         const int value = code.toInt(&ok);
         if (!ok) {
             messages::error(this, kCodeNotNumber);
-            m_pages->setCurrentIndex(0);
-            m_code->setFocus();
+            TextLimit::reveal(m_code);
             return false;
         }
         row.compCode = value;
@@ -507,10 +517,14 @@ bool TEditCompanyForm::readGrid(CompanyStore::RouhoRows &rows)
         row.meritUse = cells.meritUse->isChecked();
         const QString rateText = cells.meritRate->currentText();
         const std::optional<double> rate = CompanyStore::parseMeritRate(rateText);
-        if (!rate) {
-            messages::error(this, kRateNotNumber.arg(r + 1).arg(rateText));
-            m_pages->setCurrentIndex(2);
-            cells.meritRate->setFocus();
+        QString refusal;
+        if (!rate)
+            refusal = kRateNotNumber.arg(r + 1).arg(rateText);
+        else if (std::abs(*rate) > CompanyStore::MeritRateLimit)
+            refusal = kRateOutOfRange.arg(CompanyStore::MeritRateLimit).arg(r + 1).arg(rateText);
+        if (!refusal.isEmpty()) {
+            messages::error(this, refusal);
+            TextLimit::reveal(cells.meritRate);
             return false;
         }
         row.meritRate = *rate;
@@ -518,35 +532,52 @@ bool TEditCompanyForm::readGrid(CompanyStore::RouhoRows &rows)
     return true;
 }
 
+bool TEditCompanyForm::confirmUnusualCompany(const CompanyStore::CompanyRow &company)
+{
+    QStringList concerns;
+    if (company.compName.trimmed().isEmpty())
+        concerns << kNameEmpty;
+    if (company.compCode) {
+        const QStringList others = store().companiesWithCode(*company.compCode, company.compId);
+        if (!others.isEmpty())
+            concerns << kCodeTaken.arg(*company.compCode).arg(others.join(QStringLiteral("」「")));
+    }
+    if (concerns.isEmpty())
+        return true;
+    return messages::confirmWarning(this, concerns.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + kSaveAnyway);
+}
+
 bool TEditCompanyForm::SaveActionExecute()
 {
-    if (m_state != ListState::Insert && m_state != ListState::Edit)
+    if (!formState().saveEnabled)
         return false;
     const int row = currentRow();
     if (m_state == ListState::Edit && row < 0)
+        return false;
+    if (!TextLimit::checkStorable(this))
         return false;
 
     CompanyStore::CompanyRow company;
     CompanyStore::RouhoRows numbers{};
     if (!readCompany(company) || !readGrid(numbers))
         return false;
+    if (m_state == ListState::Edit)
+        company.compId = m_model->row(row).compId;
 
-    m_changing = true;
     try {
-        if (m_state == ListState::Insert) {
+        if (!confirmUnusualCompany(company))
+            return false; // back to the form, the input kept
+        const QScopedValueRollback changing(m_changing, true);
+        if (m_state == ListState::Insert)
             company.compId = store().insertCompany(company, numbers);
-        } else {
-            company.compId = m_model->row(row).compId;
+        else
             store().updateCompany(company, numbers);
-        }
     } catch (const fb::Error &e) {
         // The unit was rolled back; the window stays in insert or edit with what was typed.
-        m_changing = false;
         messages::error(this, joined(kSaveFailed, e.message()));
         return false;
     }
-    m_changing = false;
-    m_state = ListState::Browse;
+    setState(ListState::Browse);
     loadCompanies(company.compId, row);
     m_insertButton->setFocus();
     return true;
@@ -554,15 +585,14 @@ bool TEditCompanyForm::SaveActionExecute()
 
 void TEditCompanyForm::CancelActionExecute()
 {
-    if (m_state != ListState::Insert && m_state != ListState::Edit)
+    if (!formState().cancelEnabled)
         return;
-    m_changing = true;
     try {
+        const QScopedValueRollback changing(m_changing, true);
         store().discardPending();
     } catch (const fb::Error &e) {
         messages::error(this, e.message());
     }
-    m_changing = false;
     setState(ListState::Browse);
     showCompany(currentRow());
     m_insertButton->setFocus();
@@ -570,38 +600,34 @@ void TEditCompanyForm::CancelActionExecute()
 
 void TEditCompanyForm::DeleteActionExecute()
 {
-    if (!company::CompanyFormState::derive(m_state, m_model->rowCount()).deleteEnabled)
+    if (!formState().deleteEnabled)
         return;
     const int row = currentRow();
     if (row < 0)
         return;
     if (!messages::confirmDelete(this, kDeleteQuestion))
         return;
-    const int compId = m_model->row(row).compId;
-    m_changing = true;
     try {
-        store().deleteCompany(compId);
+        const QScopedValueRollback changing(m_changing, true);
+        store().deleteCompany(m_model->row(row).compId);
     } catch (const fb::Error &e) {
-        m_changing = false;
         messages::error(this, joined(kDeleteFailed, e.message()));
         showCompany(currentRow());
         return;
     }
-    m_changing = false;
     loadCompanies(0, row);
     m_insertButton->setFocus();
 }
 
 void TEditCompanyForm::done(int result)
 {
-    if (m_state == ListState::Insert || m_state == ListState::Edit) {
-        if (!messages::confirmDiscard(this, kDiscardQuestion))
-            return;
+    if (formState().closeAsks && !messages::confirmDiscard(this, kDiscardQuestion))
+        return;
+    {
+        const QScopedValueRollback changing(m_changing, true);
+        m_model->setRows({});
     }
-    m_state = ListState::Closed;
-    m_changing = true;
-    m_model->setRows({});
-    m_changing = false;
+    setState(ListState::Closed);
     clearFields();
     clearGrid();
     try {
@@ -610,7 +636,6 @@ void TEditCompanyForm::done(int result)
     } catch (const fb::Error &e) {
         messages::error(this, e.message());
     }
-    applyState();
     QDialog::done(result);
 }
 
@@ -649,7 +674,7 @@ void TEditCompanyForm::moveDownInGrid(QWidget *cell)
         ++c;
     }
     if (c >= GridColumnCount) {
-        findChild<QPushButton *>(QStringLiteral("SaveButton"))->setFocus(Qt::TabFocusReason);
+        m_saveButton->setFocus(Qt::TabFocusReason);
         return;
     }
     const GridRow &row = m_gridRows[size_t(r)];

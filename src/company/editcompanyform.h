@@ -70,7 +70,10 @@ private:
     void bindButton(QPushButton *button, QAction *action);
 
     void FormShow();
+    // The one way the list state changes; every enabled and read-only rule follows it.
     void setState(company::ListState state);
+    // What the state allows now: every action asks this before it runs, as the buttons do.
+    company::CompanyFormState formState() const;
     CompanyStore store() const;
     void loadCompanies(int selectCompId, int fallbackRow);
     void currentCompanyChanged();
@@ -81,17 +84,25 @@ private:
     void loadGrid(int compId);
     bool readCompany(CompanyStore::CompanyRow &row);
     bool readGrid(CompanyStore::RouhoRows &rows);
-    void focusFirstField();
+    // Asks before saving a company without a name or with another company's code.
+    bool confirmUnusualCompany(const CompanyStore::CompanyRow &company);
+    QWidget *firstBoxOf(QWidget *page) const;
     void moveDownInGrid(QWidget *cell);
 
     company::ListState m_state = company::ListState::Closed;
     std::array<int, CompanyStore::RouhoCount> m_rouIds{};
-    bool m_changing = false; // a save, cancel or delete is running: the grid is left alone
+    // Set (through QScopedValueRollback) while the list is refilled or a save, cancel or delete
+    // runs: a change of the current company then leaves the boxes and the grid alone.
+    bool m_changing = false;
 
     CompanyListModel *m_model = nullptr;
     QTableView *m_list = nullptr;
     QTabWidget *m_pages = nullptr;
+    QWidget *m_companyPage = nullptr;
+    QWidget *m_daihyouPage = nullptr;
+    QWidget *m_rouhoPage = nullptr;
     QLineEdit *m_code = nullptr;
+    QLineEdit *m_daihyouName = nullptr;
     QList<FieldBox> m_fields;
     QTableWidget *m_grid = nullptr;
     std::array<GridRow, CompanyStore::RouhoCount> m_gridRows{};
@@ -103,6 +114,7 @@ private:
     QAction *m_deleteAction = nullptr;
     QAction *m_closeAction = nullptr;
     QPushButton *m_insertButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
 };
 
 // The program's instance, made by the start-up objects; cleared when it goes.

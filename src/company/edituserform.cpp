@@ -2,11 +2,11 @@
 
 #include "company/userstore.h"
 #include "data/maindm.h"
-#include "widgets/cp932lengthvalidator.h"
 #include "widgets/entertab.h"
 #include "widgets/formplacement.h"
 #include "widgets/inputmode.h"
 #include "widgets/messages.h"
+#include "widgets/textlimit.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -89,7 +89,7 @@ QLineEdit *TEditUserForm::addBox(QFormLayout *form, const QString &name, const Q
 {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(name);
-    edit->setValidator(new Cp932LengthValidator(width, edit));
+    TextLimit::set(edit, width, label);
     InputMode::set(edit, japanese ? InputMode::Japanese : InputMode::Off);
     if (!hint.isEmpty())
         edit->setToolTip(hint);
@@ -131,6 +131,8 @@ void TEditUserForm::FormShow()
 
 bool TEditUserForm::SaveActionExecute()
 {
+    if (!TextLimit::checkStorable(this))
+        return false;
     UserStore::UserRow row;
     row.userId = m_userId;
     row.name = m_name->text();

@@ -2,11 +2,13 @@
 
 #include "data/dbsetup.h"
 #include "data/maindm.h"
+#include "fb/error.h"
 #include "widgets/dialogutil.h"
 #include "widgets/errordisplay.h"
 #include "widgets/messages.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -14,8 +16,20 @@
 
 TCreateDBForm *CreateDBForm = nullptr;
 
+namespace {
+
+QString whatToDo(const QString &iniPath)
+{
+    return QStringLiteral("原因を取り除いてから（フォルダを作る、書き込めるようにするなど）、もう一度［実行］を押してください。\n"
+                          "このウィンドウを閉じると、プログラムを終了します。データベースの場所は、%1 の"
+                          " DatabaseName で変えられます。")
+        .arg(QDir::toNativeSeparators(iniPath));
+}
+
+} // namespace
+
 TCreateDBForm::TCreateDBForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("CreateDBForm"));
     setWindowTitle(QStringLiteral("データベースの作成"));
@@ -58,14 +72,14 @@ TCreateDBForm::TCreateDBForm(QWidget *parent)
 
 void TCreateDBForm::DBCreate_ButtonClick()
 {
-    dbsetup::CreateDatabase(*MainDM, m_useSampleCheckBox->isChecked());
+    try {
+        dbsetup::CreateDatabase(*MainDM, m_useSampleCheckBox->isChecked());
+    } catch (const fb::Error &e) {
+        messages::error(this, QStringLiteral("データベースを作成できませんでした。\n%1\n\n%2").arg(e.message(), whatToDo(MainDM->IniPath())));
+        return;
+    }
     messages::information(this, QStringLiteral("データベースを作成しました"));
     accept();
-}
-
-void TCreateDBForm::reject()
-{
-    // Esc and the window manager's close request are refused: the database must be created.
 }
 
 void TCreateDBForm::showEvent(QShowEvent *event)

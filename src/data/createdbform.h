@@ -6,8 +6,8 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-// Creates the database when the configured file is missing. There is no way out of it but
-// running it: the title bar has no buttons and Esc does nothing.
+// Creates the database when the configured file is missing. Closing it instead (its close
+// button or Esc) rejects it: the start-up check then ends the program.
 class TCreateDBForm : public QDialog
 {
     Q_OBJECT
@@ -18,12 +18,9 @@ public:
     QCheckBox *UseSampleCheckBox() const { return m_useSampleCheckBox; }
     QPushButton *DBCreate_Button() const { return m_dbCreateButton; }
 
-    // Creates the file at the data module's database name from the delivered scripts. An
-    // error leaves the dialog open (the error display shows it); the user may try again.
+    // Creates the file at the data module's database path from the delivered scripts. An
+    // error is shown with what to do, and the dialog stays open for another attempt.
     void DBCreate_ButtonClick();
-
-public slots:
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

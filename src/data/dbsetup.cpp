@@ -2,6 +2,10 @@
 
 #include "data/maindm.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace dbsetup {
 namespace {
 
@@ -22,17 +26,46 @@ QString creationScript(const QString &path, const QString &user, const QString &
         .arg(quoted(path), quoted(user), quoted(password));
 }
 
+void CheckCreationPlace(const QString &path)
+{
+    if (TMainDM::IsServerPath(path))
+        return; // only the server can tell
+    const QFileInfo file(path);
+    if (file.exists())
+        throw fb::Error(QStringLiteral("同じ名前のファイルが既にあります: %1").arg(QDir::toNativeSeparators(path)),
+                        fb::Error::Kind::FileAccess);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        throw fb::Error(QStringLiteral("データベースを作るフォルダがありません: %1").arg(QDir::toNativeSeparators(folder.filePath())),
+                        fb::Error::Kind::FileAccess);
+    if (!folder.isWritable())
+        throw fb::Error(QStringLiteral("データベースを作るフォルダに書き込めません: %1").arg(QDir::toNativeSeparators(folder.filePath())),
+                        fb::Error::Kind::FileAccess);
+}
+
 void CreateDatabase(TMainDM &dm, bool withSample)
 {
+    const QString path = dm.DatabasePath();
+    CheckCreationPlace(path);
     fb::ScriptRunner &script = dm.GenScript();
     const fb::ConnectParams p = dm.ConnectionParams();
-    script.setScript(creationScript(dm.DatabaseName(), p.user, p.password));
+    script.setScript(creationScript(path, p.user, p.password));
     script.run();
-    script.loadFile(dm.SqlDir() + QStringLiteral("/create_DB.sql"));
-    script.run();
-    if (withSample) {
-        script.loadFile(dm.SqlDir() + QStringLiteral("/insert_sample.sql"));
+    try {
+        script.loadFile(dm.SqlDir() + QStringLiteral("/create_DB.sql"));
         script.run();
+        if (withSample) {
+            script.loadFile(dm.SqlDir() + QStringLiteral("/insert_sample.sql"));
+            script.run();
+        }
+    } catch (const fb::Error &) {
+        // The half-built file is of no use and would make the next attempt fail with "file
+        // exists": it was made a moment ago by this call, so nothing of the user's is in it.
+        dm.SetConnected(false);
+        dm.IBDatabase().detach();
+        if (!TMainDM::IsServerPath(path))
+            QFile::remove(path);
+        throw;
     }
 }
 

@@ -14,9 +14,13 @@ namespace dbsetup {
 // quoted (a quote inside it doubled), COMMIT.
 QString creationScript(const QString &path, const QString &user, const QString &password);
 
-// Creates the database at dm.DatabaseName(), runs create_DB.sql and, when asked, the sample
-// data. Throws fb::Error (fb::ScriptFileError for a missing script); a partly built file may
-// remain, as the user asked for it to be created.
+// Throws fb::Error saying in plain words why no database can be created at `path`: the file
+// exists, or its folder is missing or cannot be written. A server path is left to the server.
+void CheckCreationPlace(const QString &path);
+
+// Creates the database at dm.DatabasePath(), runs create_DB.sql and, when asked, the sample
+// data. Throws fb::Error (fb::ScriptFileError for a missing script); when a script fails after
+// the file was made, the half-built file is removed so that the next attempt can succeed.
 void CreateDatabase(TMainDM &dm, bool withSample);
 
 // "mig7to8.sql" for 7.

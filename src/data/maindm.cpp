@@ -14,12 +14,6 @@ const QString kConfig = QStringLiteral("Config");
 const QString kDatabaseName = QStringLiteral("DatabaseName");
 const QString kDefaultPassword = QStringLiteral("masterkey");
 
-bool isRemotePath(const QString &path)
-{
-    const qsizetype colon = path.indexOf(QLatin1Char(':'));
-    return colon > 1 && !path.startsWith(QLatin1Char('/'));
-}
-
 QString iniPathIn(const QString &exeDir)
 {
     return exeDir + QStringLiteral("/Tesorin.ini");
@@ -76,7 +70,7 @@ QString TMainDM::IniPath() const
 fb::ConnectParams TMainDM::ConnectionParams() const
 {
     fb::ConnectParams p;
-    p.database = m_databaseName;
+    p.database = DatabasePath();
     p.user = m_user;
     p.password = m_password;
     return p;
@@ -186,14 +180,31 @@ QStringList TMainDM::ParseOptions(const QString &value)
     return items;
 }
 
-void TMainDM::CheckDatabaseFile(const std::function<void()> &create)
+bool TMainDM::IsServerPath(const QString &name)
+{
+    // host:path or host/port:path; a single drive letter is not a host.
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    return colon > 1 && !name.startsWith(QLatin1Char('/'));
+}
+
+QString TMainDM::ResolveDatabasePath(const QString &exeDir, const QString &name)
+{
+    if (name.isEmpty() || IsServerPath(name) || !QFileInfo(name).isRelative())
+        return name;
+    return QDir::cleanPath(QDir(exeDir).absoluteFilePath(name));
+}
+
+bool TMainDM::CheckDatabaseFile(const std::function<bool()> &create)
 {
     // A server path cannot be tested here; attaching tells whether it exists.
-    if (isRemotePath(m_databaseName) || QFileInfo::exists(m_databaseName))
-        return;
-    create();
+    const QString path = DatabasePath();
+    if (IsServerPath(path) || QFileInfo::exists(path))
+        return true;
+    if (!create())
+        return false;
     ApplyDatabaseName();
     SetConnected(true);
+    return true;
 }
 
 int TMainDM::GetDBVersion()

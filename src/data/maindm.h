@@ -41,8 +41,12 @@ public:
     QString SqlDir() const;
     QString IniPath() const;
 
+    // The database as configured (and saved) by the user: a relative name is kept as typed.
     const QString &DatabaseName() const { return m_databaseName; }
     void SetDatabaseName(const QString &name) { m_databaseName = name; }
+    // The file the connection uses: DatabaseName with a relative name taken from the program's
+    // folder, where the default database lives.
+    QString DatabasePath() const { return ResolveDatabasePath(m_exeDir, m_databaseName); }
     bool ConnectionOpen() const { return m_connectionOpen; }
     const QStringList &Options() const { return m_options; }
     bool DatabaseUsable() const { return m_databaseUsable; }
@@ -70,7 +74,8 @@ public:
     bool SaveConfig();
     void LoadOptions();
     // Creates the database through `create` when the file is missing, then reconnects.
-    void CheckDatabaseFile(const std::function<void()> &create);
+    // `create` returns false when the user gave up; so does this, leaving nothing created.
+    bool CheckDatabaseFile(const std::function<bool()> &create);
     // Throws fb::Error when the query fails or the VERSION row is missing or not a number.
     int GetDBVersion();
     // `choose` gets the current path and returns the newly saved one, or an empty text when
@@ -87,6 +92,11 @@ public:
     // Makes the executable's folder the working folder and hands `showWizard` the update
     // component set up for this program.
     void RunUpdateWizard(const std::function<void(TWebUpdate &)> &showWizard);
+
+    // `name` with a relative file name taken from `exeDir`; a server path (host:path) and an
+    // empty name stay as they are.
+    static QString ResolveDatabasePath(const QString &exeDir, const QString &name);
+    static bool IsServerPath(const QString &name);
 
     static QStringList ParseOptions(const QString &value);
     static QString RemoveTabs(QString text);

@@ -1,6 +1,8 @@
 #include "data/setdbproform.h"
 
+#include "data/maindm.h"
 #include "widgets/entertab.h"
+#include "widgets/messages.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -82,7 +84,7 @@ void TSetDBProForm::FormShow()
 
 void TSetDBProForm::BrowseButtonClick()
 {
-    const QFileInfo current(m_filenameEdit->text());
+    const QFileInfo current(TMainDM::ResolveDatabasePath(m_programFolder, m_filenameEdit->text().trimmed()));
     QFileDialog dialog(this, QStringLiteral("参照先データベース"));
     dialog.setObjectName(QStringLiteral("DatabaseFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -98,10 +100,38 @@ void TSetDBProForm::BrowseButtonClick()
         m_filenameEdit->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
+QString TSetDBProForm::Refusal(const QString &typed, const QString &programFolder)
+{
+    if (typed.trimmed().isEmpty())
+        return QStringLiteral("参照先データベースのファイル名を入力してください。");
+    if (TMainDM::IsServerPath(typed))
+        return {}; // only the server can tell
+    const QFileInfo file(TMainDM::ResolveDatabasePath(programFolder, typed));
+    if (file.isDir())
+        return QStringLiteral("「%1」はフォルダです。データベースのファイル名まで入力してください。")
+            .arg(QDir::toNativeSeparators(file.filePath()));
+    if (!QFileInfo(file.absolutePath()).isDir())
+        return QStringLiteral("フォルダがありません: %1\n既にあるフォルダの中のファイルを指定してください。")
+            .arg(QDir::toNativeSeparators(file.absolutePath()));
+    return {};
+}
+
 void TSetDBProForm::OkButtonClick()
 {
-    m_path = m_filenameEdit->text();
-    done(m_path != m_remembered ? QDialog::Accepted : QDialog::Rejected);
+    const QString typed = m_filenameEdit->text().trimmed();
+    if (typed == m_remembered) {
+        m_path = typed;
+        reject();
+        return;
+    }
+    if (const QString why = Refusal(typed, m_programFolder); !why.isEmpty()) {
+        messages::error(this, why);
+        m_filenameEdit->setFocus();
+        m_filenameEdit->selectAll();
+        return;
+    }
+    m_path = typed;
+    accept();
 }
 
 void TSetDBProForm::CancelButtonClick()

@@ -8,7 +8,9 @@ class QPushButton;
 class QToolButton;
 
 // Lets the user point the program at another database file. Ends with Accepted only when a
-// path different from the one handed in was saved; the path is not checked.
+// path different from the one handed in was saved. A path that cannot work is refused with a
+// message and the dialog stays open: an empty one, a folder, or a file in a folder that does
+// not exist. A relative path is taken from the program's folder and kept as typed.
 class TSetDBProForm : public QDialog
 {
     Q_OBJECT
@@ -18,6 +20,8 @@ public:
 
     // The path to start from; call before showing.
     void SetDatabaseName(const QString &path) { m_handedIn = path; }
+    // The program's folder, from which a relative path is taken.
+    void SetProgramFolder(const QString &folder) { m_programFolder = folder; }
     // The path saved with 保存.
     const QString &DatabaseName() const { return m_path; }
 
@@ -27,6 +31,9 @@ public:
     QPushButton *CancelButton() const { return m_cancelButton; }
 
     static QStringList FileFilters();
+    // Why `typed` cannot be saved as the database path (relative names taken from
+    // `programFolder`); empty when it can.
+    static QString Refusal(const QString &typed, const QString &programFolder);
 
     void FormShow();
     void BrowseButtonClick();
@@ -42,6 +49,7 @@ private:
     QPushButton *m_okButton;
     QPushButton *m_cancelButton;
     QString m_handedIn;
+    QString m_programFolder;
     QString m_remembered;
     QString m_path;
 };

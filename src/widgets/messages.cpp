@@ -63,6 +63,7 @@ QMessageBox::StandardButton show(QWidget *parent, Box box)
     if (const Hook &hook = currentHook())
         return hook(box);
     QMessageBox dialog(iconOf(box.kind), box.caption, box.text, box.buttons, parent);
+    dialog.setObjectName(QStringLiteral("MessageBox"));
     if (box.defaultButton != QMessageBox::NoButton)
         dialog.setDefaultButton(box.defaultButton);
     if (!box.detail.isEmpty()) {
@@ -101,10 +102,15 @@ QMessageBox::StandardButton confirm(QWidget *parent, const QString &text, QMessa
     return show(parent, {Kind::Confirmation, {}, text, buttons, defaultButton});
 }
 
-bool confirmDelete(QWidget *parent, const QString &text)
+bool confirmWarning(QWidget *parent, const QString &text)
 {
     return show(parent, {Kind::Warning, {}, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel})
         == QMessageBox::Yes;
+}
+
+bool confirmDelete(QWidget *parent, const QString &text)
+{
+    return confirmWarning(parent, text);
 }
 
 bool confirmDiscard(QWidget *parent, const QString &text)

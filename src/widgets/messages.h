@@ -48,7 +48,9 @@ void warning(QWidget *parent, const QString &text);
 void error(QWidget *parent, const QString &text);
 QMessageBox::StandardButton confirm(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton);
-// A warning with Yes and Cancel (Cancel the default) before something is deleted: true for Yes.
+// A warning with Yes and Cancel (Cancel the default) before something risky: true for Yes.
+bool confirmWarning(QWidget *parent, const QString &text);
+// The same warning before something is deleted.
 bool confirmDelete(QWidget *parent, const QString &text);
 // A question with OK and Cancel (Cancel the default) before an edit is thrown away: true for OK.
 bool confirmDiscard(QWidget *parent, const QString &text);

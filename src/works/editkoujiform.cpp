@@ -4,11 +4,11 @@
 #include "calendar/noxdateeditpickerform.h"
 #include "calendar/noxdateutils.h"
 #include "data/maindm.h"
-#include "widgets/cp932lengthvalidator.h"
 #include "widgets/errordisplay.h"
 #include "widgets/formplacement.h"
 #include "widgets/inputmode.h"
 #include "widgets/messages.h"
+#include "widgets/textlimit.h"
 #include "works/exchangefields.h"
 #include "works/exchangefiledialog.h"
 #include "works/exchangefileerror.h"
@@ -307,11 +307,11 @@ QWidget *TEditKoujiForm::buildWorkPanel()
 
     m_name = new QLineEdit(group);
     m_name->setObjectName(QStringLiteral("DBEdit1"));
-    m_name->setValidator(new Cp932LengthValidator(kKoujiNameBytes, m_name));
+    TextLimit::set(m_name, kKoujiNameBytes, QStringLiteral("事業の名称"));
     InputMode::set(m_name, InputMode::Japanese);
     m_address = new QLineEdit(group);
     m_address->setObjectName(QStringLiteral("DBEdit2"));
-    m_address->setValidator(new Cp932LengthValidator(kKoujiAddressBytes, m_address));
+    TextLimit::set(m_address, kKoujiAddressBytes, QStringLiteral("所在地"));
     InputMode::set(m_address, InputMode::Japanese);
 
     m_mikanryou = checkBox("MikanryouCheckBox", QStringLiteral("完了済みの工事"), group);
@@ -804,6 +804,8 @@ std::optional<WorkRow> TEditKoujiForm::collectWork()
 bool TEditKoujiForm::SaveActionExecute()
 {
     if (!isEditing())
+        return false;
+    if (!TextLimit::checkStorable(this))
         return false;
     const std::optional<WorkRow> work = collectWork();
     if (!work)

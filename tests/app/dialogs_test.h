@@ -10,10 +10,13 @@ class DialogsTest : public QObject
 private slots:
     void settingsDialogResult_data();
     void settingsDialogResult();
+    void settingsDialogRefusesPathsThatCannotWork_data();
+    void settingsDialogRefusesPathsThatCannotWork();
     void settingsDialogEnterMovesOn();
     void settingsDialogFileChooser();
-    void creationAndUpdateDialogsIgnoreEscape_data();
-    void creationAndUpdateDialogsIgnoreEscape();
+    void escapeOnTheDatabaseDialogs_data();
+    void escapeOnTheDatabaseDialogs();
+    void questionBoxSpeaksJapanese();
     void errorDisplayKeepsProgramAlive_data();
     void errorDisplayKeepsProgramAlive();
 };

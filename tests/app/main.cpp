@@ -4,6 +4,7 @@
 #include "updateprompt_test.h"
 
 #include "app/tesorinapplication.h"
+#include "widgets/translations.h"
 
 #include <QTest>
 
@@ -46,6 +47,8 @@ int main(int argc, char *argv[])
 {
     TesorinApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
+    // As the program does: the toolkit's own dialogs are under test too.
+    widgets::installQtTranslations(application);
     int status = 0;
     DialogsTest dialogs;
     MainFormTest mainForm;

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QEventLoop>
@@ -58,6 +59,9 @@ const QStringList kAllButtons = {QStringLiteral("CompanyButton"),     QStringLit
                                  QStringLiteral("PrintKaishiButton"), QStringLiteral("PrintHoukokuButton"),
                                  QStringLiteral("SettingButton"),     QStringLiteral("Help_Button"),
                                  QStringLiteral("CloseButton")};
+
+const QStringList kFreeButtons = {QStringLiteral("SettingButton"), QStringLiteral("Help_Button"),
+                                  QStringLiteral("CloseButton")};
 
 // One run of the program on a program folder: the start-up objects, the spies on the main
 // window, and the show that runs the start-up check.
@@ -372,10 +376,141 @@ void MainFormTest::unreadableDatabaseReachesErrorDisplay()
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(boxes.boxes().first().kind, messages::Kind::Error);
     QVERIFY(!boxes.texts().first().isEmpty());
-    // The program goes on.
+    // The program goes on, with nothing to work on but the settings.
     QVERIFY(run.form().isVisible());
     QCOMPARE(run.closed.count(), 0);
-    QVERIFY(button(run.form(), "SettingButton")->isEnabled());
+    QCOMPARE(enabledButtons(run.form()), kFreeButtons);
+}
+
+void MainFormTest::databaseHeldByAnotherProgram()
+{
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 10);
+    const QString path = program.file(QStringLiteral("TESORINDB.FDB"));
+    QProcess holder;
+    holder.start(testsupport::binDir() + QStringLiteral("/tesorin_holddb"), {path});
+    QVERIFY(holder.waitForStarted());
+    QVERIFY(holder.waitForReadyRead(60000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("attached"));
+    MessageScript boxes;
+    ModalDriver driver;
+
+    Run run(program.exeDir());
+    run.start();
+
+    // Said once: the Japanese lead first, the engine's own words after it as detail.
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().first().kind, messages::Kind::Error);
+    const QStringList lines = boxes.texts().first().split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() >= 3, qPrintable(boxes.texts().first()));
+    QCOMPARE(lines.at(0), QStringLiteral("データベースを開けません: ") + path);
+    QVERIFY2(lines.at(1).at(0).unicode() > 0x7f, qPrintable(lines.at(1))); // Japanese, not the engine's English
+    // Only the settings, help and exit stay usable, idle turn after idle turn.
+    QCOMPARE(enabledButtons(run.form()), kFreeButtons);
+    idleTurn();
+    QCOMPARE(enabledButtons(run.form()), kFreeButtons);
+    // No editor opens on the closed connection, however it is asked for.
+    button(run.form(), "CompanyButton")->click();
+    run.form().CompanyButtonClick();
+    run.form().UserButtonClick();
+    run.form().KanryouKoujiButtonClick();
+    QTest::qWait(50);
+    QVERIFY2(driver.seen().isEmpty(), qPrintable(driver.seen().join(QLatin1Char(','))));
+    QCOMPARE(boxes.boxes().size(), 1);
+    QVERIFY(run.form().isVisible());
+    QCOMPARE(run.posted.count(), 1);
+
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(holder.exitCode(), 0);
+}
+
+void MainFormTest::closingTheCreationDialogEndsTheProgram()
+{
+    testsupport::ProgramFolder program;
+    MessageScript boxes;
+    ModalDriver driver;
+    bool closedByEscape = false;
+    driver.on(QStringLiteral("CreateDBForm"), [&](QDialog *d) {
+        QTest::keyClick(d, Qt::Key_Escape);
+        closedByEscape = !d->isVisible();
+        if (!closedByEscape)
+            d->done(QDialog::Rejected); // the test's way out
+    });
+
+    Run run(program.exeDir());
+    run.start();
+
+    QCOMPARE(driver.seen(), QStringList{QStringLiteral("CreateDBForm")});
+    QVERIFY(closedByEscape);
+    QTRY_COMPARE(run.closed.count(), 1);
+    QVERIFY(!run.form().isVisible());
+    QVERIFY(boxes.boxes().isEmpty());
+    QVERIFY(!QFile::exists(program.file(QStringLiteral("TESORINDB.FDB"))));
+    QCOMPARE(run.posted.count(), 0);
+}
+
+void MainFormTest::creationFailureNamesTheFolderAndSaysWhatToDo()
+{
+    testsupport::ProgramFolder program;
+    // Written by hand: a folder that does not exist, relative to the program's folder.
+    IniFile ini(program.file(QStringLiteral("Tesorin.ini")));
+    ini.setValue(QStringLiteral("Config"), QStringLiteral("DatabaseName"), QStringLiteral("other/NEWDB.FDB"));
+    QVERIFY(ini.save());
+    MessageScript boxes;
+    ModalDriver driver;
+    bool stayedOpen = false;
+    bool closedByButton = false;
+    driver.on(QStringLiteral("CreateDBForm"), [&](QDialog *d) {
+        d->findChild<QPushButton *>(QStringLiteral("DBCreate_Button"))->click();
+        stayedOpen = d->isVisible();
+        d->close(); // the window's close button
+        closedByButton = !d->isVisible();
+        if (!closedByButton)
+            d->done(QDialog::Rejected); // the test's way out
+    });
+
+    Run run(program.exeDir());
+    run.start();
+
+    QVERIFY(stayedOpen);
+    QVERIFY(closedByButton);
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().first().kind, messages::Kind::Error);
+    const QString text = boxes.texts().first();
+    QVERIFY2(text.startsWith(QStringLiteral("データベースを作成できませんでした。")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("フォルダがありません: ") + program.file(QStringLiteral("other"))), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("行目")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("［実行］")) && text.contains(QStringLiteral("閉じると、プログラムを終了します")),
+             qPrintable(text));
+    QTRY_COMPARE(run.closed.count(), 1);
+    QVERIFY(!QDir(program.file(QStringLiteral("other"))).exists());
+}
+
+void MainFormTest::relativeDatabasePathIsTakenFromTheProgramFolder()
+{
+    testsupport::ProgramFolder program;
+    QVERIFY(QDir(program.exeDir()).mkdir(QStringLiteral("data")));
+    IniFile ini(program.file(QStringLiteral("Tesorin.ini")));
+    ini.setValue(QStringLiteral("Config"), QStringLiteral("DatabaseName"), QStringLiteral("data/MY.FDB"));
+    QVERIFY(ini.save());
+    MessageScript boxes;
+    ModalDriver driver;
+    driver.on(QStringLiteral("CreateDBForm"), [](QDialog *d) {
+        d->findChild<QCheckBox *>(QStringLiteral("UseSampleCheckBox"))->setChecked(false);
+        d->findChild<QPushButton *>(QStringLiteral("DBCreate_Button"))->click();
+    });
+
+    Run run(program.exeDir());
+    run.start();
+
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("データベースを作成しました")});
+    QVERIFY(QFile::exists(program.file(QStringLiteral("data/MY.FDB"))));
+    QVERIFY(!QFile::exists(m_cwd->file(QStringLiteral("data/MY.FDB"))));
+    QVERIFY(MainDM->ConnectionOpen());
+    QCOMPARE(MainDM->DatabaseName(), QStringLiteral("data/MY.FDB"));
+    QCOMPARE(MainDM->GetDBVersion(), 10);
+    QCOMPARE(enabledButtons(run.form()), kAllButtons);
 }
 
 void MainFormTest::settingsSamePathChangesNothing()
@@ -427,6 +562,44 @@ void MainFormTest::settingsOtherPathAsksForRestart()
     ini.load();
     QCOMPARE(ini.value(QStringLiteral("Config"), QStringLiteral("DatabaseName")), other);
     QCOMPARE(MainDM->DatabaseName(), other);
+}
+
+void MainFormTest::settingsRefusesABadPathAndKeepsARelativeOneAsTyped()
+{
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 10);
+    QVERIFY(QDir(program.exeDir()).mkdir(QStringLiteral("sub")));
+    Run run(program.exeDir());
+    run.start();
+    MessageScript boxes;
+    ModalDriver driver;
+    bool stayedOpen = false;
+    driver.on(QStringLiteral("SetDBProForm"), [&](QDialog *d) {
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("JvFilenameEdit1"));
+        auto *save = d->findChild<QPushButton *>(QStringLiteral("OkButton"));
+        for (const QString &bad : {QString(), QStringLiteral("other/NEWDB.FDB")}) {
+            edit->setText(bad);
+            save->click();
+            stayedOpen = d->isVisible();
+            if (!stayedOpen)
+                return;
+        }
+        edit->setText(QStringLiteral("sub/NEWDB.FDB"));
+        save->click();
+    });
+
+    button(run.form(), "SettingButton")->click();
+
+    QVERIFY(stayedOpen);
+    QCOMPARE(boxes.boxes().size(), 3);
+    QVERIFY2(boxes.texts().at(0).contains(QStringLiteral("ファイル名を入力してください")), qPrintable(boxes.texts().at(0)));
+    QVERIFY2(boxes.texts().at(1).contains(program.file(QStringLiteral("other"))), qPrintable(boxes.texts().at(1)));
+    QCOMPARE(boxes.texts().at(2), kRestart);
+    QCOMPARE(run.closed.count(), 1);
+    IniFile ini(program.file(QStringLiteral("Tesorin.ini")));
+    ini.load();
+    QCOMPARE(ini.value(QStringLiteral("Config"), QStringLiteral("DatabaseName")), QStringLiteral("sub/NEWDB.FDB"));
+    QCOMPARE(MainDM->DatabasePath(), program.file(QStringLiteral("sub/NEWDB.FDB")));
 }
 
 void MainFormTest::escapeClosesMainWindow()

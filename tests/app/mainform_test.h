@@ -27,8 +27,13 @@ private slots:
     void newerDatabaseAllowsOnlySettingsHelpExit();
     void idleFollowsDatabaseUsable();
     void unreadableDatabaseReachesErrorDisplay();
+    void databaseHeldByAnotherProgram();
+    void closingTheCreationDialogEndsTheProgram();
+    void creationFailureNamesTheFolderAndSaysWhatToDo();
+    void relativeDatabasePathIsTakenFromTheProgramFolder();
     void settingsSamePathChangesNothing();
     void settingsOtherPathAsksForRestart();
+    void settingsRefusesABadPathAndKeepsARelativeOneAsTyped();
     void escapeClosesMainWindow();
     void positionKeptInFormIni();
     void companyButtonOpensCompanyEditor();

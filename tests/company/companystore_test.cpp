@@ -210,6 +210,22 @@ TEST(CompanyStore, DeleteRemovesTheWorksOfItsNumbersAndNothingElse)
     EXPECT_EQ(storeOf(db.dm()).loadCompanies().first().compId, keptId);
 }
 
+TEST(CompanyStore, CompaniesWithACodeLeaveOutTheOneAsked)
+{
+    testsupport::TestDb db;
+    CompanyStore store = storeOf(db.dm());
+    CompanyStore::RouhoRows numbers{};
+    const int first = store.insertCompany(namedCompany(QStringLiteral("一号建設"), 1), numbers);
+    const int second = store.insertCompany(namedCompany(QStringLiteral("二号建設"), 1), numbers);
+    store.insertCompany(namedCompany(QStringLiteral("三号建設"), 3), numbers);
+
+    EXPECT_EQ(store.companiesWithCode(1, 0), (QStringList{QStringLiteral("一号建設"), QStringLiteral("二号建設")}));
+    EXPECT_EQ(store.companiesWithCode(1, first), QStringList{QStringLiteral("二号建設")});
+    EXPECT_EQ(store.companiesWithCode(1, second), QStringList{QStringLiteral("一号建設")});
+    EXPECT_EQ(store.companiesWithCode(3, 0), QStringList{QStringLiteral("三号建設")});
+    EXPECT_TRUE(store.companiesWithCode(2, 0).isEmpty());
+}
+
 TEST(CompanyStore, MeritRateTexts)
 {
     struct Case {
@@ -389,6 +405,7 @@ TEST(CompanyFormState, EnablingFollowsTheListState)
         EXPECT_EQ(s.listEnabled, c.list);
         EXPECT_EQ(s.fieldsEditable, c.editable);
         EXPECT_EQ(s.gridEnabled, c.editable);
+        EXPECT_EQ(s.closeAsks, c.editable); // only typed input is thrown away by closing
     }
 }
 

@@ -6,6 +6,7 @@
 #include "testdb.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using companytest::count;
@@ -85,6 +87,18 @@ private slots:
     void inputMethodFollowsTheBox();
     void enterMovesTheFocus();
     void closingWhileEditingAsks();
+    void unstorableCharacterIsNamedByItsCaption_data();
+    void unstorableCharacterIsNamedByItsCaption();
+    void pastedTextOverTheLimitIsRefusedAndSaid_data();
+    void pastedTextOverTheLimitIsRefusedAndSaid();
+    void spaceTogglesMeritUseInTheGrid();
+    void rateOutsideItsRangeIsRefused_data();
+    void rateOutsideItsRangeIsRefused();
+    void blankOrDuplicateCompanyAsksBeforeSaving_data();
+    void blankOrDuplicateCompanyAsksBeforeSaving();
+    void insertStartsAtTheCodeOnTheCompanyTab();
+    void everyActionFollowsTheEnablingRule_data();
+    void everyActionFollowsTheEnablingRule();
 };
 
 void EditCompanyFormTest::showsTheWindowAsBuilt()
@@ -372,25 +386,35 @@ void EditCompanyFormTest::textBoxesLimitTheirBytes()
 {
     Fixture f(false);
     f.click(QStringLiteral("InsertButton"));
+    // Each character that does not fit is refused with a word, never silently.
     QLineEdit *name = f.edit(QStringLiteral("COMP_NAME")); // 40 bytes
     companytest::typeText(name, QString(21, QChar(0x3042)));
     QCOMPARE(name->text(), QString(20, QChar(0x3042)));
+    QCOMPARE(f.messages.seen.size(), 1);
+    QVERIFY2(f.messages.lastText().startsWith(QStringLiteral("会社名は40バイト")), qPrintable(f.messages.lastText()));
 
     QLineEdit *daihyou = f.edit(QStringLiteral("DAIHYOU_NAME")); // 20 bytes
     companytest::commitText(daihyou, QString(11, QChar(0x5C71)));
     QCOMPARE(daihyou->text(), QString());
+    QCOMPARE(f.messages.seen.size(), 2);
+    QVERIFY2(f.messages.lastText().startsWith(QStringLiteral("事業主氏名は20バイト（全角10文字")), qPrintable(f.messages.lastText()));
     companytest::commitText(daihyou, QString(10, QChar(0x5C71)));
     QCOMPARE(daihyou->text(), QString(10, QChar(0x5C71)));
 
     QLineEdit *eda = f.eda(1); // 10 bytes
     QTest::keyClicks(eda, QStringLiteral("12345678901"));
     QCOMPARE(eda->text(), QStringLiteral("1234567890"));
+    QCOMPARE(f.messages.seen.size(), 3);
 
     QLineEdit *code = f.child<QLineEdit>(QStringLiteral("E_COMP_CODE"));
     QTest::keyClicks(code, QStringLiteral("12a345"));
     QCOMPARE(code->text(), QStringLiteral("1234"));
+    QCOMPARE(f.messages.seen.size(), 3);
+    for (const messages::Box &box : std::as_const(f.messages.seen))
+        QCOMPARE(box.kind, messages::Kind::Error);
 
     // what fits is saved as typed
+    f.messages.seen.clear();
     f.click(QStringLiteral("SaveButton"));
     QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
     QCOMPARE(scalar(f.db.dm(), QStringLiteral("select COMP_NAME from M_COMPANY")).toString(), QString(20, QChar(0x3042)));
@@ -476,6 +500,277 @@ void EditCompanyFormTest::closingWhileEditingAsks()
     f.click(QStringLiteral("CloseButton"));
     QCOMPARE(f.messages.seen.size(), 2);
     QVERIFY(!f.form.isVisible());
+}
+
+void EditCompanyFormTest::unstorableCharacterIsNamedByItsCaption_data()
+{
+    QTest::addColumn<QString>("box");     // objectName
+    QTest::addColumn<QString>("caption"); // what the message must call it
+    QTest::addColumn<QString>("page");    // the tab that must come to the front
+    QTest::newRow("会社名略称") << "E_COMP_ABBREV" << "会社名略称" << "CompanyTab";
+    QTest::newRow("事業主氏名") << "E_DAIHYOU_NAME" << "事業主氏名" << "DaihyouTab";
+    QTest::newRow("枝番号, row 3") << "ROU_EDANUM_3" << "枝番号（3行目）" << "RouhoTab";
+}
+
+void EditCompanyFormTest::unstorableCharacterIsNamedByItsCaption()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, caption);
+    QFETCH(QString, page);
+    Fixture f(true);
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    f.click(QStringLiteral("EditButton"));
+    auto *pages = f.child<QTabWidget>(QStringLiteral("PageControl1"));
+    pages->setCurrentIndex((pages->indexOf(f.child<QWidget>(page)) + 1) % pages->count()); // another tab
+    QLineEdit *edit = f.child<QLineEdit>(box);
+    edit->setText(QStringLiteral("한"));
+    f.click(QStringLiteral("SaveButton"));
+
+    QCOMPARE(f.messages.seen.size(), 1);
+    QCOMPARE(f.messages.seen.first().kind, messages::Kind::Error);
+    const QString text = f.messages.lastText();
+    QVERIFY2(text.contains(caption), qPrintable(text));
+    QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[A-Z]{2,}_[A-Z]"))), qPrintable(text)); // no column name
+    QVERIFY2(text.contains(QStringLiteral("한")), qPrintable(text));
+    QCOMPARE(f.form.state(), ListState::Edit);
+    QCOMPARE(pages->currentWidget()->objectName(), page);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->text(), QStringLiteral("한"));
+}
+
+void EditCompanyFormTest::pastedTextOverTheLimitIsRefusedAndSaid_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("limit"); // what the message must say
+    QTest::newRow("会社名, 33 full-width") << "E_COMP_NAME" << QString(33, QChar(0x5EFA)) << "会社名は40バイト（全角20文字、半角40文字）";
+    QTest::newRow("郵便番号, 17 half-width") << "E_COMP_ZIP" << QString(17, QLatin1Char('1')) << "郵便番号は16バイト（全角8文字、半角16文字）";
+    QTest::newRow("基幹番号, row 2") << "ROU_KIKANNUM_2" << QString(21, QLatin1Char('9')) << "基幹番号（2行目）は20バイト";
+}
+
+void EditCompanyFormTest::pastedTextOverTheLimitIsRefusedAndSaid()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, pasted);
+    QFETCH(QString, limit);
+    Fixture f(false);
+    f.click(QStringLiteral("InsertButton"));
+    QLineEdit *edit = f.child<QLineEdit>(box);
+    QApplication::clipboard()->setText(pasted);
+    edit->paste();
+    QCOMPARE(edit->text(), QString());
+    QCOMPARE(f.messages.seen.size(), 1);
+    QCOMPARE(f.messages.seen.first().kind, messages::Kind::Error);
+    QVERIFY2(f.messages.lastText().startsWith(limit), qPrintable(f.messages.lastText()));
+
+    // what fits goes in without a word
+    QApplication::clipboard()->setText(pasted.left(pasted.size() / 2));
+    edit->paste();
+    QCOMPARE(edit->text(), pasted.left(pasted.size() / 2));
+    QCOMPARE(f.messages.seen.size(), 1);
+}
+
+void EditCompanyFormTest::spaceTogglesMeritUseInTheGrid()
+{
+    Fixture f(true);
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    f.click(QStringLiteral("EditButton"));
+    f.child<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentWidget(f.child<QWidget>(QStringLiteral("RouhoTab")));
+    // Reached by the keyboard: Enter down the branch column goes on to the tick column.
+    f.eda(4)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f.merit(1));
+    const bool before = f.merit(1)->isChecked();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(f.merit(1)->isChecked(), !before);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(f.merit(1)->isChecked(), before);
+    // and by Tab from the branch number of the same row
+    f.eda(2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.merit(2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(f.merit(2)->isChecked());
+    f.click(QStringLiteral("SaveButton"));
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+    QCOMPARE(scalar(f.db.dm(), QStringLiteral("select MERIT_USE from M_ROUHO where ROU_ID = :ID"),
+                    {{QStringLiteral("ID"), f.form.rouIds()[1]}})
+                 .toString(),
+             QStringLiteral("T"));
+}
+
+void EditCompanyFormTest::rateOutsideItsRangeIsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("1e3") << "1e3" << false << 0.0;
+    QTest::newRow("41") << "41" << false << 0.0;
+    QTest::newRow("-40.5") << "-40.5" << false << 0.0;
+    QTest::newRow("1000") << "1000" << false << 0.0;
+    QTest::newRow("40") << "40" << true << 40.0;
+    QTest::newRow("-40") << "-40" << true << -40.0;
+    QTest::newRow("12.5") << "12.5" << true << 12.5;
+}
+
+void EditCompanyFormTest::rateOutsideItsRangeIsRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(double, stored);
+    Fixture f(false);
+    f.click(QStringLiteral("InsertButton"));
+    companytest::typeText(f.edit(QStringLiteral("COMP_NAME")), QStringLiteral("率確認建設"));
+    f.rate(3)->setEditText(QString());
+    QTest::keyClicks(f.rate(3)->lineEdit(), typed);
+    f.click(QStringLiteral("SaveButton"));
+    if (accepted) {
+        QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+        QCOMPARE(scalar(f.db.dm(), QStringLiteral("select MERIT_RATE from M_ROUHO where ROU_ORDER = 3")).toDouble(), stored);
+        return;
+    }
+    QCOMPARE(f.messages.seen.size(), 1);
+    QCOMPARE(f.messages.seen.first().kind, messages::Kind::Error);
+    const QString text = f.messages.lastText();
+    QVERIFY2(text.contains(QStringLiteral("-40")) && text.contains(QStringLiteral("40")) && text.contains(QStringLiteral("3行目")),
+             qPrintable(text));
+    QCOMPARE(f.form.state(), ListState::Insert);
+    QCOMPARE(f.rate(3)->currentText(), typed);
+    QCOMPARE(f.companies(), 0);
+}
+
+namespace {
+const QString blank = QStringLiteral("会社名が入力されていません");
+const QString taken = QStringLiteral("会社コード 1 は「株式会社髙橋工務店」でも使われています");
+}
+
+void EditCompanyFormTest::blankOrDuplicateCompanyAsksBeforeSaving_data()
+{
+    QTest::addColumn<bool>("insert"); // a new company, or company code 2 edited
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("said"); // what the question must mention; empty: no question
+    QTest::newRow("new, blank") << true << QString() << QString() << QStringList{blank};
+    QTest::newRow("new, code of another") << true << "1" << "新規建設" << QStringList{taken};
+    QTest::newRow("new, both") << true << "1" << QString() << QStringList{blank, taken};
+    QTest::newRow("new, fine") << true << "9" << "新規建設" << QStringList{};
+    QTest::newRow("edit, own code kept") << false << "2" << "㈱山田建設" << QStringList{};
+    QTest::newRow("edit, code of another") << false << "1" << "㈱山田建設" << QStringList{taken};
+    QTest::newRow("edit, name cleared") << false << "2" << QString() << QStringList{blank};
+}
+
+void EditCompanyFormTest::blankOrDuplicateCompanyAsksBeforeSaving()
+{
+    QFETCH(bool, insert);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QStringList, said);
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Yes}) {
+        Fixture f(true);
+        if (insert) {
+            f.click(QStringLiteral("InsertButton"));
+        } else {
+            f.selectRow(1); // ㈱山田建設, code 2
+            f.click(QStringLiteral("EditButton"));
+        }
+        f.edit(QStringLiteral("COMP_CODE"))->setText(code);
+        f.edit(QStringLiteral("COMP_NAME"))->setText(name);
+        QTest::keyClicks(f.kikan(4), QStringLiteral("13101599999"));
+        f.messages.answers << answer;
+        f.click(QStringLiteral("SaveButton"));
+
+        if (said.isEmpty()) {
+            QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+            QCOMPARE(f.form.state(), ListState::Browse);
+            QCOMPARE(count(f.db.dm(), QStringLiteral("select count(*) from M_ROUHO where ROU_KIKANNUM = '13101599999'")), 1);
+            return; // the answer plays no part
+        }
+        QCOMPARE(f.messages.seen.size(), 1);
+        const messages::Box &box = f.messages.seen.first();
+        QCOMPARE(box.kind, messages::Kind::Warning);
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::Cancel);
+        for (const QString &part : said)
+            QVERIFY2(box.text.contains(part), qPrintable(box.text));
+        if (said.size() == 1)
+            QVERIFY2(!box.text.contains(said.first() == taken ? blank : taken), qPrintable(box.text));
+        const int saved = count(f.db.dm(), QStringLiteral("select count(*) from M_ROUHO where ROU_KIKANNUM = '13101599999'"));
+        if (answer == QMessageBox::Cancel) {
+            QCOMPARE(f.form.state(), insert ? ListState::Insert : ListState::Edit);
+            QCOMPARE(f.edit(QStringLiteral("COMP_CODE"))->text(), code);
+            QCOMPARE(f.edit(QStringLiteral("COMP_NAME"))->text(), name);
+            QCOMPARE(f.kikan(4)->text(), QStringLiteral("13101599999"));
+            QCOMPARE(saved, 0);
+            QCOMPARE(f.companies(), 4);
+        } else {
+            QCOMPARE(f.form.state(), ListState::Browse);
+            QCOMPARE(saved, 1);
+            QCOMPARE(f.companies(), insert ? 5 : 4);
+        }
+    }
+}
+
+void EditCompanyFormTest::insertStartsAtTheCodeOnTheCompanyTab()
+{
+    Fixture f(true);
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    auto *pages = f.child<QTabWidget>(QStringLiteral("PageControl1"));
+    for (const QString &tab : {QStringLiteral("RouhoTab"), QStringLiteral("DaihyouTab")}) {
+        pages->setCurrentWidget(f.child<QWidget>(tab));
+        f.click(QStringLiteral("InsertButton"));
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("CompanyTab"));
+        QCOMPARE(QApplication::focusWidget(), f.edit(QStringLiteral("COMP_CODE")));
+        f.click(QStringLiteral("CancelButton"));
+    }
+    // 編集 starts on the tab the user is looking at
+    pages->setCurrentWidget(f.child<QWidget>(QStringLiteral("DaihyouTab")));
+    f.click(QStringLiteral("EditButton"));
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("DaihyouTab"));
+    QCOMPARE(QApplication::focusWidget(), f.edit(QStringLiteral("DAIHYOU_NAME")));
+}
+
+void EditCompanyFormTest::everyActionFollowsTheEnablingRule_data()
+{
+    // Each action run directly (a shortcut or a script reaches it without its button): when
+    // its button is greyed it must leave the window exactly as it was.
+    QTest::addColumn<bool>("sample");
+    QTest::addColumn<QString>("before"); // button clicked first
+    QTest::addColumn<QString>("action");
+    QTest::newRow("save in browse") << true << QString() << "SaveButton";
+    QTest::newRow("cancel in browse") << true << QString() << "CancelButton";
+    QTest::newRow("insert while editing") << true << "EditButton" << "InsertButton";
+    QTest::newRow("edit while inserting") << true << "InsertButton" << "EditButton";
+    QTest::newRow("delete while editing") << true << "EditButton" << "DeleteButton";
+    QTest::newRow("edit, no company") << false << QString() << "EditButton";
+    QTest::newRow("delete, no company") << false << QString() << "DeleteButton";
+}
+
+void EditCompanyFormTest::everyActionFollowsTheEnablingRule()
+{
+    QFETCH(bool, sample);
+    QFETCH(QString, before);
+    QFETCH(QString, action);
+    Fixture f(sample);
+    if (!before.isEmpty())
+        f.click(before);
+    QVERIFY(!f.child<QPushButton>(action)->isEnabled());
+    const ListState state = f.form.state();
+    f.edit(QStringLiteral("COMP_NAME"))->setText(QStringLiteral("入力中"));
+    f.messages.answers << QMessageBox::Yes;
+    const QMap<QString, std::function<void()>> run = {
+        {QStringLiteral("InsertButton"), [&] { f.form.InsertActionExecute(); }},
+        {QStringLiteral("EditButton"), [&] { f.form.EditActionExecute(); }},
+        {QStringLiteral("SaveButton"), [&] { f.form.SaveActionExecute(); }},
+        {QStringLiteral("CancelButton"), [&] { f.form.CancelActionExecute(); }},
+        {QStringLiteral("DeleteButton"), [&] { f.form.DeleteActionExecute(); }},
+    };
+    run.value(action)();
+    QCOMPARE(f.form.state(), state);
+    QCOMPARE(f.edit(QStringLiteral("COMP_NAME"))->text(), QStringLiteral("入力中"));
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+    QCOMPARE(f.companies(), sample ? 4 : 0);
 }
 
 QTEST_MAIN(EditCompanyFormTest)

@@ -4,6 +4,7 @@
 #include "company/edituserform.h"
 #include "testdb.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -51,6 +52,10 @@ private slots:
     void cancelOnAnEmptyDatabaseLeavesNoRow();
     void refusedSaveKeepsTheWindowAndInput();
     void enterWalksTheBoxesWithoutSaving();
+    void enterOnAFocusedButtonPressesIt_data();
+    void enterOnAFocusedButtonPressesIt();
+    void unstorableCharacterIsNamedByItsCaption();
+    void pastedTextOverTheLimitIsRefusedAndSaid();
 };
 
 void EditUserFormTest::showsFiveBoxesOnOneTab()
@@ -172,6 +177,69 @@ void EditUserFormTest::enterWalksTheBoxesWithoutSaving()
                                   QStringLiteral("E_Tesorin_Memo"), QStringLiteral("SaveButton")}));
     QVERIFY(f.form.isVisible());
     QCOMPARE(f.users(), 0);
+}
+
+void EditUserFormTest::enterOnAFocusedButtonPressesIt_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("users");
+    QTest::newRow("保存") << "SaveButton" << 1;
+    QTest::newRow("ｷｬﾝｾﾙ") << "CancelButton" << 0;
+}
+
+void EditUserFormTest::enterOnAFocusedButtonPressesIt()
+{
+    QFETCH(QString, button);
+    QFETCH(int, users);
+    Fixture f;
+    f.form.show();
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    companytest::typeText(f.box("E_Name"), QStringLiteral("佐藤"));
+    // Enter walks the boxes to 保存, as a user does, and on to ｷｬﾝｾﾙ by Tab
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (button == QLatin1String("CancelButton"))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), button);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!f.form.isVisible());
+    QCOMPARE(f.form.result(), users ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(f.users(), users);
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+}
+
+void EditUserFormTest::unstorableCharacterIsNamedByItsCaption()
+{
+    Fixture f;
+    f.form.show();
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    f.box("E_Name")->setText(QStringLiteral("金한"));
+    f.box("E_Tel")->setFocus();
+    f.click("SaveButton");
+    QCOMPARE(f.messages.seen.size(), 1);
+    QCOMPARE(f.messages.seen.first().kind, messages::Kind::Error);
+    const QString text = f.messages.lastText();
+    QVERIFY2(text.contains(QStringLiteral("氏名")) && text.contains(QStringLiteral("한")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("NAME")), qPrintable(text));
+    QVERIFY(f.form.isVisible());
+    QCOMPARE(QApplication::focusWidget(), f.box("E_Name"));
+    QCOMPARE(f.users(), 0);
+}
+
+void EditUserFormTest::pastedTextOverTheLimitIsRefusedAndSaid()
+{
+    Fixture f;
+    f.form.show();
+    QApplication::clipboard()->setText(QString(21, QChar(0x5C71))); // 42 bytes
+    f.box("E_Tesorin_Memo")->paste();
+    QCOMPARE(f.box("E_Tesorin_Memo")->text(), QString());
+    QCOMPARE(f.messages.seen.size(), 1);
+    QCOMPARE(f.messages.seen.first().kind, messages::Kind::Error);
+    QVERIFY2(f.messages.lastText().startsWith(
+                 QStringLiteral("提出代行者・事務代理者は40バイト（全角20文字、半角40文字）までです。")),
+             qPrintable(f.messages.lastText()));
 }
 
 QTEST_MAIN(EditUserFormTest)

@@ -96,6 +96,53 @@ TEST(CreateDatabase, CreationScriptQuotesThePath)
                                     "PAGE_SIZE 4096 DEFAULT CHARACTER SET NONE"));
 }
 
+TEST(CreateDatabase, PlaceIsCheckedInPlainWords)
+{
+    testsupport::TempFolder folder;
+    QFile existing(folder.file(QStringLiteral("OLD.FDB")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    struct Case {
+        const char *name;
+        QString path;
+        QString said; // empty: the place is fine
+    };
+    const Case cases[] = {
+        {"new file in an existing folder", folder.file(QStringLiteral("NEW.FDB")), QString()},
+        {"file exists", folder.file(QStringLiteral("OLD.FDB")), u("同じ名前のファイルが既にあります: ") + folder.file(QStringLiteral("OLD.FDB"))},
+        {"folder missing", folder.file(QStringLiteral("other/NEW.FDB")), u("データベースを作るフォルダがありません: ") + folder.file(QStringLiteral("other"))},
+        {"server path", QStringLiteral("dbhost:/srv/NEW.FDB"), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString said;
+        try {
+            dbsetup::CheckCreationPlace(c.path);
+        } catch (const fb::Error &e) {
+            said = e.message();
+        }
+        EXPECT_EQ(said, c.said);
+    }
+}
+
+TEST(CreateDatabase, FailedScriptLeavesNoHalfBuiltFileSoTheNextAttemptWorks)
+{
+    ProgramFolder program;
+    program.copyScripts();
+    const QString script = program.file(QStringLiteral("sql/create_DB.sql"));
+    ASSERT_TRUE(QFile::rename(script, script + QStringLiteral(".away")));
+    TMainDM dm(program.exeDir());
+    EXPECT_THROW(dbsetup::CreateDatabase(dm, false), fb::ScriptFileError);
+    EXPECT_FALSE(QFile::exists(dm.DatabasePath()));
+    EXPECT_FALSE(dm.IBDatabase().isAttached());
+
+    ASSERT_TRUE(QFile::rename(script + QStringLiteral(".away"), script));
+    dbsetup::CreateDatabase(dm, false);
+    dm.ApplyDatabaseName();
+    dm.SetConnected(true);
+    EXPECT_EQ(dm.GetDBVersion(), 10);
+}
+
 TEST(CreateDatabase, WithAndWithoutSample)
 {
     for (bool sample : {false, true}) {

@@ -39,18 +39,54 @@ TEST(MainDM, FirstStartUsesTheDefaultFileBesideTheProgramAndWritesNothing)
     EXPECT_EQ(QDir(program.exeDir()).entryList(QDir::Files), QStringList());
 }
 
-TEST(MainDM, ConfiguredPathIsUsedVerbatim)
+TEST(MainDM, ConfiguredPathIsKeptAsTyped)
 {
     testsupport::TestDb db;
-    const QString elsewhere = db.path();
     ProgramFolder program;
-    writeAll(program.file(QStringLiteral("Tesorin.ini")),
-             QStringLiteral("[Other]\nKey=1\n[Config]\nDatabaseName=%1\n").arg(elsewhere).toUtf8());
     db.dm().SetConnected(false); // one process may hold the file only once
-    TMainDM dm(program.exeDir());
-    EXPECT_EQ(dm.DatabaseName(), elsewhere);
-    EXPECT_TRUE(dm.ConnectionOpen()) << dm.LastConnectError().toStdString();
-    EXPECT_EQ(dm.GetDBVersion(), 10);
+    ASSERT_TRUE(QFile::copy(db.path(), program.file(QStringLiteral("COPY.FDB"))));
+    struct Case {
+        const char *name;
+        QString configured;
+        QString used; // the file the connection opens
+    };
+    const Case cases[] = {
+        {"full path elsewhere", db.path(), db.path()},
+        {"relative name: beside the program", QStringLiteral("COPY.FDB"), program.file(QStringLiteral("COPY.FDB"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(program.file(QStringLiteral("Tesorin.ini")),
+                 QStringLiteral("[Other]\nKey=1\n[Config]\nDatabaseName=%1\n").arg(c.configured).toUtf8());
+        TMainDM dm(program.exeDir());
+        EXPECT_EQ(dm.DatabaseName(), c.configured);
+        EXPECT_EQ(dm.DatabasePath(), c.used);
+        EXPECT_TRUE(dm.ConnectionOpen()) << dm.LastConnectError().toStdString();
+        EXPECT_EQ(dm.GetDBVersion(), 10);
+    }
+}
+
+TEST(MainDM, RelativeDatabaseNameIsTakenFromTheProgramFolder)
+{
+    struct Case {
+        const char *name;
+        QString configured;
+        QString used;
+    };
+    const QString exe = QStringLiteral("/opt/tesorin");
+    const Case cases[] = {
+        {"file name only", QStringLiteral("MY.FDB"), QStringLiteral("/opt/tesorin/MY.FDB")},
+        {"sub folder", QStringLiteral("data/MY.FDB"), QStringLiteral("/opt/tesorin/data/MY.FDB")},
+        {"dot dot", QStringLiteral("../shared/MY.FDB"), QStringLiteral("/opt/shared/MY.FDB")},
+        {"full path", QStringLiteral("/srv/MY.FDB"), QStringLiteral("/srv/MY.FDB")},
+        {"server path", QStringLiteral("dbhost:/srv/MY.FDB"), QStringLiteral("dbhost:/srv/MY.FDB")},
+        {"server and port", QStringLiteral("dbhost/3051:MY.FDB"), QStringLiteral("dbhost/3051:MY.FDB")},
+        {"empty", QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TMainDM::ResolveDatabasePath(exe, c.configured), c.used);
+    }
 }
 
 TEST(MainDM, OptionSwitches)
