@@ -1,6 +1,7 @@
 #include "cli/clicontext.h"
 
 #include "cli/cliargs.h"
+#include "cli/reportprint.h"
 
 #include "calendar/datevalue.h"
 #include "calendar/noxdateutils.h"
@@ -15,6 +16,7 @@
 #include "print/reportparticularsstore.h"
 #include "reports/ippankyoshutsukin.h"
 #include "reports/reportbuilder.h"
+#include "reports/reportclipboard.h"
 #include "reports/reportfields.h"
 #include "reports/reportjson.h"
 #include "reports/reportmessages.h"
@@ -197,17 +199,22 @@ int report(CliContext &c)
     const QCommandLineOption noMotoukeOpt(QStringLiteral("no-motouke"), QStringLiteral("工事がないとき元請実績なしの行を作らない"));
     const QCommandLineOption rateOpt(QStringLiteral("contribution-rate"), QStringLiteral("平成25年度の一般拠出金率 0.02 または 0.05"), QStringLiteral("RATE"));
     const QCommandLineOption jsonOpt(QStringLiteral("json"), QStringLiteral("JSON を書き出すファイル（- で標準出力）"), QStringLiteral("FILE"));
+    const QCommandLineOption clipboardOpt(QStringLiteral("clipboard-text"),
+                                          QStringLiteral("クリップボードに送る報告書のテキスト（UTF-8、- で標準出力）"),
+                                          QStringLiteral("FILE"));
 
     const PrintOptions printOpts;
 
     QCommandLineParser parser;
     parseArgs(parser, QStringLiteral("report"), c.args,
-              numberOpts.all() + QList<QCommandLineOption>{yearOpt, mergeOpt, noMotoukeOpt, rateOpt, jsonOpt} + printOpts.all());
+              numberOpts.all() + QList<QCommandLineOption>{yearOpt, mergeOpt, noMotoukeOpt, rateOpt, jsonOpt, clipboardOpt} + printOpts.all());
     numberOpts.check(parser);
     printOpts.check(parser);
     if (!parser.isSet(yearOpt))
         throw CliUsageError{QStringLiteral("--year Y を指定してください。")};
     const int year = intOption(parser, yearOpt);
+    if (parser.isSet(jsonOpt) && parser.isSet(clipboardOpt) && parser.value(jsonOpt) == parser.value(clipboardOpt))
+        throw CliUsageError{QStringLiteral("--json と --clipboard-text に同じ出力先は指定できません。")};
     if (year < 2000 || year > 2099)
         throw CliUsageError{QStringLiteral("年度は 2000 から 2099 までです: %1").arg(year)};
 
@@ -243,9 +250,17 @@ int report(CliContext &c)
         return 1;
     }
 
+    if (parser.isSet(clipboardOpt)) {
+        const ReportParty party = findParty(dm, request.ROU_ID);
+        const QString text = ReportClipboard::Text(data, defaultPrintInfo(dm), party.company, party.rouho);
+        dm.RollbackIfActive();
+        if (!writeOutput(c, parser.value(clipboardOpt), text.toUtf8()))
+            return 1;
+    }
     if (!parser.isSet(printOpts.pdf)) {
         if (!parser.isSet(jsonOpt)) {
-            writeText(c.out, data);
+            if (!parser.isSet(clipboardOpt))
+                writeText(c.out, data);
             return 0;
         }
         return writeJson(c, data, parser.value(jsonOpt));
@@ -269,7 +284,7 @@ QList<CliCommand> reportCommands()
     return {
         {QStringLiteral("report"),
          QStringLiteral("report (--rou-id N | --company CODE --number ORDER) --year Y [--merge-small] [--no-motouke]\n"
-                        "         [--contribution-rate 0.02|0.05] [--json FILE|-]\n"
+                        "         [--contribution-rate 0.02|0.05] [--json FILE|-] [--clipboard-text FILE|-]\n"
                         "         [--pdf FILE [--copies 1|3] [--date YYYY-MM-DD | --no-date] [--prefecture NAME]\n"
                         "          [--creation-date YYYY-MM-DD | --no-creation-date] [--designation TEXT]]\n"
                         "                       報告書・総括表のデータと一般拠出金を表示する（--json で JSON、\n"
