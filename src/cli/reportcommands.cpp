@@ -19,6 +19,7 @@
 #include "reports/reportclipboard.h"
 #include "reports/reportfields.h"
 #include "reports/reportjson.h"
+#include "reports/reportparty.h"
 #include "reports/reportmessages.h"
 #include "reports/reportprompts.h"
 
@@ -251,8 +252,8 @@ int report(CliContext &c)
     }
 
     if (parser.isSet(clipboardOpt)) {
-        const ReportParty party = findParty(dm, request.ROU_ID);
-        const QString text = ReportClipboard::Text(data, defaultPrintInfo(dm), party.company, party.rouho);
+        const ReportParty party = ReportParty::Find(dm, request.ROU_ID);
+        const QString text = ReportClipboard::Text(data, defaultPrintInfo(dm), party);
         dm.RollbackIfActive();
         if (!writeOutput(c, parser.value(clipboardOpt), text.toUtf8()))
             return 1;

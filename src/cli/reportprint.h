@@ -1,9 +1,8 @@
 #pragma once
 
-// What the report commands need beside the figures: the company and number a report is
-// printed for, the filing details the print dialog starts with, and writing an output file.
+// What the report commands need beside the figures: the filing details the print dialog
+// starts with, and writing an output file.
 
-#include "company/companystore.h"
 #include "reports/reportprintinfo.h"
 
 #include <QByteArray>
@@ -11,15 +10,6 @@
 
 struct CliContext;
 class TMainDM;
-
-struct ReportParty
-{
-    CompanyStore::CompanyRow company;
-    CompanyStore::RouhoRow rouho;
-};
-
-// The company and number of rouId; empty rows when there is none. Throws fb::Error.
-ReportParty findParty(TMainDM &dm, int rouId);
 
 // As the print dialog opens: application and creation dates today, the consultant's
 // designation, name and telephone from M_USER, no prefecture, one copy. Throws fb::Error.

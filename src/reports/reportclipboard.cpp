@@ -142,9 +142,8 @@ void writeFooter(TKeyValueListIntf &list, const ReportPrintInfo &info, const Com
 
 } // namespace
 
-std::vector<TKeyValueListImpl> Sections(const ReportData &data, const ReportPrintInfo &info,
-                                        const CompanyStore::CompanyRow &company,
-                                        const CompanyStore::RouhoRow &rouho, std::optional<int> pageCount)
+std::vector<TKeyValueListImpl> Sections(const ReportData &data, const ReportPrintInfo &info, const ReportParty &party,
+                                        std::optional<int> pageCount)
 {
     std::vector<TKeyValueListImpl> sections;
     SectionWriter writer(data.BasicHoukoku);
@@ -153,9 +152,9 @@ std::vector<TKeyValueListImpl> Sections(const ReportData &data, const ReportPrin
         return sections;
 
     TKeyValueListImpl &first = sections.emplace_back(QStringLiteral("一括有期事業報告書"));
-    writeHeader(first, rouho);
+    writeHeader(first, party.rouho);
     writer.writeLines(first, FirstSheetLines);
-    writeFooter(first, info, company);
+    writeFooter(first, info, party.company);
     while (more(int(sections.size()))) {
         TKeyValueListImpl &next = sections.emplace_back(QStringLiteral("続紙%1").arg(sections.size()));
         writer.writeLines(next, ContinuationLines);
@@ -163,11 +162,10 @@ std::vector<TKeyValueListImpl> Sections(const ReportData &data, const ReportPrin
     return sections;
 }
 
-QString Text(const ReportData &data, const ReportPrintInfo &info, const CompanyStore::CompanyRow &company,
-             const CompanyStore::RouhoRow &rouho, std::optional<int> pageCount)
+QString Text(const ReportData &data, const ReportPrintInfo &info, const ReportParty &party, std::optional<int> pageCount)
 {
     QString text;
-    for (TKeyValueListImpl &section : Sections(data, info, company, rouho, pageCount))
+    for (TKeyValueListImpl &section : Sections(data, info, party, pageCount))
         text += section.GetText();
     return text;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cache/keyvaluelistimpl.h"
-#include "company/companystore.h"
+#include "reports/reportparty.h"
 
 #include <QString>
 
@@ -23,14 +23,13 @@ inline constexpr int ContinuationLines = 9;
 
 // The sections of data's report rows. pageCount is the sheet count of the prepared report;
 // without it the sections go on until the rows are used up, which is how the sheets break.
-std::vector<TKeyValueListImpl> Sections(const ReportData &data, const ReportPrintInfo &info,
-                                        const CompanyStore::CompanyRow &company,
-                                        const CompanyStore::RouhoRow &rouho, std::optional<int> pageCount = {});
+std::vector<TKeyValueListImpl> Sections(const ReportData &data, const ReportPrintInfo &info, const ReportParty &party,
+                                        std::optional<int> pageCount = {});
 
 // The sections rendered one after another. Throws fb::EncodingError when a text has no
 // Shift-JIS form.
-QString Text(const ReportData &data, const ReportPrintInfo &info, const CompanyStore::CompanyRow &company,
-             const CompanyStore::RouhoRow &rouho, std::optional<int> pageCount = {});
+QString Text(const ReportData &data, const ReportPrintInfo &info, const ReportParty &party,
+             std::optional<int> pageCount = {});
 
 // コピーしました
 QString CopiedMessage();

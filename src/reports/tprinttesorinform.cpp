@@ -389,18 +389,16 @@ ReportRequest TPrintTesorinForm::Request() const
     return request;
 }
 
-CompanyStore::CompanyRow TPrintTesorinForm::SelectedCompany() const
+ReportParty TPrintTesorinForm::SelectedParty() const
 {
-    const int index = m_companyBox->currentIndex();
-    return m_compId != 0 && index >= 0 && index < m_companies.size() ? m_companies.at(index) : CompanyStore::CompanyRow{};
-}
-
-CompanyStore::RouhoRow TPrintTesorinForm::SelectedRouho() const
-{
-    const int index = m_rouhoBox->currentIndex();
-    if (m_rouId == 0 || index < 0 || index >= m_rouhoEntries.size())
-        return {};
-    return m_rouhoSlots[size_t(m_rouhoEntries.at(index))];
+    ReportParty party;
+    const int company = m_companyBox->currentIndex();
+    if (m_compId != 0 && company >= 0 && company < m_companies.size())
+        party.company = m_companies.at(company);
+    const int number = m_rouhoBox->currentIndex();
+    if (m_rouId != 0 && number >= 0 && number < m_rouhoEntries.size())
+        party.rouho = m_rouhoSlots[size_t(m_rouhoEntries.at(number))];
+    return party;
 }
 
 bool TPrintTesorinForm::acceptDates()
@@ -461,7 +459,7 @@ void TPrintTesorinForm::ClipboardCopyActionExecute()
         }
         ReportBuilder::AppendNoWorksRow(report);
     }
-    const QString text = ReportClipboard::Text(report, PrintInfo(), SelectedCompany(), SelectedRouho());
+    const QString text = ReportClipboard::Text(report, PrintInfo(), SelectedParty());
     QGuiApplication::clipboard()->setText(text);
     messages::information(this, ReportClipboard::CopiedMessage());
 }

@@ -2,6 +2,7 @@
 
 #include "company/companystore.h"
 #include "reports/reportdata.h"
+#include "reports/reportparty.h"
 #include "reports/reportprintinfo.h"
 
 #include <QDialog>
@@ -46,8 +47,7 @@ public:
     ReportPrintInfo PrintInfo() const;
     ReportRequest Request() const;
     // The chosen company and number, empty ones when none is chosen.
-    CompanyStore::CompanyRow SelectedCompany() const;
-    CompanyStore::RouhoRow SelectedRouho() const;
+    ReportParty SelectedParty() const;
 
     void FormShow();
     void CompanyComboBoxChange();

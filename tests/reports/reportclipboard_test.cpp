@@ -11,14 +11,14 @@ class ReportClipboardTest : public ReportDbTest
 protected:
     ReportClipboardTest()
     {
-        company.compName = QStringLiteral("テスト建設");
-        company.compAddress = QStringLiteral("東京都千代田区1-1");
-        company.compZip = QStringLiteral("100-0001");
-        company.compTel = QStringLiteral("03-1234-5678");
-        company.daihyouTitle = QStringLiteral("代表取締役");
-        company.daihyouName = QStringLiteral("山田一郎");
-        rouho.kikanNum = QStringLiteral("13101500000");
-        rouho.edaNum = QStringLiteral("000");
+        party.company.compName = QStringLiteral("テスト建設");
+        party.company.compAddress = QStringLiteral("東京都千代田区1-1");
+        party.company.compZip = QStringLiteral("100-0001");
+        party.company.compTel = QStringLiteral("03-1234-5678");
+        party.company.daihyouTitle = QStringLiteral("代表取締役");
+        party.company.daihyouName = QStringLiteral("山田一郎");
+        party.rouho.kikanNum = QStringLiteral("13101500000");
+        party.rouho.edaNum = QStringLiteral("000");
         info.TeishutsuDate = dateValue(2019, 5, 20);
         info.SakuseiDate = dateValue(2019, 5, 20);
         info.SakuseiDateText = QStringLiteral("2019/05/20");
@@ -34,8 +34,7 @@ protected:
                 .chingin = 230000, .kaitei = 2018, .name = QStringLiteral("工事%1").arg(day)};
     }
 
-    CompanyStore::CompanyRow company;
-    CompanyStore::RouhoRow rouho;
+    ReportParty party;
     ReportPrintInfo info;
 };
 
@@ -118,8 +117,8 @@ TEST_F(ReportClipboardTest, OneGroupOfThreeGivesOneSectionWithNumberLinesTotalsA
         // Without hyphens the whole number is the first part.
         QStringLiteral("社会保険労務士/電話番号/市外局番\t0312345678"),
     });
-    EXPECT_EQ(ReportClipboard::Text(data, info, company, rouho), expected);
-    EXPECT_EQ(ReportClipboard::Text(data, info, company, rouho, 1), expected);
+    EXPECT_EQ(ReportClipboard::Text(data, info, party), expected);
+    EXPECT_EQ(ReportClipboard::Text(data, info, party, 1), expected);
 }
 
 TEST_F(ReportClipboardTest, FirstGroupOfSevenRunsOnToTheFirstContinuationSection)
@@ -129,7 +128,7 @@ TEST_F(ReportClipboardTest, FirstGroupOfSevenRunsOnToTheFirstContinuationSection
         addWork(rou, small(day));
     const ReportData data = build(rou, 2018);
 
-    std::vector<TKeyValueListImpl> sections = ReportClipboard::Sections(data, info, company, rouho);
+    std::vector<TKeyValueListImpl> sections = ReportClipboard::Sections(data, info, party);
     ASSERT_EQ(sections.size(), 2u);
     TKeyValueListImpl &first = sections[0];
     EXPECT_EQ(first.SectionName(), QStringLiteral("一括有期事業報告書"));
@@ -190,7 +189,7 @@ TEST_F(ReportClipboardTest, GroupsBreakSectionsAsTheyBreakSheets)
     }
     const ReportData data = build(rou, 2018);
 
-    std::vector<TKeyValueListImpl> sections = ReportClipboard::Sections(data, info, company, rouho);
+    std::vector<TKeyValueListImpl> sections = ReportClipboard::Sections(data, info, party);
     ASSERT_EQ(sections.size(), 3u);
     EXPECT_EQ(sections[0].GetValue(QStringLiteral("事業番号")), QStringLiteral("35"));
     EXPECT_EQ(sections[0].GetValue(QStringLiteral("合計/請負代金の額_計")), QStringLiteral("5000015"));
@@ -212,7 +211,7 @@ TEST_F(ReportClipboardTest, CombinedRowsProvisionalTotalsAndTheNoWorksRow)
     addWork(rou, {.begin = QDate(2014, 4, 10), .end = QDate(2014, 7, 30), .ukeoi = 300000, .ratio = 23, .chingin = 69000,
                   .kaitei = 2012, .name = QStringLiteral("小工事"), .matome = true});
     const ReportData data = build(rou, 2014);
-    std::vector<TKeyValueListImpl> sections = ReportClipboard::Sections(data, info, company, rouho);
+    std::vector<TKeyValueListImpl> sections = ReportClipboard::Sections(data, info, party);
     ASSERT_EQ(sections.size(), 1u);
     TKeyValueListImpl &s = sections[0];
     EXPECT_EQ(s.GetValue(QStringLiteral("明細[2]/名称")), QStringLiteral("小工事"));
@@ -227,8 +226,8 @@ TEST_F(ReportClipboardTest, CombinedRowsProvisionalTotalsAndTheNoWorksRow)
 
     const ReportData none = build(addNumber(), 2014);
     info.TeishutsuDate = 0;
-    company.compTel.clear();
-    std::vector<TKeyValueListImpl> empty = ReportClipboard::Sections(none, info, company, rouho);
+    party.company.compTel.clear();
+    std::vector<TKeyValueListImpl> empty = ReportClipboard::Sections(none, info, party);
     ASSERT_EQ(empty.size(), 1u);
     const QString text = empty[0].GetText();
     EXPECT_FALSE(text.contains(QStringLiteral("明細[")));
@@ -245,7 +244,7 @@ TEST_F(ReportClipboardTest, TextWithoutAShiftJisFormIsRefused)
     addWork(rou, small(1));
     const ReportData data = build(rou, 2018);
     info.User = QStringLiteral("山田\U0001F600");
-    EXPECT_THROW(ReportClipboard::Text(data, info, company, rouho), fb::EncodingError);
+    EXPECT_THROW(ReportClipboard::Text(data, info, party), fb::EncodingError);
 }
 
 } // namespace

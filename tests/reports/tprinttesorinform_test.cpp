@@ -196,7 +196,7 @@ void TPrintTesorinFormTest::companyChoiceListsItsNumbersWithTheFirstChosen()
     f.numbers()->setCurrentIndex(1);
     QCOMPARE(f.form.RouId(), int(Rou2));
     QVERIFY(!f.form.MeritUse());
-    QCOMPARE(f.form.SelectedRouho().edaNum, QStringLiteral("001"));
+    QCOMPARE(f.form.SelectedParty().rouho.edaNum, QStringLiteral("001"));
 
     // A company without numbers: an empty list and no number.
     f.companies()->setCurrentIndex(1);
@@ -204,7 +204,7 @@ void TPrintTesorinFormTest::companyChoiceListsItsNumbersWithTheFirstChosen()
     QCOMPARE(f.numbers()->count(), 0);
     QCOMPARE(f.form.RouId(), 0);
     QVERIFY(!f.form.MeritUse());
-    QCOMPARE(f.form.SelectedCompany().compName, QStringLiteral("㈱山田建設"));
+    QCOMPARE(f.form.SelectedParty().company.compName, QStringLiteral("㈱山田建設"));
 }
 
 void TPrintTesorinFormTest::previewNeedsAYearFrom2000To2099_data()
