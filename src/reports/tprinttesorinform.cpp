@@ -9,6 +9,7 @@
 #include "data/maindm.h"
 #include "fb/error.h"
 #include "reports/reportbuilder.h"
+#include "reports/ippankyoshutsukin.h"
 #include "reports/reportclipboard.h"
 #include "reports/reportmessages.h"
 #include "reports/reportprompts.h"
@@ -23,14 +24,18 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSaveFile>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -65,6 +70,20 @@ public:
 
 private:
     QWidget *m_owner;
+};
+
+// Every report of a run takes the one contribution rate asked before it.
+class FixedRitsuPrompts : public ReportPrompts
+{
+public:
+    explicit FixedRitsuPrompts(double ritsu)
+        : m_ritsu(ritsu)
+    {
+    }
+    double SelectIppanKyoshutsukinRitsu() override { return m_ritsu; }
+
+private:
+    double m_ritsu;
 };
 
 QLabel *caption(const QString &text, QWidget *parent)
@@ -414,16 +433,19 @@ bool TPrintTesorinForm::acceptDates()
     return true;
 }
 
+bool TPrintTesorinForm::confirmYear(int fiscalYear)
+{
+    if (fiscalYear < ReportMessages::FirstUnsupportedYear)
+        return true;
+    return messages::show(this, {messages::Kind::Warning, {}, ReportMessages::UnsupportedYear(),
+                                 QMessageBox::Yes | QMessageBox::No})
+        == QMessageBox::Yes;
+}
+
 std::optional<ReportData> TPrintTesorinForm::PrepareReport()
 {
     const ReportRequest request = Request();
-    if (request.FiscalYear >= ReportMessages::FirstUnsupportedYear) {
-        const QMessageBox::StandardButton answer = messages::show(
-            this, {messages::Kind::Warning, {}, ReportMessages::UnsupportedYear(), QMessageBox::Yes | QMessageBox::No});
-        if (answer != QMessageBox::Yes)
-            return std::nullopt;
-    }
-    if (!acceptDates())
+    if (!confirmYear(request.FiscalYear) || !acceptDates())
         return std::nullopt;
 
     DialogPrompts prompts(this);
@@ -462,6 +484,61 @@ void TPrintTesorinForm::ClipboardCopyActionExecute()
     const QString text = ReportClipboard::Text(report, PrintInfo(), SelectedParty());
     QGuiApplication::clipboard()->setText(text);
     messages::information(this, ReportClipboard::CopiedMessage());
+}
+
+std::vector<ReportAll::Result> TPrintTesorinForm::RunPdfIkkatsu(const QString &folder, const ReportAll::DocumentWriter &writer)
+{
+    std::vector<ReportAll::Result> results;
+    const int year = FiscalYear();
+    if (!confirmYear(year) || !acceptDates())
+        return results;
+    // One answer for every report of the run.
+    DialogPrompts ask(this);
+    FixedRitsuPrompts prompts(IppanKyoshutsukin::GetIppanKyoshutsukinRitsu(year, ask));
+
+    ReportAll::Options options;
+    options.FiscalYear = year;
+    options.MatomePrint = m_matomeCheck->isChecked();
+    options.IncludeEmpty = m_motoukeCheck->isChecked();
+    options.Info = PrintInfo();
+    const std::vector<ReportAll::Target> targets = ReportAll::ListTargets(*MainDM);
+    const int total = int(targets.size());
+
+    QProgressDialog progress(QStringLiteral("PDFを書き出しています…"), QStringLiteral("中止"), 0, total, this);
+    progress.setObjectName(QStringLiteral("PdfIkkatsuProgress"));
+    progress.setWindowTitle(QStringLiteral("PDF一括出力"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setMinimumWidth(420);
+    progress.setValue(0);
+
+    ReportAll::Runner runner(*MainDM, options, writer, prompts);
+    bool cancelled = false;
+    for (int i = 0; i < total; ++i) {
+        const ReportAll::Target &target = targets[size_t(i)];
+        progress.setLabelText(QStringLiteral("%1 / %2　%3").arg(i + 1).arg(total).arg(target.party.company.compName));
+        QCoreApplication::processEvents();
+        if (progress.wasCanceled()) {
+            cancelled = true;
+            break;
+        }
+        results.push_back(runner.Write(target, folder));
+        progress.setValue(i + 1);
+    }
+    progress.close();
+    MainDM->RollbackIfActive();
+
+    QStringList lines = ReportAll::SummaryLines(results, total, cancelled);
+    QSaveFile csv(QDir(folder).filePath(QLatin1String(ReportAll::SummaryFileName)));
+    const QByteArray bytes = ReportAll::SummaryCsv(results);
+    if (!csv.open(QIODevice::WriteOnly) || csv.write(bytes) != bytes.size() || !csv.commit())
+        lines << QStringLiteral("summary.csv を書き込めません: %1").arg(csv.errorString());
+    lines.prepend(QDir::toNativeSeparators(folder));
+    const bool failed = std::any_of(results.begin(), results.end(),
+                                    [](const ReportAll::Result &r) { return r.outcome == ReportAll::Result::Outcome::Failed; });
+    messages::show(this, {failed ? messages::Kind::Warning : messages::Kind::Information, QStringLiteral("PDF一括出力"),
+                          lines.join(QLatin1Char('\n'))});
+    return results;
 }
 
 void TPrintTesorinForm::Close_ButtonClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "company/companystore.h"
+#include "reports/reportall.h"
 #include "reports/reportdata.h"
 #include "reports/reportparty.h"
 #include "reports/reportprintinfo.h"
@@ -64,6 +65,12 @@ public:
     // about industry 31 and the contribution rate of 2013. Nothing when the preview stops.
     std::optional<ReportData> PrepareReport();
 
+    // The reports of every number into folder through writer, with a progress window that can
+    // be cancelled between numbers, summary.csv, and a closing summary. The question about an
+    // unsupported year and the 2013 contribution rate are asked once before. Returns the
+    // results, empty when the user stopped before the first number.
+    std::vector<ReportAll::Result> RunPdfIkkatsu(const QString &folder, const ReportAll::DocumentWriter &writer);
+
     // The results of the last prepared report.
     const IppanKyoshutsukinResult &IppanResult() const { return m_ippan; }
 
@@ -76,6 +83,8 @@ private:
     void FormClose();
     // Takes what is typed into the date boxes; false when a box refuses its text.
     bool acceptDates();
+    // Asks before a fiscal year this version does not cover; false when the user says no.
+    bool confirmYear(int fiscalYear);
 
     QComboBox *m_companyBox;
     QComboBox *m_rouhoBox;

@@ -5,6 +5,7 @@
 #include "calendar/datevalue.h"
 #include "calendar/noxdateedit.h"
 #include "calendar/noxdateeditpickerform.h"
+#include "fb/cp932.h"
 #include "reports/reportclipboard.h"
 #include "reports/reportmessages.h"
 #include "reports/tprinttesorinform.h"
@@ -20,7 +21,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QtTest>
 
 using companytest::MessageRecorder;
@@ -92,6 +95,8 @@ private slots:
     void enterMovesToTheNextControl();
     void shortcutCopiesTheReportText();
     void closingRollsBackTheMainTransaction();
+    void pdfIkkatsuWritesEveryNumberAndSumsUp();
+    void pdfIkkatsuStopsBetweenNumbersWhenCancelled();
     void lookOfTheDialogAndTheNotice();
 };
 
@@ -417,6 +422,90 @@ void TPrintTesorinFormTest::closingRollsBackTheMainTransaction()
     q.setSql(QStringLiteral("select COMP_NAME from M_COMPANY where COMP_ID = 2"));
     q.open();
     QCOMPARE(q.asText(QStringLiteral("COMP_NAME")), QStringLiteral("㈱山田建設"));
+}
+
+namespace {
+
+// Notes what it is asked to write and writes a small file in its place.
+struct NotingWriter
+{
+    QStringList names;
+    ReportAll::DocumentWriter writer()
+    {
+        return [this](const ReportData &data, const ReportParty &, const ReportPrintInfo &info, const QString &path) {
+            names << QFileInfo(path).fileName();
+            QSaveFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray::number(data.ROU_ID) + (info.Hukusha ? " x3" : " x1"));
+            file.commit();
+            return 2;
+        };
+    }
+};
+
+} // namespace
+
+void TPrintTesorinFormTest::pdfIkkatsuWritesEveryNumberAndSumsUp()
+{
+    Fixture f;
+    testsupport::TempFolder out;
+    NotingWriter writer;
+    f.year()->setText(QStringLiteral("2018"));
+    f.check("MotoukeCheckBox")->setChecked(false);
+    f.check("HukushaCheckBox")->setChecked(true);
+    const std::vector<ReportAll::Result> results = f.form.RunPdfIkkatsu(out.path(), writer.writer());
+
+    // The number with works is written, the one without is skipped, the company without its
+    // numbers is reported.
+    QCOMPARE(writer.names, QStringList{QStringLiteral("1_13101512345-000_2018.pdf")});
+    QCOMPARE(int(results.size()), 3);
+    QCOMPARE(results[1].outcome, ReportAll::Result::Outcome::Skipped);
+    QCOMPARE(results[2].outcome, ReportAll::Result::Outcome::Failed);
+    QFile pdf(out.file(writer.names.first()));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QCOMPARE(pdf.readAll(), QByteArray("11 x3"));
+    QFile csv(out.file(QStringLiteral("summary.csv")));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = fb::fromCp932(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[1].startsWith(QStringLiteral("1,株式会社髙橋工務店,13101512345-000,2,")));
+
+    QCOMPARE(f.messages.seen.size(), 1);
+    const messages::Box &summary = f.messages.seen.first();
+    QCOMPARE(summary.kind, messages::Kind::Warning);
+    QVERIFY(summary.text.contains(QStringLiteral("書き出し 1件、スキップ 1件（工事なし）、失敗 1件")));
+    QVERIFY2(summary.text.contains(QStringLiteral("失敗: 2　㈱山田建設: 労働保険番号の行がありません")), qPrintable(summary.text));
+
+    // With 元請実績なし ticked the number without works gets its report too.
+    f.messages.seen.clear();
+    f.check("MotoukeCheckBox")->setChecked(true);
+    writer.names.clear();
+    f.form.RunPdfIkkatsu(out.path(), writer.writer());
+    QCOMPARE(writer.names, (QStringList{QStringLiteral("1_13101512345-000_2018.pdf"), QStringLiteral("1_14104698765-001_2018.pdf")}));
+}
+
+void TPrintTesorinFormTest::pdfIkkatsuStopsBetweenNumbersWhenCancelled()
+{
+    Fixture f;
+    testsupport::TempFolder out;
+    NotingWriter writer;
+    f.year()->setText(QStringLiteral("2018"));
+    QString label;
+    // Pressed while the first number is being written: it is finished, no other is begun.
+    const ReportAll::DocumentWriter write = writer.writer();
+    const auto cancelling = [&](const ReportData &data, const ReportParty &party, const ReportPrintInfo &info, const QString &path) {
+        if (auto *progress = f.form.findChild<QProgressDialog *>(QStringLiteral("PdfIkkatsuProgress"))) {
+            label = progress->labelText();
+            QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        }
+        return write(data, party, info, path);
+    };
+    const std::vector<ReportAll::Result> results = f.form.RunPdfIkkatsu(out.path(), cancelling);
+    QCOMPARE(label, QStringLiteral("1 / 3　株式会社髙橋工務店"));
+    QCOMPARE(int(results.size()), 1);
+    QCOMPARE(writer.names, QStringList{QStringLiteral("1_13101512345-000_2018.pdf")});
+    QVERIFY(f.messages.lastText().contains(QStringLiteral("中止しました（3件中 1件まで処理）。")));
+    QVERIFY(QFile::exists(out.file(QStringLiteral("summary.csv"))));
 }
 
 void TPrintTesorinFormTest::lookOfTheDialogAndTheNotice()
