@@ -13,6 +13,7 @@
 #include "reports/reportclipboard.h"
 #include "reports/reportmessages.h"
 #include "reports/reportprompts.h"
+#include "reports/tdebugform.h"
 #include "reports/tselectippankyosyutsuform.h"
 #include "widgets/entertab.h"
 #include "widgets/errordisplay.h"
@@ -173,13 +174,14 @@ TPrintTesorinForm::TPrintTesorinForm(QWidget *parent)
     m_closeButton->setObjectName(QStringLiteral("Close_Button"));
     connect(m_closeButton, &QPushButton::clicked, this, &TPrintTesorinForm::Close_ButtonClick);
 
-    // Never shown: the clipboard export is reached by its shortcut; the developer tools (the
-    // data grids and the template designers) have no window in this program.
+    // Never shown: the clipboard export is reached by its shortcut; the data grids are for
+    // developers; the template designers have no window in this program.
     auto *clipboardButton = new QPushButton(m_clipboardAction->text(), this);
     clipboardButton->setObjectName(QStringLiteral("BitBtn1"));
     connect(clipboardButton, &QPushButton::clicked, m_clipboardAction, &QAction::trigger);
     auto *debugButton = new QPushButton(QStringLiteral("でばっぐ"), this);
     debugButton->setObjectName(QStringLiteral("Debug_Button"));
+    connect(debugButton, &QPushButton::clicked, this, [this] { widgets::guarded([this] { Debug_ButtonClick(); }); });
     auto *reportEditButton = new QPushButton(QStringLiteral("報告書"), this);
     reportEditButton->setObjectName(QStringLiteral("frxRHEditBtn"));
     auto *summaryEditButton = new QPushButton(QStringLiteral("総括表"), this);
@@ -539,6 +541,14 @@ std::vector<ReportAll::Result> TPrintTesorinForm::RunPdfIkkatsu(const QString &f
     messages::show(this, {failed ? messages::Kind::Warning : messages::Kind::Information, QStringLiteral("PDF一括出力"),
                           lines.join(QLatin1Char('\n'))});
     return results;
+}
+
+void TPrintTesorinForm::Debug_ButtonClick()
+{
+    if (const std::optional<ReportData> report = PrepareReport()) {
+        TDebugForm grids(*report, this);
+        grids.exec();
+    }
 }
 
 void TPrintTesorinForm::Close_ButtonClick()

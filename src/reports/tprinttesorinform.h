@@ -59,6 +59,8 @@ public:
     void PreviewActionExecute();
     void ClipboardCopyActionExecute();
     void Close_ButtonClick();
+    // For developers: the working tables of the report in three grids.
+    void Debug_ButtonClick();
 
     // The preview up to the point where the documents are drawn: the question about an
     // unsupported year, the build, the no-records message or the 元請実績なし row, the notice

@@ -24,6 +24,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTableWidget>
 #include <QtTest>
 
 using companytest::MessageRecorder;
@@ -95,6 +96,7 @@ private slots:
     void enterMovesToTheNextControl();
     void shortcutCopiesTheReportText();
     void closingRollsBackTheMainTransaction();
+    void debugGridsShowTheThreeTables();
     void pdfIkkatsuWritesEveryNumberAndSumsUp();
     void pdfIkkatsuStopsBetweenNumbersWhenCancelled();
     void lookOfTheDialogAndTheNotice();
@@ -422,6 +424,30 @@ void TPrintTesorinFormTest::closingRollsBackTheMainTransaction()
     q.setSql(QStringLiteral("select COMP_NAME from M_COMPANY where COMP_ID = 2"));
     q.open();
     QCOMPARE(q.asText(QStringLiteral("COMP_NAME")), QStringLiteral("㈱山田建設"));
+}
+
+void TPrintTesorinFormTest::debugGridsShowTheThreeTables()
+{
+    Fixture f;
+    f.choose(0);
+    f.year()->setText(QStringLiteral("2018"));
+    QList<int> rows;
+    QStringList firstColumns;
+    QTimer::singleShot(0, [&] {
+        QWidget *grids = QApplication::activeModalWidget();
+        if (!grids)
+            return;
+        for (const char *name : {"BasicHoukokuGrid", "BasicSoukatsuGrid", "FormatedSoukatsuGrid"}) {
+            auto *grid = grids->findChild<QTableWidget *>(QLatin1String(name));
+            rows << (grid ? grid->rowCount() : -1);
+            firstColumns << (grid && grid->columnCount() ? grid->horizontalHeaderItem(0)->text() : QString());
+        }
+        grids->close();
+    });
+    f.form.Debug_ButtonClick();
+    // One work and its subtotal; one summary row; nine industries of three periods and the older line.
+    QCOMPARE(rows, (QList<int>{2, 1, 28}));
+    QCOMPARE(firstColumns, (QStringList{QStringLiteral("KOUJI_ID"), QStringLiteral("INDUST_ID"), QStringLiteral("INDUST_ID")}));
 }
 
 namespace {
