@@ -155,7 +155,7 @@ Result Runner::Write(const Target &target, const QString &folder)
     } catch (const fb::Error &e) {
         result.reason = e.message();
     } catch (const std::exception &e) {
-        result.reason = QString::fromLocal8Bit(e.what());
+        result.reason = QString::fromUtf8(e.what());
     }
     return result;
 }
