@@ -17,10 +17,8 @@ struct ReportPrintInfo
     bool Hukusha = false;         // 事業主控・正・副 the three copies
 
     bool IsPrintDate() const { return TeishutsuDate != 0; }
-    // The creation date as a short date and the designation, joined by an ideographic space
-    // when both are there (print_user_memo).
-    QString PrintUserMemo() const;
 
-    // The one short date form of the printed and copied texts ("2025/04/01"); empty for 0.
+    // The short date form of the copied texts, the one the sheets print ("2025/04/01"); empty
+    // for 0.
     static QString ShortDate(double date);
 };

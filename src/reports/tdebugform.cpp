@@ -1,8 +1,8 @@
 #include "reports/tdebugform.h"
 
-#include "calendar/datevalue.h"
 #include "reports/reportdata.h"
 #include "reports/reportfields.h"
+#include "reports/reportprintinfo.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -25,7 +25,7 @@ public:
     }
     void date(const char *name, const std::optional<double> &value)
     {
-        add(name, value ? calendar::toQDate(*value).toString(QStringLiteral("yyyy/MM/dd")) : QString());
+        add(name, ReportPrintInfo::ShortDate(value.value_or(0)));
     }
 
     QStringList names;

@@ -8,8 +8,12 @@
 #include "company/userstore.h"
 #include "data/maindm.h"
 #include "fb/error.h"
-#include "reports/reportbuilder.h"
+#include "print/houkokupagination.h"
+#include "print/printfonts.h"
+#include "print/printpreviewwindow.h"
+#include "print/reportprintinput.h"
 #include "reports/ippankyoshutsukin.h"
+#include "reports/reportbuilder.h"
 #include "reports/reportclipboard.h"
 #include "reports/reportmessages.h"
 #include "reports/reportprompts.h"
@@ -122,7 +126,7 @@ TPrintTesorinForm::TPrintTesorinForm(QWidget *parent)
     m_chiikiBox->setObjectName(QStringLiteral("ChiikiComboBox"));
     m_chiikiBox->setEditable(true);
     m_chiikiBox->setInsertPolicy(QComboBox::NoInsert);
-    m_chiikiBox->addItems(Prefectures());
+    m_chiikiBox->addItems(ReportPrintVariables::Prefectures());
     m_chiikiBox->setMaxVisibleItems(10);
     m_chiikiBox->setMinimumWidth(m_chiikiBox->fontMetrics().horizontalAdvance(QStringLiteral("鹿児島県")) + 48);
     InputMode::set(m_chiikiBox, InputMode::Japanese);
@@ -165,6 +169,17 @@ TPrintTesorinForm::TPrintTesorinForm(QWidget *parent)
     addAction(m_clipboardAction);
     connect(m_clipboardAction, &QAction::triggered, this,
             [this] { widgets::guarded([this] { ClipboardCopyActionExecute(); }); });
+
+    m_pdfIkkatsuAction = new QAction(QStringLiteral("PDF一括出力…"), this);
+    m_pdfIkkatsuAction->setObjectName(QStringLiteral("PdfIkkatsuAction"));
+    m_pdfIkkatsuAction->setToolTip(QStringLiteral("この年度の全事業所の報告書・総括表を、労働保険番号ごとのPDFにしてフォルダへ書き出します。"));
+    connect(m_pdfIkkatsuAction, &QAction::triggered, this,
+            [this] { widgets::guarded([this] { PdfIkkatsuActionExecute(); }); });
+    auto *pdfIkkatsuButton = new QPushButton(m_pdfIkkatsuAction->text(), this);
+    pdfIkkatsuButton->setObjectName(QStringLiteral("PdfIkkatsuButton"));
+    pdfIkkatsuButton->setToolTip(m_pdfIkkatsuAction->toolTip());
+    connect(pdfIkkatsuButton, &QPushButton::clicked, m_pdfIkkatsuAction, &QAction::trigger);
+    connect(m_pdfIkkatsuAction, &QAction::enabledChanged, pdfIkkatsuButton, &QPushButton::setEnabled);
 
     m_previewButton = new QPushButton(m_previewAction->text(), this);
     m_previewButton->setObjectName(QStringLiteral("PreviewButton"));
@@ -224,6 +239,8 @@ TPrintTesorinForm::TPrintTesorinForm(QWidget *parent)
     userGrid->setColumnStretch(2, 1);
 
     auto *buttons = new QHBoxLayout;
+    pdfIkkatsuButton->setAutoDefault(false);
+    buttons->addWidget(pdfIkkatsuButton);
     buttons->addStretch();
     for (QPushButton *b : {m_previewButton, m_closeButton}) {
         b->setMinimumWidth(110);
@@ -256,15 +273,6 @@ TPrintTesorinForm::~TPrintTesorinForm()
 {
     if (PrintTesorinForm == this)
         PrintTesorinForm = nullptr;
-}
-
-const QStringList &TPrintTesorinForm::Prefectures()
-{
-    static const QStringList names = QStringLiteral(
-        "北海道 青森 岩手 宮城 秋田 山形 福島 茨城 栃木 群馬 埼玉 千葉 東京 神奈川 新潟 富山 石川 福井 山梨 長野 "
-        "岐阜 静岡 愛知 三重 滋賀 京都 大阪 兵庫 奈良 和歌山 鳥取 島根 岡山 広島 山口 徳島 香川 愛媛 高知 福岡 "
-        "佐賀 長崎 熊本 大分 宮崎 鹿児島 沖縄").split(QLatin1Char(' '));
-    return names;
 }
 
 bool TPrintTesorinForm::PreviewEnabledFor(int fiscalYear)
@@ -383,6 +391,7 @@ void TPrintTesorinForm::PreviewActionUpdate()
     m_previewAction->setEnabled(enabled);
     m_previewButton->setEnabled(enabled);
     m_clipboardAction->setEnabled(enabled);
+    m_pdfIkkatsuAction->setEnabled(enabled);
 }
 
 ReportPrintInfo TPrintTesorinForm::PrintInfo() const
@@ -461,11 +470,27 @@ std::optional<ReportData> TPrintTesorinForm::PrepareReport()
     return report;
 }
 
+std::optional<ReportDocument> TPrintTesorinForm::PrepareDocument()
+{
+    const std::optional<ReportData> report = PrepareReport();
+    if (!report)
+        return std::nullopt;
+    const PrintFonts::NoticeScope notices([this](const QString &notice) { messages::warning(this, notice); });
+    ReportDocument document = ReportDocument::Build(*report, ReportPrintInput::ParticularsOf(SelectedParty()),
+                                                    ReportPrintInput::VariablesOf(PrintInfo()));
+    m_sheetCount = document.reportSheets();
+    return document;
+}
+
 void TPrintTesorinForm::PreviewActionExecute()
 {
     if (!PreviewEnabledFor(FiscalYear()))
         return;
-    PrepareReport();
+    const std::optional<ReportDocument> document = PrepareDocument();
+    if (!document)
+        return;
+    PrintPreviewWindow preview(document->document, document->title(), this);
+    preview.exec();
 }
 
 void TPrintTesorinForm::ClipboardCopyActionExecute()
@@ -483,9 +508,20 @@ void TPrintTesorinForm::ClipboardCopyActionExecute()
         }
         ReportBuilder::AppendNoWorksRow(report);
     }
-    const QString text = ReportClipboard::Text(report, PrintInfo(), SelectedParty());
+    // As many sections as the report has sheets.
+    const int sheets = int(HoukokuPagination::Paginate(report.BasicHoukoku).size());
+    const QString text = ReportClipboard::Text(report, PrintInfo(), SelectedParty(), sheets);
     QGuiApplication::clipboard()->setText(text);
     messages::information(this, ReportClipboard::CopiedMessage());
+}
+
+void TPrintTesorinForm::PdfIkkatsuActionExecute()
+{
+    if (!PreviewEnabledFor(FiscalYear()))
+        return;
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("PDFの書き出し先フォルダ"));
+    if (!folder.isEmpty())
+        RunPdfIkkatsu(folder, ReportPrintInput::WritePdf);
 }
 
 std::vector<ReportAll::Result> TPrintTesorinForm::RunPdfIkkatsu(const QString &folder, const ReportAll::DocumentWriter &writer)
@@ -514,6 +550,8 @@ std::vector<ReportAll::Result> TPrintTesorinForm::RunPdfIkkatsu(const QString &f
     progress.setMinimumWidth(420);
     progress.setValue(0);
 
+    QStringList fontNotices;
+    const PrintFonts::NoticeScope notices([&fontNotices](const QString &notice) { fontNotices << notice; });
     ReportAll::Runner runner(*MainDM, options, writer, prompts);
     bool cancelled = false;
     for (int i = 0; i < total; ++i) {
@@ -530,7 +568,7 @@ std::vector<ReportAll::Result> TPrintTesorinForm::RunPdfIkkatsu(const QString &f
     progress.close();
     MainDM->RollbackIfActive();
 
-    QStringList lines = ReportAll::SummaryLines(results, total, cancelled);
+    QStringList lines = ReportAll::SummaryLines(results, total, cancelled) + fontNotices;
     QSaveFile csv(QDir(folder).filePath(QLatin1String(ReportAll::SummaryFileName)));
     const QByteArray bytes = ReportAll::SummaryCsv(results);
     if (!csv.open(QIODevice::WriteOnly) || csv.write(bytes) != bytes.size() || !csv.commit())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "company/companystore.h"
+#include "print/reportdocument.h"
 #include "reports/reportall.h"
 #include "reports/reportdata.h"
 #include "reports/reportparty.h"
@@ -22,9 +23,10 @@ class TNoxDateEdit;
 
 // 印刷情報の設定: the annual declaration of one labour insurance number. The user chooses the
 // company, the number and the fiscal year in which the works ended, the filing details and the
-// options, and previews the report sheets with their summary table; the same figures go to the
-// clipboard as text (Ctrl+Shift+C). Reads only: closing rolls back whatever the main
-// transaction holds.
+// options, and previews the report sheets with their summary table, from where they are
+// printed; the same figures go to the clipboard as text (Ctrl+Shift+C), and the reports of
+// every number of the office into a folder as PDF. Reads only: closing rolls back whatever the
+// main transaction holds.
 class TPrintTesorinForm : public QDialog
 {
     Q_OBJECT
@@ -33,8 +35,6 @@ public:
     explicit TPrintTesorinForm(QWidget *parent = nullptr);
     ~TPrintTesorinForm() override;
 
-    // The 47 prefectures of the addressee list, in list order.
-    static const QStringList &Prefectures();
     // The preview needs a fiscal year from 2000 to 2099, whatever else is chosen.
     static bool PreviewEnabledFor(int fiscalYear);
 
@@ -73,7 +73,15 @@ public:
     // results, empty when the user stopped before the first number.
     std::vector<ReportAll::Result> RunPdfIkkatsu(const QString &folder, const ReportAll::DocumentWriter &writer);
 
-    // The results of the last prepared report.
+    // The report sheets with the summary page appended, in the copies asked for: the
+    // preview's document. Nothing when the preview stops before.
+    std::optional<ReportDocument> PrepareDocument();
+
+    // PDF一括出力: asks for a folder and writes the report of every number into it.
+    void PdfIkkatsuActionExecute();
+
+    // The results of the last prepared report: its sheets and the general contribution.
+    int ReportSheetCount() const { return m_sheetCount; }
     const IppanKyoshutsukinResult &IppanResult() const { return m_ippan; }
 
     void done(int result) override;
@@ -103,6 +111,7 @@ private:
     QCheckBox *m_matomeCheck;
     QAction *m_previewAction;
     QAction *m_clipboardAction;
+    QAction *m_pdfIkkatsuAction;
     QPushButton *m_previewButton;
     QPushButton *m_closeButton;
 
@@ -113,6 +122,7 @@ private:
     int m_compId = 0;
     int m_rouId = 0;
     bool m_meritUse = false;
+    int m_sheetCount = 0;
     IppanKyoshutsukinResult m_ippan;
 };
 

@@ -1,6 +1,7 @@
 #include "reportfixture.h"
 
 #include "fb/error.h"
+#include "print/houkokupagination.h"
 #include "reports/reportclipboard.h"
 #include "reports/reportprintinfo.h"
 
@@ -130,6 +131,7 @@ TEST_F(ReportClipboardTest, FirstGroupOfSevenRunsOnToTheFirstContinuationSection
 
     std::vector<TKeyValueListImpl> sections = ReportClipboard::Sections(data, info, party);
     ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(HoukokuPagination::Paginate(data.BasicHoukoku).size(), sections.size());
     TKeyValueListImpl &first = sections[0];
     EXPECT_EQ(first.SectionName(), QStringLiteral("一括有期事業報告書"));
     EXPECT_EQ(first.GetValue(QStringLiteral("明細[5]/名称")), QStringLiteral("工事5"));
@@ -191,6 +193,8 @@ TEST_F(ReportClipboardTest, GroupsBreakSectionsAsTheyBreakSheets)
 
     std::vector<TKeyValueListImpl> sections = ReportClipboard::Sections(data, info, party);
     ASSERT_EQ(sections.size(), 3u);
+    // One section per printed sheet.
+    EXPECT_EQ(HoukokuPagination::Paginate(data.BasicHoukoku).size(), sections.size());
     EXPECT_EQ(sections[0].GetValue(QStringLiteral("事業番号")), QStringLiteral("35"));
     EXPECT_EQ(sections[0].GetValue(QStringLiteral("合計/請負代金の額_計")), QStringLiteral("5000015"));
     EXPECT_EQ(sections[1].SectionName(), QStringLiteral("続紙1"));

@@ -6,6 +6,9 @@
 #include "calendar/noxdateedit.h"
 #include "calendar/noxdateeditpickerform.h"
 #include "fb/cp932.h"
+#include "print/pdfoutput.h"
+#include "print/printdocument.h"
+#include "print/reportprintinput.h"
 #include "reports/reportclipboard.h"
 #include "reports/reportmessages.h"
 #include "reports/tprinttesorinform.h"
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
@@ -36,9 +40,12 @@ const QDate Today(2025, 6, 2);
 
 struct Fixture
 {
-    Fixture()
+    // The office of the tests, or the sample office delivered with the program.
+    explicit Fixture(bool sample = false)
+        : db(sample)
     {
-        fillOffice(db.dm());
+        if (!sample)
+            fillOffice(db.dm());
         form.show();
     }
 
@@ -96,10 +103,14 @@ private slots:
     void enterMovesToTheNextControl();
     void shortcutCopiesTheReportText();
     void closingRollsBackTheMainTransaction();
+    void previewDocumentHoldsTheSheetsAndTheSummaryInEveryCopy_data();
+    void previewDocumentHoldsTheSheetsAndTheSummaryInEveryCopy();
+    void previewOpensThePreviewWindow();
     void debugGridsShowTheThreeTables();
     void pdfIkkatsuWritesEveryNumberAndSumsUp();
     void pdfIkkatsuStopsBetweenNumbersWhenCancelled();
     void lookOfTheDialogAndTheNotice();
+    void lookOfThePreviewOfTheSampleCompany();
 };
 
 void TPrintTesorinFormTest::showsEveryControlWithItsDefaults()
@@ -368,7 +379,7 @@ void TPrintTesorinFormTest::leavingTheApplicationDateOverwritesTheCreationDate()
     QCOMPARE(f.sakusei()->Date(), 0.0);
     const ReportPrintInfo info = f.form.PrintInfo();
     QVERIFY(!info.IsPrintDate());
-    QCOMPARE(info.PrintUserMemo(), QStringLiteral("事務代理者"));
+    QCOMPARE(ReportPrintInput::VariablesOf(info).print_user_memo, QStringLiteral("事務代理者"));
 }
 
 void TPrintTesorinFormTest::enterMovesToTheNextControl()
@@ -424,6 +435,87 @@ void TPrintTesorinFormTest::closingRollsBackTheMainTransaction()
     q.setSql(QStringLiteral("select COMP_NAME from M_COMPANY where COMP_ID = 2"));
     q.open();
     QCOMPARE(q.asText(QStringLiteral("COMP_NAME")), QStringLiteral("㈱山田建設"));
+}
+
+void TPrintTesorinFormTest::previewDocumentHoldsTheSheetsAndTheSummaryInEveryCopy_data()
+{
+    QTest::addColumn<bool>("three");
+    QTest::addColumn<QStringList>("marks");
+    QTest::newRow("one copy") << false << QStringList{QString()};
+    QTest::newRow("three copies") << true << QStringList{QStringLiteral("事業主控"), QStringLiteral("正"), QStringLiteral("副")};
+}
+
+void TPrintTesorinFormTest::previewDocumentHoldsTheSheetsAndTheSummaryInEveryCopy()
+{
+    QFETCH(bool, three);
+    QFETCH(QStringList, marks);
+    Fixture f;
+    f.choose(0);
+    f.year()->setText(QStringLiteral("2018"));
+    // Seven works: two report sheets.
+    for (int i = 0; i < 6; ++i)
+        addWork(f.db.dm(), 10 + i, Rou1, 5, "2018-06-01", "2019-01-31", 1000000 + i, 23, 230000, 2018,
+                QStringLiteral("追加工事%1").arg(i));
+    f.db.dm().IBTransaction().commitRetaining();
+    f.check("HukushaCheckBox")->setChecked(three);
+    const std::optional<ReportDocument> document = f.form.PrepareDocument();
+    QVERIFY(document);
+    QCOMPARE(document->reportSheets(), 2);
+    QCOMPARE(f.form.ReportSheetCount(), 2);
+    const PrintDocument &doc = document->document;
+    QCOMPARE(doc.pageCount(), 3);
+    QCOMPARE(doc.copies(), marks.size());
+    // The preview shows copy 0: 正 when three copies are asked for.
+    QCOMPARE(doc.copyName(0), three ? QStringLiteral("正") : QString());
+
+    // What printing puts on paper: every sheet and the summary page in each copy, in order,
+    // each with its copy's mark.
+    testsupport::TempFolder out;
+    const QString pdf = out.file(QStringLiteral("preview.pdf"));
+    PdfOutput::Write(doc, pdf, document->title());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(120000));
+    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+    pages.removeLast();
+    QCOMPARE(pages.size(), 3 * int(marks.size()));
+    const QStringList allMarks{QStringLiteral("事業主控"), QStringLiteral("副")};
+    for (int p = 0; p < pages.size(); ++p) {
+        const QString mark = marks.at(p / 3);
+        const QString page = QString(pages.at(p)).remove(QLatin1Char(' '));
+        if (!mark.isEmpty())
+            QVERIFY2(page.contains(mark), qPrintable(QStringLiteral("page %1 lacks %2").arg(p + 1).arg(mark)));
+        for (const QString &other : allMarks)
+            if (other != mark)
+                QVERIFY2(!page.contains(other), qPrintable(QStringLiteral("page %1 shows %2").arg(p + 1).arg(other)));
+        // Two report sheets, then the summary table.
+        QCOMPARE(page.contains(QStringLiteral("一括有期事業総括表")), p % 3 == 2);
+    }
+}
+
+void TPrintTesorinFormTest::previewOpensThePreviewWindow()
+{
+    Fixture f;
+    f.choose(0);
+    f.year()->setText(QStringLiteral("2018"));
+    QString title;
+    QString pages;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *preview = QApplication::activeModalWidget();
+        if (!preview || preview->objectName() != QLatin1String("PrintPreviewWindow"))
+            return;
+        title = preview->windowTitle();
+        modal = preview->isModal() && preview->parentWidget() == &f.form;
+        if (auto *count = preview->findChild<QLabel *>(QStringLiteral("PageCountLabel")))
+            pages = count->text().trimmed();
+        preview->close();
+    });
+    f.child<QPushButton>("PreviewButton")->click();
+    QCOMPARE(title, QStringLiteral("印刷プレビュー - 一括有期事業報告書・総括表 2018年度(平成30年度)"));
+    QVERIFY(modal);
+    QCOMPARE(pages, QStringLiteral("/ 2"));
+    QVERIFY(f.messages.seen.isEmpty());
 }
 
 void TPrintTesorinFormTest::debugGridsShowTheThreeTables()
@@ -508,6 +600,14 @@ void TPrintTesorinFormTest::pdfIkkatsuWritesEveryNumberAndSumsUp()
     writer.names.clear();
     f.form.RunPdfIkkatsu(out.path(), writer.writer());
     QCOMPARE(writer.names, (QStringList{QStringLiteral("1_13101512345-000_2018.pdf"), QStringLiteral("1_14104698765-001_2018.pdf")}));
+
+    // The button's own writer: the sheets and the summary page in three copies.
+    f.check("MotoukeCheckBox")->setChecked(false);
+    f.form.RunPdfIkkatsu(out.path(), ReportPrintInput::WritePdf);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {out.file(QStringLiteral("1_13101512345-000_2018.pdf"))});
+    QVERIFY(info.waitForFinished(60000));
+    QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+6\\n"))));
 }
 
 void TPrintTesorinFormTest::pdfIkkatsuStopsBetweenNumbersWhenCancelled()
@@ -574,6 +674,34 @@ void TPrintTesorinFormTest::lookOfTheDialogAndTheNotice()
     messages::setHook(previous);
     QVERIFY2(noticeSize.width() >= 540, qPrintable(QString::number(noticeSize.width())));
     QVERIFY(expanded);
+}
+
+void TPrintTesorinFormTest::lookOfThePreviewOfTheSampleCompany()
+{
+    Fixture f(true);
+    f.choose(0);
+    f.year()->setText(QStringLiteral("2024"));
+    f.child<QComboBox>("ChiikiComboBox")->setCurrentIndex(12);
+    f.check("HukushaCheckBox")->setChecked(true);
+    const QString folder = qEnvironmentVariable("TESORIN_SCREENSHOT_DIR");
+    int pageCount = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget *preview = QApplication::activeModalWidget();
+        if (!preview || preview->objectName() != QLatin1String("PrintPreviewWindow"))
+            return;
+        if (auto *count = preview->findChild<QLabel *>(QStringLiteral("PageCountLabel")))
+            pageCount = count->text().remove(QLatin1Char('/')).trimmed().toInt();
+        if (!folder.isEmpty()) {
+            preview->resize(1100, 820);
+            QApplication::processEvents();
+            QDir().mkpath(folder);
+            preview->grab().save(QDir(folder).filePath(QStringLiteral("preview-sample.png")));
+        }
+        preview->close();
+    });
+    f.form.PreviewActionExecute();
+    QCOMPARE(pageCount, f.form.ReportSheetCount() + 1);
+    QVERIFY(f.form.ReportSheetCount() >= 1);
 }
 
 QTEST_MAIN(TPrintTesorinFormTest)
