@@ -4,7 +4,12 @@
 #include "reports/reportall.h"
 #include "reports/reportfields.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -200,6 +205,101 @@ TEST_F(ReportAllTest, SummaryCsvIsShiftJisWithCrLfAndTheSummaryTableTotals)
                             .arg(ReportFields::NumberText(f.ukeoi), ReportFields::NumberText(f.hokenryou)));
     EXPECT_EQ(lines[2].section(QLatin1Char(','), 0, 2), QStringLiteral("2,㈱山田建設,11109301846-001"));
     EXPECT_EQ(lines[3].section(QLatin1Char(','), 0, 3), QStringLiteral("5,\"中村設備, 横浜支店\",14/108301764-000"));
+}
+
+struct CliRun
+{
+    int exitCode;
+    QByteArray out;
+    QString err;
+};
+
+CliRun runCli(const QString &db, const QStringList &args)
+{
+    QProcess p;
+    p.start(testsupport::binDir() + QStringLiteral("/tesorin-cli"), QStringList{QStringLiteral("--db"), db} + args);
+    p.waitForFinished(300000);
+    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+int pdfPages(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    p.waitForFinished(60000);
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    const qsizetype at = info.indexOf(QStringLiteral("Pages:"));
+    return at < 0 ? -1 : info.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+}
+
+// The summary.csv figures of a number as report --json gives them: the summary table's 合計
+// line and the contribution.
+QString jsonFigures(const QString &db, int rouId)
+{
+    const CliRun json = runCli(db, {QStringLiteral("report"), QStringLiteral("--rou-id"), QString::number(rouId),
+                                    QStringLiteral("--year"), QStringLiteral("2018"), QStringLiteral("--json"), QStringLiteral("-")});
+    EXPECT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(json.out).object();
+    double ukeoi = 0, chingin = 0, hokenryou = 0;
+    for (const QJsonValue &line : root.value(QStringLiteral("summary_lines")).toArray()) {
+        const QJsonObject o = line.toObject();
+        ukeoi += o.value(QStringLiteral("UKEOI")).toDouble();
+        chingin += o.value(QStringLiteral("CHINGIN")).toDouble() + o.value(QStringLiteral("CHINGIN2")).toDouble();
+        hokenryou += o.value(QStringLiteral("SUM_HOKENRYOU")).toDouble();
+    }
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(qint64(ukeoi))
+        .arg(qint64(chingin))
+        .arg(qint64(hokenryou))
+        .arg(root.value(QStringLiteral("contribution")).toObject().value(QStringLiteral("amount")).toInt());
+}
+
+TEST_F(ReportAllTest, CommandLineWritesEveryNumberAndGoesOnAfterFailures)
+{
+    // Company 5 lacks its third number row; the report of company 2's second number cannot be
+    // written (a folder holds its name); company 1's earlier report is replaced.
+    exec(QStringLiteral("delete from M_ROUHO where ROU_ID = 303"));
+    dm().CommitIfActive();
+    const QString db = dm().DatabaseName();
+    dm().SetConnected(false);
+    const QString out = folder.file(QStringLiteral("2018年度"));
+    QDir().mkpath(out + QStringLiteral("/2_11109301846-001_2018.pdf"));
+    QFile old(out + QStringLiteral("/1_13101512345-000_2018.pdf"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old report");
+    old.close();
+
+    const CliRun run = runCli(db, {QStringLiteral("report-all"), QStringLiteral("--year"), QStringLiteral("2018"), QStringLiteral("--out"), out});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("[1/5] 1　テスト建設 13101512345-000: 書き出し 1_13101512345-000_2018.pdf")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("[2/5] 2　㈱山田建設 11104207351-000: スキップ")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("[3/5] 2　㈱山田建設 11109301846-001: 失敗: ")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("[5/5] 5　中村設備, 横浜支店: 失敗: 労働保険番号の行がありません（3番目）")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("書き出し 2件、スキップ 1件（工事なし）、失敗 2件")));
+
+    QStringList files = QDir(out).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{QStringLiteral("1_13101512345-000_2018.pdf"), QStringLiteral("5_14_108301764-000_2018.pdf"),
+                                  QStringLiteral("summary.csv")}));
+    EXPECT_EQ(QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
+    // A report of two groups: two sheets and the summary page.
+    EXPECT_EQ(pdfPages(out + QStringLiteral("/1_13101512345-000_2018.pdf")), 3);
+    EXPECT_EQ(pdfPages(out + QStringLiteral("/5_14_108301764-000_2018.pdf")), 2);
+
+    QFile csv(out + QStringLiteral("/summary.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = fb::fromCp932(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1], QStringLiteral("1,テスト建設,13101512345-000,2,") + jsonFigures(db, 101));
+    EXPECT_EQ(lines[2], QStringLiteral("5,\"中村設備, 横浜支店\",14/108301764-000,1,") + jsonFigures(db, 301));
+
+    // Numbers without works get their 元請実績なし report when asked.
+    const QString all = folder.file(QStringLiteral("all"));
+    const CliRun empty = runCli(db, {QStringLiteral("report-all"), QStringLiteral("--year"), QStringLiteral("2018"), QStringLiteral("--out"),
+                                     all, QStringLiteral("--include-empty"), QStringLiteral("--copies"), QStringLiteral("3")});
+    EXPECT_EQ(empty.exitCode, 1) << empty.err.toStdString();
+    EXPECT_TRUE(QFile::exists(all + QStringLiteral("/2_11104207351-000_2018.pdf")));
+    EXPECT_EQ(pdfPages(all + QStringLiteral("/2_11104207351-000_2018.pdf")), 3 * 2);
 }
 
 } // namespace

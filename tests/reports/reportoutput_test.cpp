@@ -102,6 +102,17 @@ TEST_F(ReportOutputTest, CommandLine)
     EXPECT_TRUE(copied.contains(QStringLiteral("明細[2]/名称\t小工事\r\n")));
     EXPECT_TRUE(copied.contains(QStringLiteral("事業主/氏名\tテスト建設　　\r\n")));
     EXPECT_TRUE(copied.contains(QStringLiteral("申請年月日\t") + QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
+    // The filing details as the print options give them.
+    const CliRun options = runCli(db, {QStringLiteral("report"), QStringLiteral("--rou-id"), QString::number(rou), QStringLiteral("--year"),
+                                       QStringLiteral("2018"), QStringLiteral("--clipboard-text"), QStringLiteral("-"), QStringLiteral("--no-date"),
+                                       QStringLiteral("--prefecture"), QStringLiteral("大阪"), QStringLiteral("--designation"),
+                                       QStringLiteral("提出代行者"), QStringLiteral("--creation-date"), QStringLiteral("2019-05-20")});
+    ASSERT_EQ(options.exitCode, 0) << options.err.toStdString();
+    const QString withOptions = QString::fromUtf8(options.out);
+    EXPECT_FALSE(withOptions.contains(QStringLiteral("申請年月日")));
+    EXPECT_TRUE(withOptions.contains(QStringLiteral("あて先\t大阪\r\n")));
+    EXPECT_TRUE(withOptions.contains(QStringLiteral("社会保険労務士/作成年月日\t2019/05/20\r\n社会保険労務士/表示\t提出代行者\r\n")));
+
     testsupport::TempFolder folder;
     const QString file = folder.file(QStringLiteral("copy.txt"));
     const CliRun toFile = runCli(db, {QStringLiteral("report"), QStringLiteral("--rou-id"), QString::number(rou), QStringLiteral("--year"),
