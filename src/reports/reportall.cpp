@@ -88,9 +88,10 @@ std::vector<Target> ListTargets(TMainDM &dm)
 {
     std::vector<Target> targets;
     CompanyStore store(dm.IBDatabase(), dm.IBTransaction());
+    const QHash<int, CompanyStore::RouhoRows> allNumbers = store.loadAllRouho();
     for (const CompanyStore::CompanyRow &company : store.loadCompanies()) {
         QStringList missing;
-        const CompanyStore::RouhoRows numbers = store.loadRouho(company.compId);
+        const CompanyStore::RouhoRows numbers = allNumbers.value(company.compId);
         for (size_t i = 0; i < numbers.size(); ++i) {
             const CompanyStore::RouhoRow &r = numbers[i];
             if (r.rouId == 0)

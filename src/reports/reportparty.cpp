@@ -5,8 +5,9 @@
 ReportParty ReportParty::Find(TMainDM &dm, int rouId)
 {
     CompanyStore store(dm.IBDatabase(), dm.IBTransaction());
+    const QHash<int, CompanyStore::RouhoRows> numbers = store.loadAllRouho();
     for (const CompanyStore::CompanyRow &company : store.loadCompanies()) {
-        for (const CompanyStore::RouhoRow &rouho : store.loadRouho(company.compId)) {
+        for (const CompanyStore::RouhoRow &rouho : numbers.value(company.compId)) {
             if (rouho.rouId == rouId)
                 return {company, rouho};
         }
