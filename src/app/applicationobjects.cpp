@@ -8,6 +8,7 @@
 #include "data/updateform.h"
 #include "data/warningform.h"
 #include "help/helpform.h"
+#include "reports/tprinttesorinform.h"
 
 ApplicationObjects::ApplicationObjects(const QString &exeDir)
 {
@@ -22,7 +23,7 @@ ApplicationObjects::ApplicationObjects(const QString &exeDir)
     CreateDBForm = new TCreateDBForm(MainForm);
     // The commenced works editor and the commencement notice come here.
     WarningForm = new TWarningForm(MainForm);
-    // The report print dialog comes here.
+    PrintTesorinForm = new TPrintTesorinForm(MainForm);
 }
 
 ApplicationObjects::~ApplicationObjects()
@@ -31,6 +32,7 @@ ApplicationObjects::~ApplicationObjects()
     UpdateForm = nullptr;
     CreateDBForm = nullptr;
     WarningForm = nullptr;
+    PrintTesorinForm = nullptr;
     EditCompanyForm = nullptr;
     EditUserForm = nullptr;
     MainForm = nullptr;

@@ -9,6 +9,7 @@
 #include "data/updatewizard.h"
 #include "data/warningform.h"
 #include "help/helpform.h"
+#include "reports/tprinttesorinform.h"
 #include "widgets/errordisplay.h"
 #include "widgets/formplacement.h"
 #include "widgets/messages.h"
@@ -251,7 +252,8 @@ void TMainForm::PrintKaishiButtonClick()
 
 void TMainForm::PrintHoukokuButtonClick()
 {
-    // Opens the report print dialog once it exists.
+    if (PrintTesorinForm)
+        PrintTesorinForm->exec();
 }
 
 void TMainForm::SettingButtonClick()

@@ -1,27 +1,29 @@
 #include "cli/clicontext.h"
 
 #include "cli/cliargs.h"
+#include "cli/reportprint.h"
 
 #include "calendar/datevalue.h"
 #include "calendar/noxdateutils.h"
 #include "data/maindm.h"
 #include "fb/error.h"
 #include "fb/query.h"
-#include "company/userstore.h"
-#include "calendar/clock.h"
+#include "print/houkokupagination.h"
 #include "print/pdfoutput.h"
 #include "print/printfonts.h"
 #include "print/reportdocument.h"
 #include "print/reportparticularsstore.h"
+#include "print/reportprintinput.h"
 #include "reports/ippankyoshutsukin.h"
 #include "reports/reportbuilder.h"
+#include "reports/reportclipboard.h"
 #include "reports/reportfields.h"
 #include "reports/reportjson.h"
+#include "reports/reportparty.h"
 #include "reports/reportmessages.h"
 #include "reports/reportprompts.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 
 #include <optional>
 
@@ -103,92 +105,6 @@ void writeText(QTextStream &out, const ReportData &data)
         << Qt::endl;
 }
 
-// A date option as YYYY-MM-DD; throws CliUsageError for anything else.
-double dateOption(const QCommandLineParser &parser, const QCommandLineOption &option)
-{
-    const QDate date = QDate::fromString(parser.value(option), QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid())
-        throw CliUsageError{QStringLiteral("--%1 は YYYY-MM-DD の日付です: %2").arg(option.names().first(), parser.value(option))};
-    return calendar::toDateValue(date);
-}
-
-// The print options as the print dialog opens: application and creation date today, the
-// consultant from M_USER, no prefecture, one copy.
-struct PrintOptions
-{
-    QCommandLineOption pdf{QStringLiteral("pdf"), QStringLiteral("報告書と総括表を書き出す PDF ファイル"), QStringLiteral("FILE")};
-    QCommandLineOption copies{QStringLiteral("copies"), QStringLiteral("部数 1 または 3（事業主控・正・副）"), QStringLiteral("N")};
-    QCommandLineOption date{QStringLiteral("date"), QStringLiteral("申請年月日（省略時は今日）"), QStringLiteral("YYYY-MM-DD")};
-    QCommandLineOption noDate{QStringLiteral("no-date"), QStringLiteral("申請年月日を印字しない")};
-    QCommandLineOption prefecture{QStringLiteral("prefecture"), QStringLiteral("提出先都道府県"), QStringLiteral("NAME")};
-    QCommandLineOption creationDate{QStringLiteral("creation-date"), QStringLiteral("作成年月日（省略時は今日）"), QStringLiteral("YYYY-MM-DD")};
-    QCommandLineOption noCreationDate{QStringLiteral("no-creation-date"), QStringLiteral("作成年月日を印字しない")};
-    QCommandLineOption designation{QStringLiteral("designation"), QStringLiteral("提出代行者・事務代理者の表示（省略時は登録内容）"), QStringLiteral("TEXT")};
-
-    QList<QCommandLineOption> all() const
-    {
-        return {pdf, copies, date, noDate, prefecture, creationDate, noCreationDate, designation};
-    }
-
-    // Throws CliUsageError for options that contradict each other or stray values. Checked
-    // before the database is opened.
-    void check(const QCommandLineParser &parser) const
-    {
-        if (!parser.isSet(pdf)) {
-            for (const QCommandLineOption &o : {copies, date, noDate, prefecture, creationDate, noCreationDate, designation})
-                if (parser.isSet(o))
-                    throw CliUsageError{QStringLiteral("--%1 は --pdf と一緒に指定してください。").arg(o.names().first())};
-            return;
-        }
-        if (parser.isSet(date) && parser.isSet(noDate))
-            throw CliUsageError{QStringLiteral("--date と --no-date は一緒に指定できません。")};
-        if (parser.isSet(creationDate) && parser.isSet(noCreationDate))
-            throw CliUsageError{QStringLiteral("--creation-date と --no-creation-date は一緒に指定できません。")};
-        if (parser.isSet(copies) && parser.value(copies) != QLatin1String("1") && parser.value(copies) != QLatin1String("3"))
-            throw CliUsageError{QStringLiteral("--copies は 1 か 3 です: %1").arg(parser.value(copies))};
-        if (parser.isSet(prefecture) && !ReportPrintVariables::Prefectures().contains(parser.value(prefecture)))
-            throw CliUsageError{QStringLiteral("--prefecture は次のどれかです: %1（指定された値: %2）")
-                                    .arg(ReportPrintVariables::Prefectures().join(QLatin1Char(' ')), parser.value(prefecture))};
-        if (parser.isSet(date))
-            dateOption(parser, date);
-        if (parser.isSet(creationDate))
-            dateOption(parser, creationDate);
-    }
-
-    ReportPrintVariables variables(const QCommandLineParser &parser, TMainDM &dm) const
-    {
-        const double today = calendar::toDateValue(calendar::today());
-        ReportPrintVariables v;
-        v.IsPrintDate = !parser.isSet(noDate);
-        v.print_date = !v.IsPrintDate ? 0 : parser.isSet(date) ? dateOption(parser, date) : today;
-        const double creation = parser.isSet(noCreationDate) ? 0 : parser.isSet(creationDate) ? dateOption(parser, creationDate) : today;
-        UserStore users(dm.IBDatabase(), dm.IBTransaction());
-        const UserStore::UserRow user = users.load().value_or(UserStore::UserRow{});
-        v.print_user_memo = ReportPrintVariables::UserMemo(creation, parser.isSet(designation) ? parser.value(designation) : user.tesorinMemo);
-        v.print_user = user.name;
-        v.print_user_tel = user.tel;
-        v.print_chiiki = parser.value(prefecture);
-        v.print_copyName = parser.value(copies) == QLatin1String("3");
-        return v;
-    }
-};
-
-int writeJson(CliContext &c, const ReportData &data, const QString &target)
-{
-    const QByteArray json = ReportJson::ToJson(data);
-    if (target == QLatin1String("-")) {
-        c.out << QString::fromUtf8(json);
-        c.out.flush();
-        return 0;
-    }
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(json) != json.size() || !file.flush()) {
-        c.err << QStringLiteral("tesorin-cli: 書き込めません: %1 (%2)").arg(target, file.errorString()) << Qt::endl;
-        return 1;
-    }
-    return 0;
-}
-
 int report(CliContext &c)
 {
     const NumberOptions numberOpts;
@@ -197,30 +113,28 @@ int report(CliContext &c)
     const QCommandLineOption noMotoukeOpt(QStringLiteral("no-motouke"), QStringLiteral("工事がないとき元請実績なしの行を作らない"));
     const QCommandLineOption rateOpt(QStringLiteral("contribution-rate"), QStringLiteral("平成25年度の一般拠出金率 0.02 または 0.05"), QStringLiteral("RATE"));
     const QCommandLineOption jsonOpt(QStringLiteral("json"), QStringLiteral("JSON を書き出すファイル（- で標準出力）"), QStringLiteral("FILE"));
+    const QCommandLineOption clipboardOpt(QStringLiteral("clipboard-text"),
+                                          QStringLiteral("クリップボードに送る報告書のテキスト（UTF-8、- で標準出力）"),
+                                          QStringLiteral("FILE"));
 
+    const QCommandLineOption pdfOpt(QStringLiteral("pdf"), QStringLiteral("報告書と総括表を書き出す PDF ファイル"), QStringLiteral("FILE"));
     const PrintOptions printOpts;
 
     QCommandLineParser parser;
     parseArgs(parser, QStringLiteral("report"), c.args,
-              numberOpts.all() + QList<QCommandLineOption>{yearOpt, mergeOpt, noMotoukeOpt, rateOpt, jsonOpt} + printOpts.all());
+              numberOpts.all() + QList<QCommandLineOption>{yearOpt, mergeOpt, noMotoukeOpt, rateOpt, jsonOpt, clipboardOpt, pdfOpt}
+                  + printOpts.all());
     numberOpts.check(parser);
-    printOpts.check(parser);
+    printOpts.check(parser, parser.isSet(pdfOpt) || parser.isSet(clipboardOpt), QStringLiteral("--pdf か --clipboard-text"));
     if (!parser.isSet(yearOpt))
         throw CliUsageError{QStringLiteral("--year Y を指定してください。")};
     const int year = intOption(parser, yearOpt);
+    if (parser.isSet(jsonOpt) && parser.isSet(clipboardOpt) && parser.value(jsonOpt) == parser.value(clipboardOpt))
+        throw CliUsageError{QStringLiteral("--json と --clipboard-text に同じ出力先は指定できません。")};
     if (year < 2000 || year > 2099)
         throw CliUsageError{QStringLiteral("年度は 2000 から 2099 までです: %1").arg(year)};
 
-    double ritsu2013 = IppanKyoshutsukin::Choices().first().ritsu;
-    if (parser.isSet(rateOpt)) {
-        const QString text = parser.value(rateOpt);
-        if (text == QLatin1String("0.02"))
-            ritsu2013 = IppanKyoshutsukin::RitsuFrom2014;
-        else if (text == QLatin1String("0.05"))
-            ritsu2013 = IppanKyoshutsukin::RitsuBefore;
-        else
-            throw CliUsageError{QStringLiteral("--contribution-rate は 0.02 か 0.05 です: %1").arg(text)};
-    }
+    const double ritsu2013 = ritsu2013Option(parser, rateOpt);
 
     if (year >= ReportMessages::FirstUnsupportedYear)
         c.err << ReportMessages::UnsupportedYear().section(QLatin1String("\r\n"), 0, 0) << Qt::endl;
@@ -243,23 +157,31 @@ int report(CliContext &c)
         return 1;
     }
 
-    if (!parser.isSet(printOpts.pdf)) {
-        if (!parser.isSet(jsonOpt)) {
-            writeText(c.out, data);
-            return 0;
-        }
-        return writeJson(c, data, parser.value(jsonOpt));
+    if (!parser.isSet(pdfOpt) && !parser.isSet(jsonOpt) && !parser.isSet(clipboardOpt)) {
+        writeText(c.out, data);
+        return 0;
     }
-
-    const ReportParticulars particulars = ReportParticularsStore::Load(dm.IBDatabase(), dm.IBTransaction(), number.rouId);
-    const ReportPrintVariables variables = printOpts.variables(parser, dm);
+    const ReportPrintInfo info = printOpts.info(parser, dm);
+    if (parser.isSet(clipboardOpt)) {
+        // As many sections as the report has sheets.
+        const int sheets = int(HoukokuPagination::Paginate(data.BasicHoukoku).size());
+        const QString text = ReportClipboard::Text(data, info, ReportParty::Find(dm, number.rouId), sheets);
+        if (!writeOutput(c, parser.value(clipboardOpt), text.toUtf8()))
+            return 1;
+    }
+    if (parser.isSet(pdfOpt)) {
+        const ReportParticulars particulars = ReportParticularsStore::Load(dm.IBDatabase(), dm.IBTransaction(), number.rouId);
+        dm.RollbackIfActive();
+        const PrintFonts::NoticeScope notices([&c](const QString &notice) { c.err << QStringLiteral("tesorin-cli: ") << notice << Qt::endl; });
+        // Errors of the forms and of the file (PrintOutputError, FormTemplateError) end the
+        // command with their message; the PDF is then left as it was.
+        const ReportDocument document = ReportDocument::Build(data, particulars, ReportPrintInput::VariablesOf(info));
+        PdfOutput::Write(document.document, parser.value(pdfOpt), document.title());
+    }
     dm.RollbackIfActive();
-    const PrintFonts::NoticeScope notices([&c](const QString &notice) { c.err << QStringLiteral("tesorin-cli: ") << notice << Qt::endl; });
-    // Errors of the forms and of the file (PrintOutputError, FormTemplateError) end the command
-    // with their message; the PDF is then left as it was.
-    const ReportDocument document = ReportDocument::Build(data, particulars, variables);
-    PdfOutput::Write(document.document, parser.value(printOpts.pdf), document.title());
-    return parser.isSet(jsonOpt) ? writeJson(c, data, parser.value(jsonOpt)) : 0;
+    if (parser.isSet(jsonOpt) && !writeOutput(c, parser.value(jsonOpt), ReportJson::ToJson(data)))
+        return 1;
+    return 0;
 }
 
 } // namespace
@@ -269,11 +191,13 @@ QList<CliCommand> reportCommands()
     return {
         {QStringLiteral("report"),
          QStringLiteral("report (--rou-id N | --company CODE --number ORDER) --year Y [--merge-small] [--no-motouke]\n"
-                        "         [--contribution-rate 0.02|0.05] [--json FILE|-]\n"
+                        "         [--contribution-rate 0.02|0.05] [--json FILE|-] [--clipboard-text FILE|-]\n"
                         "         [--pdf FILE [--copies 1|3] [--date YYYY-MM-DD | --no-date] [--prefecture NAME]\n"
                         "          [--creation-date YYYY-MM-DD | --no-creation-date] [--designation TEXT]]\n"
                         "                       報告書・総括表のデータと一般拠出金を表示する（--json で JSON、\n"
-                        "                       --pdf で印刷するとおりの報告書と総括表）"),
+                        "                       --pdf で印刷するとおりの報告書と総括表、--clipboard-text で\n"
+                        "                       クリップボードに送るテキスト）"),
          report},
+        {QStringLiteral("report-all"), reportAllUsage(), reportAllCommand},
     };
 }

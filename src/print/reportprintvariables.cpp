@@ -1,12 +1,11 @@
 #include "print/reportprintvariables.h"
 
-#include "calendar/datevalue.h"
+#include "reports/reportprintinfo.h"
 
 QString ReportPrintVariables::UserMemo(double creationDate, const QString &designation)
 {
-    const QString date = creationDate == calendar::NoDate
-                             ? QString()
-                             : calendar::toQDate(creationDate).toString(QStringLiteral("yyyy/MM/dd"));
+    // The short date the clipboard text also gives.
+    const QString date = ReportPrintInfo::ShortDate(creationDate);
     if (!date.isEmpty() && !designation.isEmpty())
         return date + QChar(0x3000) + designation;
     return date.isEmpty() ? designation : date;

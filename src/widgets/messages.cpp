@@ -1,5 +1,7 @@
 #include "widgets/messages.h"
 
+#include "widgets/taskdialog.h"
+
 #include <QApplication>
 #include <QGridLayout>
 
@@ -62,6 +64,11 @@ QMessageBox::StandardButton show(QWidget *parent, Box box)
         box.caption = captionOf(box.kind);
     if (const Hook &hook = currentHook())
         return hook(box);
+    if (!box.expandedText.isEmpty()) {
+        TaskDialog dialog(box, iconOf(box.kind), parent);
+        dialog.exec();
+        return dialog.clickedButton();
+    }
     QMessageBox dialog(iconOf(box.kind), box.caption, box.text, box.buttons, parent);
     dialog.setObjectName(QStringLiteral("MessageBox"));
     if (box.defaultButton != QMessageBox::NoButton)

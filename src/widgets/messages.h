@@ -29,6 +29,11 @@ struct Box
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     // Shown under the text in the normal weight (the content under a task dialog's instruction).
     QString detail = QString();
+    // A box with a note shows its text as a heading over the detail, the note below them
+    // (unfolded, the user may fold it away); `name` is its window's object name.
+    QString expandedText = {};
+    QString name = {};
+    int minimumWidth = 0;
 };
 
 // Answers boxes instead of showing them; the answer is the button "pressed". Only tests set

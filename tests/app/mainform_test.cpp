@@ -12,6 +12,7 @@
 #include "data/maindm.h"
 #include "data/warningform.h"
 #include "fb/query.h"
+#include "reports/tprinttesorinform.h"
 #include "widgets/formplacement.h"
 
 #include <QCheckBox>
@@ -722,6 +723,7 @@ void MainFormTest::editorPositionsKeptInFormIni_data()
     QTest::addColumn<QString>("closeButton");
     QTest::newRow("company") << "CompanyButton" << "EditCompanyForm" << "CloseButton";
     QTest::newRow("user") << "UserButton" << "EditUserForm" << "CancelButton";
+    QTest::newRow("report") << "PrintHoukokuButton" << "PrintTesorinForm" << "Close_Button";
 }
 
 void MainFormTest::editorPositionsKeptInFormIni()
@@ -772,6 +774,8 @@ void MainFormTest::editorsGoBeforeDataModule()
     QVERIFY(EditUserForm);
     QCOMPARE(EditCompanyForm->parentWidget(), &run->form());
     QCOMPARE(EditUserForm->parentWidget(), &run->form());
+    QVERIFY(PrintTesorinForm);
+    QCOMPARE(PrintTesorinForm->parentWidget(), &run->form());
     // Both have been bound to the connection once.
     ModalDriver driver;
     driver.on(QStringLiteral("EditCompanyForm"),
@@ -794,6 +798,7 @@ void MainFormTest::editorsGoBeforeDataModule()
     QCOMPARE(goneWithConnection, (QStringList{QStringLiteral("EditCompanyForm"), QStringLiteral("EditUserForm")}));
     QVERIFY(!EditCompanyForm);
     QVERIFY(!EditUserForm);
+    QVERIFY(!PrintTesorinForm);
     QVERIFY(!MainDM);
 }
 

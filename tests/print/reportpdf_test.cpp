@@ -345,7 +345,7 @@ TEST_F(ReportPdfCliTest, RefusesBadOptionsAndKeepsTheOldFileOnFailure)
         {"TwoCopies", {QStringLiteral("--pdf"), out, QStringLiteral("--copies"), QStringLiteral("2")}, "--copies は 1 か 3 です"},
         {"BadDate", {QStringLiteral("--pdf"), out, QStringLiteral("--date"), QStringLiteral("2025-13-01")}, "YYYY-MM-DD"},
         {"DateAndNoDate", {QStringLiteral("--pdf"), out, QStringLiteral("--date"), QStringLiteral("2025-01-01"), QStringLiteral("--no-date")}, "一緒に指定できません"},
-        {"PrintOptionWithoutPdf", {QStringLiteral("--copies"), QStringLiteral("3")}, "--pdf と一緒に"},
+        {"PrintOptionWithoutPdf", {QStringLiteral("--copies"), QStringLiteral("3")}, "--pdf か --clipboard-text と一緒に"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

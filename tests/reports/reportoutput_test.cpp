@@ -92,6 +92,37 @@ TEST_F(ReportOutputTest, CommandLine)
     EXPECT_EQ(future.exitCode, 0);
     EXPECT_TRUE(future.err.contains(QStringLiteral("令和8年度以降の確定分については、このバージョンではサポート対象外です。"))) << future.err.toStdString();
 
+    // The clipboard text, as UTF-8, to the terminal or to a file.
+    const CliRun text = runCli(db, {QStringLiteral("report"), QStringLiteral("--rou-id"), QString::number(rou), QStringLiteral("--year"),
+                                    QStringLiteral("2018"), QStringLiteral("--clipboard-text"), QStringLiteral("-")});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    const QString copied = QString::fromUtf8(text.out);
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("[一括有期事業報告書]\r\n労働保険番号/府県\t13\r\n"))) << text.out.toStdString();
+    EXPECT_TRUE(copied.contains(QStringLiteral("明細[1]/名称\t\"桜丘\"\"保育園\"\"\"\r\n")));
+    EXPECT_TRUE(copied.contains(QStringLiteral("明細[2]/名称\t小工事\r\n")));
+    EXPECT_TRUE(copied.contains(QStringLiteral("事業主/氏名\tテスト建設　　\r\n")));
+    EXPECT_TRUE(copied.contains(QStringLiteral("申請年月日\t") + QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
+    // The filing details as the print options give them.
+    const CliRun options = runCli(db, {QStringLiteral("report"), QStringLiteral("--rou-id"), QString::number(rou), QStringLiteral("--year"),
+                                       QStringLiteral("2018"), QStringLiteral("--clipboard-text"), QStringLiteral("-"), QStringLiteral("--no-date"),
+                                       QStringLiteral("--prefecture"), QStringLiteral("大阪"), QStringLiteral("--designation"),
+                                       QStringLiteral("提出代行者"), QStringLiteral("--creation-date"), QStringLiteral("2019-05-20")});
+    ASSERT_EQ(options.exitCode, 0) << options.err.toStdString();
+    const QString withOptions = QString::fromUtf8(options.out);
+    EXPECT_FALSE(withOptions.contains(QStringLiteral("申請年月日")));
+    EXPECT_TRUE(withOptions.contains(QStringLiteral("あて先\t大阪\r\n")));
+    EXPECT_TRUE(withOptions.contains(QStringLiteral("社会保険労務士/作成年月日\t2019/05/20\r\n社会保険労務士/表示\t提出代行者\r\n")));
+
+    testsupport::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("copy.txt"));
+    const CliRun toFile = runCli(db, {QStringLiteral("report"), QStringLiteral("--rou-id"), QString::number(rou), QStringLiteral("--year"),
+                                      QStringLiteral("2018"), QStringLiteral("--clipboard-text"), file, QStringLiteral("--json"), QStringLiteral("-")});
+    ASSERT_EQ(toFile.exitCode, 0) << toFile.err.toStdString();
+    EXPECT_EQ(toFile.out, json.out);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), text.out);
+
     const CliRun unknown = runCli(db, {QStringLiteral("report"), QStringLiteral("--company"), QStringLiteral("7"), QStringLiteral("--number"),
                                        QStringLiteral("1"), QStringLiteral("--year"), QStringLiteral("2018")});
     EXPECT_EQ(unknown.exitCode, 2);

@@ -1,0 +1,215 @@
+#include "reports/reportall.h"
+
+#include "data/maindm.h"
+#include "fb/cp932.h"
+#include "fb/error.h"
+#include "reports/reportbuilder.h"
+#include "reports/reportfields.h"
+#include "reports/reportmessages.h"
+
+#include <QDir>
+
+#include <exception>
+
+namespace ReportAll {
+namespace {
+
+bool unsafeInFileName(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(c);
+}
+
+QString safePart(QString text)
+{
+    for (QChar &c : text) {
+        if (unsafeInFileName(c))
+            c = QLatin1Char('_');
+    }
+    return text;
+}
+
+bool isEmptyNumber(const CompanyStore::RouhoRow &r)
+{
+    return r.kikanNum.trimmed().isEmpty() && r.edaNum.trimmed().isEmpty();
+}
+
+QString companyCode(const CompanyStore::CompanyRow &c)
+{
+    return c.compCode ? QString::number(*c.compCode) : QString();
+}
+
+// A CSV field: quoted when it holds a comma, a quote or a line break.
+QString csvField(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QString describe(const Target &t)
+{
+    const QString number = t.problem.isEmpty() ? QStringLiteral(" ") + t.NumberText() : QString();
+    return QStringLiteral("%1　%2%3").arg(companyCode(t.party.company), t.party.company.compName, number);
+}
+
+} // namespace
+
+QString Target::NumberText() const
+{
+    return party.rouho.kikanNum + QLatin1Char('-') + party.rouho.edaNum;
+}
+
+Figures Figures::Of(const ReportData &data, int sheets)
+{
+    Figures f;
+    f.sheets = sheets;
+    double chingin = 0;
+    double chingin2 = 0;
+    for (const SoukatsuRow &line : data.FormatedSoukatsu) {
+        f.ukeoi += line.UKEOI.value_or(0);
+        chingin += line.CHINGIN.value_or(0);
+        chingin2 += line.CHINGIN2.value_or(0);
+        f.hokenryou += line.SUM_HOKENRYOU.value_or(0);
+    }
+    f.chinginThousands = chingin + chingin2;
+    f.ippan = data.Ippan.Gaku;
+    return f;
+}
+
+QString FileName(const ReportParty &party, int fiscalYear)
+{
+    return QStringLiteral("%1_%2-%3_%4.pdf")
+        .arg(safePart(companyCode(party.company)), safePart(party.rouho.kikanNum), safePart(party.rouho.edaNum))
+        .arg(fiscalYear);
+}
+
+std::vector<Target> ListTargets(TMainDM &dm)
+{
+    std::vector<Target> targets;
+    CompanyStore store(dm.IBDatabase(), dm.IBTransaction());
+    const QHash<int, CompanyStore::RouhoRows> allNumbers = store.loadAllRouho();
+    for (const CompanyStore::CompanyRow &company : store.loadCompanies()) {
+        QStringList missing;
+        const CompanyStore::RouhoRows numbers = allNumbers.value(company.compId);
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            const CompanyStore::RouhoRow &r = numbers[i];
+            if (r.rouId == 0)
+                missing << QString::number(i + 1);
+            else if (!isEmptyNumber(r))
+                targets.push_back({{company, r}, {}});
+        }
+        // The company editor keeps four numbers; a company without them was changed elsewhere.
+        if (!missing.isEmpty()) {
+            Target broken;
+            broken.party.company = company;
+            broken.problem = QStringLiteral("労働保険番号の行がありません（%1番目）。会社情報の管理で保存し直してください。")
+                                 .arg(missing.join(QLatin1Char('/')));
+            targets.push_back(broken);
+        }
+    }
+    return targets;
+}
+
+Runner::Runner(TMainDM &dm, const Options &options, DocumentWriter writer, ReportPrompts &prompts)
+    : m_dm(dm)
+    , m_options(options)
+    , m_writer(std::move(writer))
+    , m_prompts(prompts)
+{
+}
+
+Result Runner::Write(const Target &target, const QString &folder)
+{
+    Result result;
+    result.target = target;
+    if (!target.problem.isEmpty()) {
+        result.reason = target.problem;
+        return result;
+    }
+    result.fileName = FileName(target.party, m_options.FiscalYear);
+    try {
+        ReportRequest request;
+        request.ROU_ID = target.party.rouho.rouId;
+        request.MeritUse = target.party.rouho.meritUse;
+        request.FiscalYear = m_options.FiscalYear;
+        request.MatomePrint = m_options.MatomePrint;
+        request.MotoukePrint = m_options.IncludeEmpty;
+        ReportBuilder builder(m_dm);
+        const ReportData data = builder.Build(request, m_prompts);
+        if (data.status == ReportData::Status::NoRecords) {
+            result.outcome = Result::Outcome::Skipped;
+            result.reason = QStringLiteral("この年度に完了した工事がありません。");
+            return result;
+        }
+        result.hasCalcType2 = data.HasCalcType2;
+        // Two numbers that give the same name would overwrite each other's report.
+        const QString key = result.fileName.toLower();
+        if (m_usedNames.contains(key)) {
+            result.reason = QStringLiteral("同じファイル名になる労働保険番号が先に書き出されています。");
+            return result;
+        }
+        m_usedNames.insert(key);
+        const int sheets = m_writer(data, target.party, m_options.Info, QDir(folder).filePath(result.fileName));
+        result.figures = Figures::Of(data, sheets);
+        result.outcome = Result::Outcome::Written;
+    } catch (const fb::Error &e) {
+        result.reason = e.message();
+    } catch (const std::exception &e) {
+        result.reason = QString::fromUtf8(e.what());
+    }
+    return result;
+}
+
+QByteArray SummaryCsv(const std::vector<Result> &results)
+{
+    QStringList lines{QStringLiteral("会社コード,会社名,労働保険番号,報告書枚数,請負金額合計,賃金総額合計(千円),保険料額合計,一般拠出金額")};
+    for (const Result &r : results) {
+        if (r.outcome != Result::Outcome::Written)
+            continue;
+        const Figures &f = r.figures;
+        lines << QStringList{csvField(companyCode(r.target.party.company)), csvField(r.target.party.company.compName),
+                             csvField(r.target.NumberText()), QString::number(f.sheets), ReportFields::NumberText(f.ukeoi),
+                             ReportFields::NumberText(f.chinginThousands), ReportFields::NumberText(f.hokenryou),
+                             QString::number(f.ippan)}
+                     .join(QLatin1Char(','));
+    }
+    return fb::toCp932(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
+}
+
+QStringList SummaryLines(const std::vector<Result> &results, int total, bool cancelled)
+{
+    int written = 0;
+    int skipped = 0;
+    int failed = 0;
+    QStringList details;
+    QStringList recomputed;
+    for (const Result &r : results) {
+        switch (r.outcome) {
+        case Result::Outcome::Written:
+            ++written;
+            if (r.hasCalcType2)
+                recomputed << QStringLiteral("  ") + describe(r.target);
+            break;
+        case Result::Outcome::Skipped:
+            ++skipped;
+            break;
+        case Result::Outcome::Failed:
+            ++failed;
+            details << QStringLiteral("  失敗: %1: %2").arg(describe(r.target), r.reason);
+            break;
+        }
+    }
+    QStringList lines;
+    lines << QStringLiteral("書き出し %1件、スキップ %2件（工事なし）、失敗 %3件").arg(written).arg(skipped).arg(failed);
+    if (cancelled)
+        lines << QStringLiteral("中止しました（%1件中 %2件まで処理）。").arg(total).arg(results.size());
+    lines << details;
+    if (!recomputed.isEmpty()) {
+        lines << ReportMessages::Cd31Instruction() + QStringLiteral("、修正後の労務比率・労災保険率で再計算した報告書:");
+        lines << recomputed;
+    }
+    return lines;
+}
+
+} // namespace ReportAll

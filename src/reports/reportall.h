@@ -1,0 +1,102 @@
+#pragma once
+
+#include "reports/reportdata.h"
+#include "reports/reportparty.h"
+#include "reports/reportprintinfo.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class TMainDM;
+class ReportPrompts;
+
+// The reports of the whole office for one fiscal year, one file per labour insurance number:
+// every company in COMP_CODE order, each non-empty number in ROU_ORDER order. A number without
+// completed works in the year is skipped unless its 元請実績なし report is asked for. One
+// number that fails is reported and the others go on.
+namespace ReportAll {
+
+// One number to report, or a company whose numbers cannot all be read (its problem).
+struct Target
+{
+    ReportParty party;
+    QString problem;
+
+    QString NumberText() const;  // "13101512345-000"
+};
+
+// The figures of one written report, as summary.csv lists them.
+struct Figures
+{
+    int sheets = 0;                 // 報告書枚数
+    double ukeoi = 0;               // 請負金額合計
+    double chinginThousands = 0;    // 賃金総額合計(千円)
+    double hokenryou = 0;           // 保険料額合計
+    qint64 ippan = 0;               // 一般拠出金額
+
+    // The 合計 line and the contribution of the summary table.
+    static Figures Of(const ReportData &data, int sheets);
+};
+
+struct Result
+{
+    enum class Outcome { Written, Skipped, Failed };
+
+    Target target;
+    Outcome outcome = Outcome::Failed;
+    QString fileName;  // the name it is (or would have been) written under
+    QString reason;    // why it was skipped or failed
+    Figures figures;
+    bool hasCalcType2 = false;  // recomputed for industry 31
+};
+
+struct Options
+{
+    int FiscalYear = 0;
+    bool MatomePrint = false;   // 500万円未満の工事をまとめて印刷する
+    bool IncludeEmpty = false;  // the 元請実績なし report of numbers without works
+    ReportPrintInfo Info;       // the filing details and copies of every report
+};
+
+// Writes one report's document to path and returns its number of report sheets. Throws on
+// failure and leaves an existing file at path as it was.
+using DocumentWriter =
+    std::function<int(const ReportData &data, const ReportParty &party, const ReportPrintInfo &info, const QString &path)>;
+
+// <COMP_CODE>_<ROU_KIKANNUM>-<ROU_EDANUM>_<Y>.pdf, every character a file name cannot hold
+// (path separators, \ : * ? " < > |, control characters) replaced by "_".
+QString FileName(const ReportParty &party, int fiscalYear);
+
+// The numbers to report, in order. Throws fb::Error.
+std::vector<Target> ListTargets(TMainDM &dm);
+
+class Runner
+{
+public:
+    // prompts answers the build's questions (the 2013 contribution rate) for every number.
+    Runner(TMainDM &dm, const Options &options, DocumentWriter writer, ReportPrompts &prompts);
+
+    // Builds and writes one target into folder.
+    Result Write(const Target &target, const QString &folder);
+
+private:
+    TMainDM &m_dm;
+    Options m_options;
+    DocumentWriter m_writer;
+    ReportPrompts &m_prompts;
+    QSet<QString> m_usedNames;  // lower case, so that names differing in case do not collide
+};
+
+// summary.csv: a header line and one line per written report, Shift-JIS, CRLF.
+QByteArray SummaryCsv(const std::vector<Result> &results);
+inline constexpr char SummaryFileName[] = "summary.csv";
+
+// The closing summary: counts, then one line per failure and per skip with the reason.
+QStringList SummaryLines(const std::vector<Result> &results, int total, bool cancelled);
+
+} // namespace ReportAll
