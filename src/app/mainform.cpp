@@ -9,6 +9,7 @@
 #include "data/updatewizard.h"
 #include "data/warningform.h"
 #include "help/helpform.h"
+#include "reports/printkaishitodokeform.h"
 #include "widgets/errordisplay.h"
 #include "widgets/formplacement.h"
 #include "widgets/messages.h"
@@ -222,7 +223,8 @@ void TMainForm::KanryouKoujiButtonClick()
 
 void TMainForm::PrintKaishiButtonClick()
 {
-    // Opens the commencement notice once it exists.
+    if (PrintKaishiTodokeForm)
+        PrintKaishiTodokeForm->exec();
 }
 
 void TMainForm::PrintHoukokuButtonClick()
