@@ -103,15 +103,6 @@ void writeText(QTextStream &out, const ReportData &data)
         << Qt::endl;
 }
 
-// A date option as YYYY-MM-DD; throws CliUsageError for anything else.
-double dateOption(const QCommandLineParser &parser, const QCommandLineOption &option)
-{
-    const QDate date = QDate::fromString(parser.value(option), QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid())
-        throw CliUsageError{QStringLiteral("--%1 は YYYY-MM-DD の日付です: %2").arg(option.names().first(), parser.value(option))};
-    return calendar::toDateValue(date);
-}
-
 // The print options as the print dialog opens: application and creation date today, the
 // consultant from M_USER, no prefecture, one copy.
 struct PrintOptions

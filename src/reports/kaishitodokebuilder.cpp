@@ -23,12 +23,6 @@ const QString kOrderGrouped = QStringLiteral(
     "order by S_JIGYOU_B1 asc nulls last, S_JIGYOU_B2 asc nulls last, S_BEGIN asc, S_JIGYOU_BANGOU asc");
 const QString kOrderPlain = QStringLiteral("order by S_BEGIN asc, S_JIGYOU_BANGOU asc");
 
-const QString kSelectRouho = QStringLiteral(
-    "select COMP_ID, ROU_KIKANNUM, ROU_EDANUM from M_ROUHO where ROU_ID = :ROU_ID");
-const QString kSelectCompany = QStringLiteral(
-    "select COMP_NAME, COMP_ADDRESS, COMP_ZIP, COMP_TEL, DAIHYOU_TITLE, DAIHYOU_NAME from M_COMPANY "
-    "where COMP_ID = :COMP_ID");
-
 std::optional<QString> optionalText(const fb::Query &q, const QString &name)
 {
     if (q.isNull(name))
@@ -92,6 +86,8 @@ std::vector<KaishiRow> KaishiTodokeBuilder::Works(int rouId, int year, int month
 KaishiTodokeData KaishiTodokeBuilder::Build(const KaishiTodokeRequest &request)
 {
     KaishiTodokeData data;
+    data.Year = request.Year;
+    data.Month = request.Month;
     data.Works = Works(request.ROU_ID, request.Year, request.Month, request.JigyouSort);
     if (data.Works.empty()) {
         if (request.MotoukePrint)
@@ -106,34 +102,10 @@ KaishiTodokeData KaishiTodokeBuilder::Build(const KaishiTodokeRequest &request)
     data.print_date = request.PrintDate;
     data.IsPrintDate = request.PrintDate != 0;
     data.print_chiiki = request.Chiiki;
-    data.print_user_memo = KaishiTodoke::UserMemoText(request.SakuseiDate, request.UserMemo);
+    data.print_user_memo = request.UserMemo;
     data.print_user = request.User;
     data.print_user_tel = request.UserTel;
     data.print_selected_month = QString::number(request.Month);
     data.JigyouSortEx = request.JigyouSort;
-
-    fb::Query q(m_database, m_transaction);
-    q.setSql(kSelectRouho);
-    q.setInt(QStringLiteral("ROU_ID"), request.ROU_ID);
-    q.open();
-    if (q.eof())
-        throw fb::Error(QStringLiteral("労働保険番号が見つかりません（ROU_ID %1）。").arg(request.ROU_ID));
-    const int compId = q.asInt(QStringLiteral("COMP_ID"));
-    data.print_rou_kikannum = q.asText(QStringLiteral("ROU_KIKANNUM"));
-    data.print_rou_edanum = q.asText(QStringLiteral("ROU_EDANUM"));
-    q.close();
-
-    q.setSql(kSelectCompany);
-    q.setInt(QStringLiteral("COMP_ID"), compId);
-    q.open();
-    if (!q.eof()) {
-        data.print_comp_name = q.asText(QStringLiteral("COMP_NAME"));
-        data.print_comp_address = q.asText(QStringLiteral("COMP_ADDRESS"));
-        data.print_comp_zip = q.asText(QStringLiteral("COMP_ZIP"));
-        data.print_comp_tel = q.asText(QStringLiteral("COMP_TEL"));
-        data.print_daihyou_title = q.asText(QStringLiteral("DAIHYOU_TITLE"));
-        data.print_daihyou_name = q.asText(QStringLiteral("DAIHYOU_NAME"));
-    }
-    q.close();
     return data;
 }

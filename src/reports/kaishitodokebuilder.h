@@ -11,9 +11,9 @@ class Database;
 class Transaction;
 }
 
-// Reads what the commencement notice of one labour insurance number and month prints: the
-// commenced works of the month, the number and its company. Reads only; the caller's
-// transaction is left as it was. Database errors throw fb::Error.
+// Reads the commenced works the notice of one labour insurance number and month lists and sets
+// the notice's variables. Reads only; the caller's transaction is left as it was. Database
+// errors throw fb::Error.
 class KaishiTodokeBuilder
 {
 public:
@@ -21,7 +21,7 @@ public:
 
     // The whole set as the preview prints it. With no work: the 元請実績なし line when
     // request.MotoukePrint, else Status::NoRecords and an empty works set. Throws fb::Error
-    // also for a month that makes no date and for a ROU_ID that does not exist.
+    // also for a month that makes no date.
     KaishiTodokeData Build(const KaishiTodokeRequest &request);
 
     // The commenced works (MIKANRYOU 'T') of the number listed for the month: those with a

@@ -16,8 +16,7 @@ struct KaishiTodokeRequest
     int Month = 0;               // 1..12
     double PrintDate = 0;        // 申請年月日; 0 prints no date
     QString Chiiki;              // 提出先 (the labour standards office)
-    double SakuseiDate = 0;      // 作成年月日 of the consultant's column; 0 for none
-    QString UserMemo;            // 提出代行者・事務代理者の表示
+    QString UserMemo;            // the consultant's column: creation date and designation
     QString User;                // consultant's name
     QString UserTel;             // consultant's telephone
     bool MotoukePrint = true;    // a month without works prints 元請実績なし
@@ -25,8 +24,8 @@ struct KaishiTodokeRequest
     bool JigyouSort = false;     // a new sheet for each business-number group
 };
 
-// Everything the printed notice shows: the works set, the report variables under the names the
-// form reads, and the copies.
+// What the printed notice shows besides the company and number: the works set, the report
+// variables under the names the form reads, and the copies.
 struct KaishiTodokeData
 {
     enum class Status {
@@ -34,6 +33,8 @@ struct KaishiTodokeData
         NoRecords,  // no work and no 元請実績なし line: the form is printed with an empty table
     };
     Status status = Status::Ok;
+    int Year = 0;   // the month notified
+    int Month = 0;
 
     std::vector<KaishiRow> Works;  // frxKaishiDataset
 
@@ -46,14 +47,6 @@ struct KaishiTodokeData
     QString print_selected_month;
     bool JigyouSortEx = false;
     bool print_copyName = false;
-    QString print_comp_name;
-    QString print_comp_address;
-    QString print_comp_zip;
-    QString print_comp_tel;
-    QString print_daihyou_title;
-    QString print_daihyou_name;
-    QString print_rou_kikannum;
-    QString print_rou_edanum;
 
     QStringList CopyNames;  // CopyName0 (the preview), CopyName1 and CopyName2 (printed copies)
     int Copies = 1;

@@ -6,7 +6,6 @@
 #include "fb/cp932.h"
 
 #include <QDate>
-#include <QLocale>
 
 namespace KaishiTodoke {
 
@@ -83,44 +82,6 @@ QString MonthEraLabel(const QString &yearText, int month)
     const std::optional<int> year = ParseYear(yearText);
     const std::optional<double> first = year ? FirstDayOfMonth(*year, month) : std::nullopt;
     return first ? FormatWareki(QStringLiteral("(ggge年m月)"), cdcSystemCalendar, *first) : QString();
-}
-
-QString UserMemoText(double sakuseiDate, const QString &memo)
-{
-    const QString date = sakuseiDate != 0 ? calendar::toQDate(sakuseiDate).toString(QStringLiteral("yyyy/MM/dd")) : QString();
-    if (date.isEmpty())
-        return memo;
-    if (memo.isEmpty())
-        return date;
-    return date + QChar(0x3000) + memo;
-}
-
-DateParts EraDateParts(double date)
-{
-    if (date == 0)
-        return {};
-    return {FormatWareki(QStringLiteral("e"), cdcSystemCalendar, date), FormatWareki(QStringLiteral("m"), cdcSystemCalendar, date),
-            FormatWareki(QStringLiteral("d"), cdcSystemCalendar, date)};
-}
-
-DateParts SubmissionDateParts(double date)
-{
-    if (date == 0)
-        return {};
-    DateParts parts = EraDateParts(date);
-    parts.year = FormatWareki(QStringLiteral("ggg e"), cdcSystemCalendar, date);
-    return parts;
-}
-
-QString AmountText(qint64 amount)
-{
-    if (amount == 0)
-        return {};
-    // Grouping by hand: the separator must be "," whatever the locale of the machine.
-    QString digits = QString::number(amount < 0 ? -amount : amount);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(','));
-    return amount < 0 ? QLatin1Char('-') + digits : digits;
 }
 
 QStringList CopyNames(bool twoCopies)

@@ -9,8 +9,8 @@
 #include <vector>
 
 // The rules of the printed commencement notice that need no drawing: how the lines fall on
-// sheets, the font sizes of the text columns, the digit cells of the number, and the texts
-// the form prints. Widget-free and database-free.
+// sheets, the font sizes of the text columns, the digit cells of the number, the month asked
+// for, the copies. Widget-free and database-free.
 namespace KaishiTodoke {
 
 inline constexpr int RowsPerPage = 5;
@@ -48,25 +48,6 @@ std::optional<double> FirstDayOfMonth(int year, int month);
 double LastDayOfMonth(int year, int month);
 // "(平成30年1月)": the era form of the month's first day; empty when there is no such day.
 QString MonthEraLabel(const QString &yearText, int month);
-
-// The consultant's display line: the creation date as yyyy/mm/dd, an ideographic space and the
-// 提出代行者・事務代理者 text; either alone when the other is empty; empty when both are.
-QString UserMemoText(double sakuseiDate, const QString &memo);
-
-// Era year, month and day of a date as the date halves print them (before 年, 月, 日);
-// all empty for no date.
-struct DateParts
-{
-    QString year;
-    QString month;
-    QString day;
-};
-DateParts EraDateParts(double date);
-// The submission date before 年, 月 and 日: "平成 30" (era name, a blank, era year), month, day.
-DateParts SubmissionDateParts(double date);
-
-// A contract amount with thousands separators; empty for 0.
-QString AmountText(qint64 amount);
 
 // The copy names: the one the preview shows, then those of printed copies 1 and 2.
 inline constexpr int CopyNameCount = 3;

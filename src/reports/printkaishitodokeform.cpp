@@ -10,6 +10,10 @@
 #include "company/userstore.h"
 #include "data/maindm.h"
 #include "fb/error.h"
+#include "print/kaishiform.h"
+#include "print/printpreviewwindow.h"
+#include "print/reportparticularsstore.h"
+#include "print/reportprintvariables.h"
 #include "reports/addresseehistory.h"
 #include "reports/kaishitodokebuilder.h"
 #include "reports/kaishitodokerules.h"
@@ -351,7 +355,7 @@ std::optional<KaishiTodokeRequest> TPrintKaishiTodokeForm::Request()
     KaishiTodokeRequest r;
     try {
         r.PrintDate = shownDate(m_teishutsuDate);
-        r.SakuseiDate = shownDate(m_sakuseiDate);
+        r.UserMemo = ReportPrintVariables::UserMemo(shownDate(m_sakuseiDate), m_userMemo->currentText());
     } catch (const NoxDateEditError &e) {
         messages::error(this, e.message());
         return std::nullopt;
@@ -360,7 +364,6 @@ std::optional<KaishiTodokeRequest> TPrintKaishiTodokeForm::Request()
     r.Year = *year;
     r.Month = m_month->value();
     r.Chiiki = m_chiiki->currentText();
-    r.UserMemo = m_userMemo->currentText();
     r.User = m_user->text();
     r.UserTel = m_userTel->text();
     r.MotoukePrint = m_motouke->isChecked();
@@ -393,5 +396,21 @@ std::optional<KaishiTodokeData> TPrintKaishiTodokeForm::PrepareReport()
 
 void TPrintKaishiTodokeForm::PreviewActionExecute()
 {
-    PrepareReport();
+    const std::optional<KaishiTodokeData> report = PrepareReport();
+    if (!report)
+        return;
+    std::optional<KaishiDocument> document;
+    try {
+        const ReportParticulars particulars =
+            ReportParticularsStore::Load(MainDM->IBDatabase(), MainDM->IBTransaction(), m_selector->currentRouId());
+        document = KaishiDocument::Build(*report, particulars);
+    } catch (const fb::Error &e) {
+        messages::error(this, e.message());
+        return;
+    } catch (const FormTemplateError &e) {
+        messages::error(this, QString::fromUtf8(e.what()));
+        return;
+    }
+    PrintPreviewWindow preview(document->document, document->title, this);
+    preview.exec();
 }

@@ -39,6 +39,7 @@ public:
     // Remembers the addressee, reads the notice's data and tells about a month without works.
     // None after an error box (year not a number, database error): nothing is printed.
     std::optional<KaishiTodokeData> PrepareReport();
+    // PrepareReport, then the notice in the modal print preview, from which it is printed.
     void PreviewActionExecute();
 
 protected:

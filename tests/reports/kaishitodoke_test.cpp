@@ -7,14 +7,11 @@
 
 #include <QFile>
 
+#include "qstringprint.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -245,33 +242,6 @@ TEST(KaishiTexts, DigitCellsOfTheNumber)
     EXPECT_EQ(shortOnes.join(QLatin1Char('|')), QStringLiteral("1|3|1|||||||||||"));
 }
 
-struct MemoCase
-{
-    const char *name;
-    QDate date;
-    QString memo;
-    QString expected;
-};
-
-class KaishiUserMemo : public ::testing::TestWithParam<MemoCase>
-{
-};
-
-TEST_P(KaishiUserMemo, DateAndDesignation)
-{
-    const MemoCase &c = GetParam();
-    EXPECT_EQ(KaishiTodoke::UserMemoText(kaishitest::dateValue(c.date), c.memo), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KaishiUserMemo,
-    ::testing::Values(
-        MemoCase{"Both", QDate(2018, 7, 5), QStringLiteral("提出代行者"), QStringLiteral("2018/07/05　提出代行者")},
-        MemoCase{"DateOnly", QDate(2018, 7, 5), QString(), QStringLiteral("2018/07/05")},
-        MemoCase{"DesignationOnly", QDate(), QStringLiteral("提出代行者"), QStringLiteral("提出代行者")},
-        MemoCase{"Neither", QDate(), QString(), QString()}),
-    [](const ::testing::TestParamInfo<MemoCase> &p) { return caseName(p.param.name); });
-
 TEST(KaishiTexts, EraLabelOfTheMonth)
 {
     using KaishiTodoke::MonthEraLabel;
@@ -283,29 +253,6 @@ TEST(KaishiTexts, EraLabelOfTheMonth)
     EXPECT_EQ(MonthEraLabel(QStringLiteral("20x8"), 1), QString());
     EXPECT_EQ(MonthEraLabel(QStringLiteral("0"), 1), QString());
     EXPECT_EQ(MonthEraLabel(QStringLiteral("2018"), 13), QString());
-}
-
-TEST(KaishiTexts, DateHalvesAndSubmissionDate)
-{
-    const double d = kaishitest::dateValue(QDate(2018, 4, 1));
-    const KaishiTodoke::DateParts era = KaishiTodoke::EraDateParts(d);
-    EXPECT_EQ(era.year, QStringLiteral("30"));
-    EXPECT_EQ(era.month, QStringLiteral("4"));
-    EXPECT_EQ(era.day, QStringLiteral("1"));
-    EXPECT_EQ(KaishiTodoke::EraDateParts(kaishitest::dateValue(QDate(2019, 5, 1))).year, QStringLiteral("1"));
-    EXPECT_EQ(KaishiTodoke::SubmissionDateParts(d).year, QStringLiteral("平成 30"));
-    EXPECT_EQ(KaishiTodoke::SubmissionDateParts(d).day, QStringLiteral("1"));
-    const KaishiTodoke::DateParts none = KaishiTodoke::SubmissionDateParts(0);
-    EXPECT_TRUE(none.year.isEmpty() && none.month.isEmpty() && none.day.isEmpty());
-}
-
-TEST(KaishiTexts, AmountWithSeparatorsAndZeroBlank)
-{
-    EXPECT_EQ(KaishiTodoke::AmountText(0), QString());
-    EXPECT_EQ(KaishiTodoke::AmountText(999), QStringLiteral("999"));
-    EXPECT_EQ(KaishiTodoke::AmountText(1000), QStringLiteral("1,000"));
-    EXPECT_EQ(KaishiTodoke::AmountText(2147483647), QStringLiteral("2,147,483,647"));
-    EXPECT_EQ(KaishiTodoke::AmountText(-1234567), QStringLiteral("-1,234,567"));
 }
 
 // ---------------------------------------------------------------- the whole set
@@ -334,7 +281,7 @@ TEST(KaishiBuild, MonthWithoutWorksPrintsMotoukeNashiOrNothing)
     EXPECT_TRUE(without.Works.empty());
 }
 
-TEST(KaishiBuild, VariablesCompanyNumberAndCopies)
+TEST(KaishiBuild, VariablesAndCopies)
 {
     KaishiDb db;
     db.addWork(kaishitest::begunOn(QDate(2018, 6, 10)));
@@ -345,7 +292,6 @@ TEST(KaishiBuild, VariablesCompanyNumberAndCopies)
     request.Month = 6;
     request.PrintDate = kaishitest::dateValue(QDate(2018, 7, 2));
     request.Chiiki = QStringLiteral("渋谷");
-    request.SakuseiDate = 0;
     request.UserMemo = QStringLiteral("提出代行者");
     request.User = QStringLiteral("佐藤　一郎");
     request.UserTel = QStringLiteral("03-0000-0000");
@@ -363,12 +309,6 @@ TEST(KaishiBuild, VariablesCompanyNumberAndCopies)
     EXPECT_TRUE(data.print_copyName);
     EXPECT_EQ(data.CopyNames, (QStringList{QStringLiteral("正"), QStringLiteral("事業主控"), QStringLiteral("正")}));
     EXPECT_EQ(data.Copies, 2);
-    EXPECT_EQ(data.print_comp_name, QStringLiteral("株式会社髙橋工務店"));
-    EXPECT_EQ(data.print_comp_zip, QStringLiteral("154-0015"));
-    EXPECT_EQ(data.print_daihyou_title, QStringLiteral("代表取締役"));
-    EXPECT_EQ(data.print_daihyou_name, QStringLiteral("髙橋　健一"));
-    EXPECT_EQ(data.print_rou_kikannum, QStringLiteral("13101512345"));
-    EXPECT_EQ(data.print_rou_edanum, QStringLiteral("006"));
 
     request.CopyName = false;
     request.PrintDate = 0;
@@ -378,17 +318,17 @@ TEST(KaishiBuild, VariablesCompanyNumberAndCopies)
     EXPECT_EQ(single.Copies, 1);
 }
 
-TEST(KaishiBuild, UnknownNumberAndImpossibleMonthAreErrors)
+TEST(KaishiBuild, ImpossibleMonthIsAnError)
 {
     KaishiDb db;
     KaishiTodokeBuilder builder(db.dm().IBDatabase(), db.dm().IBTransaction());
     KaishiTodokeRequest request;
-    request.ROU_ID = 99;
-    request.Year = 2018;
-    request.Month = 6;
-    EXPECT_THROW(builder.Build(request), fb::Error);
     request.ROU_ID = db.rouId();
+    request.Year = 2018;
     request.Month = 13;
+    EXPECT_THROW(builder.Build(request), fb::Error);
+    request.Month = 12;
+    request.Year = 10000;
     EXPECT_THROW(builder.Build(request), fb::Error);
 }
 

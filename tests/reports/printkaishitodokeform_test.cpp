@@ -6,6 +6,7 @@
 #include "calendar/noxdateeditpickerform.h"
 #include "data/inifile.h"
 #include "reports/addresseehistory.h"
+#include "print/printpreviewwindow.h"
 #include "reports/printkaishitodokeform.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QtTest>
 
 using companytest::MessageRecorder;
@@ -90,6 +92,7 @@ private slots:
     void companyWithoutItsNumbersClosesTheWindow();
     void closingRollsBackAndForgetsCompanies();
     void enterMovesToTheNextField();
+    void previewShowsTheSheetsOfTheMonth();
 };
 
 void PrintKaishiTodokeFormTest::defaultsOnEveryShowing()
@@ -218,7 +221,7 @@ void PrintKaishiTodokeFormTest::consultantFieldsFromTheUserRow()
     QVERIFY(r);
     QCOMPARE(r->User, QStringLiteral("鈴木"));
     QCOMPARE(r->UserTel, QStringLiteral("03-1111-2222"));
-    QCOMPARE(r->UserMemo, QStringLiteral("事務代理者"));
+    QCOMPARE(r->UserMemo, QStringLiteral("2018/06/15　事務代理者"));
     QCOMPARE(r->ROU_ID, f.db.rouId(1));
     QCOMPARE(r->Year, 2018);
     QCOMPARE(r->Month, 6);
@@ -418,6 +421,35 @@ void PrintKaishiTodokeFormTest::enterMovesToTheNextField()
     motouke->setFocus();
     QTest::keyClick(motouke, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), f.w<QCheckBox>("HukushaCheckBox"));
+    QVERIFY(f.form.isVisible());
+}
+
+void PrintKaishiTodokeFormTest::previewShowsTheSheetsOfTheMonth()
+{
+    Fixture f;
+    for (int day = 1; day <= 7; ++day)
+        f.db.addWork(kaishitest::begunOn(QDate(2018, 6, day), QStringLiteral("18-%1").arg(day)));
+    f.show();
+    f.chooseFirstCompany();
+    f.w<QCheckBox>("HukushaCheckBox")->setChecked(true);
+    f.w<QComboBox>("ChiikiComboBox")->setEditText(QStringLiteral("渋谷"));
+
+    // Plays the user of the modal preview: notes what it shows and closes it.
+    QStringList seen;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &f.form, [&] {
+        if (auto *preview = qobject_cast<PrintPreviewWindow *>(QApplication::activeModalWidget())) {
+            seen << preview->windowTitle() << preview->findChild<QLabel *>(QStringLiteral("PageCountLabel"))->text().trimmed();
+            preview->reject();
+        }
+    });
+    poll.start(20);
+    f.w<QPushButton>("PreviewButton")->click();
+    poll.stop();
+
+    // Two sheets; the two copies are drawn when printing, the preview shows the sheets once.
+    QCOMPARE(seen, (QStringList{QStringLiteral("印刷プレビュー - 一括有期事業開始届 2018年6月"), QStringLiteral("/ 2")}));
+    QCOMPARE(f.history(), QStringList{QStringLiteral("渋谷")});
     QVERIFY(f.form.isVisible());
 }
 
