@@ -7,7 +7,7 @@
 
 #include <QFile>
 
-#include "qstringprint.h"
+#include "printing.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,6 @@ namespace {
 
 using kaishitest::KaishiDb;
 using kaishitest::Work;
-
-std::string caseName(const char *name)
-{
-    return name;
-}
 
 // ---------------------------------------------------------------- which works a month lists
 
@@ -80,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"CompletedNever", QDate(2018, 6, 10), QDate(), QStringLiteral("F"), 2018, 6, false},
         ListingCase{"NoFlagNever", QDate(2018, 6, 10), QDate(), QString(), 2018, 6, false},
         ListingCase{"NoStartNoChosenMonth", QDate(), QDate(), T, 2018, 6, false}),
-    [](const ::testing::TestParamInfo<ListingCase> &p) { return caseName(p.param.name); });
+    testsupport::NameOfCase());
 
 // ---------------------------------------------------------------- order and business-number groups
 
@@ -216,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    {{0, 1, 2, 3, 4}, {5}, {6}}},
         PagingCase{"NumbersWithoutDashShareTheirSheet", {QStringLiteral("10"), QString(), QString()}, true, {{0}, {1, 2}}}),
-    [](const ::testing::TestParamInfo<PagingCase> &p) { return caseName(p.param.name); });
+    testsupport::NameOfCase());
 
 // ---------------------------------------------------------------- printed texts
 
@@ -257,15 +252,27 @@ TEST(KaishiTexts, EraLabelOfTheMonth)
 
 // ---------------------------------------------------------------- the whole set
 
-TEST(KaishiBuild, MonthWithoutWorksPrintsMotoukeNashiOrNothing)
+class KaishiBuild : public ::testing::Test
 {
+protected:
+    // The notice of June 2018 of the company's first number.
+    KaishiTodokeRequest june() const
+    {
+        KaishiTodokeRequest request;
+        request.ROU_ID = db.rouId();
+        request.Year = 2018;
+        request.Month = 6;
+        return request;
+    }
+
     KaishiDb db;
+    KaishiTodokeBuilder builder{db.dm().IBDatabase(), db.dm().IBTransaction()};
+};
+
+TEST_F(KaishiBuild, MonthWithoutWorksPrintsMotoukeNashiOrNothing)
+{
     db.addWork(kaishitest::begunOn(QDate(2018, 5, 10)));
-    KaishiTodokeBuilder builder(db.dm().IBDatabase(), db.dm().IBTransaction());
-    KaishiTodokeRequest request;
-    request.ROU_ID = db.rouId();
-    request.Year = 2018;
-    request.Month = 6;
+    KaishiTodokeRequest request = june();
     const KaishiTodokeData with = builder.Build(request);
     EXPECT_EQ(with.status, KaishiTodokeData::Status::Ok);
     ASSERT_EQ(with.Works.size(), 1u);
@@ -281,15 +288,10 @@ TEST(KaishiBuild, MonthWithoutWorksPrintsMotoukeNashiOrNothing)
     EXPECT_TRUE(without.Works.empty());
 }
 
-TEST(KaishiBuild, VariablesAndCopies)
+TEST_F(KaishiBuild, VariablesAndCopies)
 {
-    KaishiDb db;
     db.addWork(kaishitest::begunOn(QDate(2018, 6, 10)));
-    KaishiTodokeBuilder builder(db.dm().IBDatabase(), db.dm().IBTransaction());
-    KaishiTodokeRequest request;
-    request.ROU_ID = db.rouId();
-    request.Year = 2018;
-    request.Month = 6;
+    KaishiTodokeRequest request = june();
     request.PrintDate = kaishitest::dateValue(QDate(2018, 7, 2));
     request.Chiiki = QStringLiteral("渋谷");
     request.UserMemo = QStringLiteral("提出代行者");
@@ -305,6 +307,8 @@ TEST(KaishiBuild, VariablesAndCopies)
     EXPECT_EQ(data.print_user, QStringLiteral("佐藤　一郎"));
     EXPECT_EQ(data.print_user_tel, QStringLiteral("03-0000-0000"));
     EXPECT_EQ(data.print_selected_month, QStringLiteral("6"));
+    EXPECT_EQ(data.Year, 2018);
+    EXPECT_EQ(data.Month, 6);
     EXPECT_TRUE(data.JigyouSortEx);
     EXPECT_TRUE(data.print_copyName);
     EXPECT_EQ(data.CopyNames, (QStringList{QStringLiteral("正"), QStringLiteral("事業主控"), QStringLiteral("正")}));
@@ -318,13 +322,9 @@ TEST(KaishiBuild, VariablesAndCopies)
     EXPECT_EQ(single.Copies, 1);
 }
 
-TEST(KaishiBuild, ImpossibleMonthIsAnError)
+TEST_F(KaishiBuild, ImpossibleMonthIsAnError)
 {
-    KaishiDb db;
-    KaishiTodokeBuilder builder(db.dm().IBDatabase(), db.dm().IBTransaction());
-    KaishiTodokeRequest request;
-    request.ROU_ID = db.rouId();
-    request.Year = 2018;
+    KaishiTodokeRequest request = june();
     request.Month = 13;
     EXPECT_THROW(builder.Build(request), fb::Error);
     request.Month = 12;
@@ -366,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {QStringLiteral("B"), QStringLiteral("E"), QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("A")}},
         HistoryCase{"NewestAgainUnchanged", five, QStringLiteral("E"), five},
         HistoryCase{"EmptyTextChangesNothing", four, QString(), four}),
-    [](const ::testing::TestParamInfo<HistoryCase> &p) { return caseName(p.param.name); });
+    testsupport::NameOfCase());
 
 TEST(KaishiHistoryFile, KeepsFiveInItsSectionAndLeavesTheRestOfTheFile)
 {
