@@ -9,6 +9,7 @@
 #include "data/warningform.h"
 #include "help/helpform.h"
 #include "reports/tprinttesorinform.h"
+#include "reports/printkaishitodokeform.h"
 
 ApplicationObjects::ApplicationObjects(const QString &exeDir)
 {
@@ -21,7 +22,8 @@ ApplicationObjects::ApplicationObjects(const QString &exeDir)
     HelpForm = new THelpForm(MainForm);
     UpdateForm = new TUpdateForm(MainForm);
     CreateDBForm = new TCreateDBForm(MainForm);
-    // The commenced works editor and the commencement notice come here.
+    // The commenced works editor comes here.
+    PrintKaishiTodokeForm = new TPrintKaishiTodokeForm(MainForm);
     WarningForm = new TWarningForm(MainForm);
     PrintTesorinForm = new TPrintTesorinForm(MainForm);
 }
@@ -33,6 +35,7 @@ ApplicationObjects::~ApplicationObjects()
     CreateDBForm = nullptr;
     WarningForm = nullptr;
     PrintTesorinForm = nullptr;
+    PrintKaishiTodokeForm = nullptr;
     EditCompanyForm = nullptr;
     EditUserForm = nullptr;
     MainForm = nullptr;

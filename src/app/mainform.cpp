@@ -10,6 +10,7 @@
 #include "data/warningform.h"
 #include "help/helpform.h"
 #include "reports/tprinttesorinform.h"
+#include "reports/printkaishitodokeform.h"
 #include "widgets/errordisplay.h"
 #include "widgets/formplacement.h"
 #include "widgets/messages.h"
@@ -247,7 +248,8 @@ void TMainForm::KanryouKoujiButtonClick()
 
 void TMainForm::PrintKaishiButtonClick()
 {
-    // Opens the commencement notice once it exists.
+    if (PrintKaishiTodokeForm)
+        PrintKaishiTodokeForm->exec();
 }
 
 void TMainForm::PrintHoukokuButtonClick()

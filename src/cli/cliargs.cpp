@@ -1,9 +1,12 @@
 #include "cli/cliargs.h"
 
 #include "cli/clicontext.h"
+#include "calendar/datevalue.h"
 #include "company/companystore.h"
 #include "data/maindm.h"
 #include "fb/error.h"
+
+#include <QDate>
 
 namespace {
 
@@ -92,6 +95,14 @@ int intOption(const QCommandLineParser &parser, const QCommandLineOption &option
     if (!ok)
         throw CliUsageError{QStringLiteral("--%1 には整数を指定してください: %2").arg(option.names().first(), parser.value(option))};
     return value;
+}
+
+double dateOption(const QCommandLineParser &parser, const QCommandLineOption &option)
+{
+    const QDate date = QDate::fromString(parser.value(option), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        throw CliUsageError{QStringLiteral("--%1 は YYYY-MM-DD の日付です: %2").arg(option.names().first(), parser.value(option))};
+    return calendar::toDateValue(date);
 }
 
 TMainDM &openDatabase(CliContext &context)

@@ -19,6 +19,9 @@ void parseArgs(QCommandLineParser &parser, const QString &command, const QString
 // The option's value as an integer; throws CliUsageError when it is not one.
 int intOption(const QCommandLineParser &parser, const QCommandLineOption &option);
 
+// The option's value as a date value; throws CliUsageError unless it is a date YYYY-MM-DD.
+double dateOption(const QCommandLineParser &parser, const QCommandLineOption &option);
+
 // The data module on the chosen database; throws fb::Error when it could not be opened.
 TMainDM &openDatabase(CliContext &context);
 

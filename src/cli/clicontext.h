@@ -44,3 +44,6 @@ QList<CliCommand> reportCommands();
 
 // Commands of the works exchange files (import-works, export-works).
 QList<CliCommand> worksCommands();
+
+// Commands of the commencement notice (kaishi).
+QList<CliCommand> kaishiCommands();

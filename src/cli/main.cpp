@@ -23,6 +23,7 @@ QList<CliCommand> allCommands()
     QList<CliCommand> commands = databaseCommands();
     commands += worksCommands();
     commands += reportCommands();
+    commands += kaishiCommands();
     return commands;
 }
 

@@ -2,6 +2,7 @@
 
 #include "calendar/clock.h"
 #include "calendar/datevalue.h"
+#include "cli/cliargs.h"
 #include "cli/clicontext.h"
 #include "company/userstore.h"
 #include "data/maindm.h"
@@ -9,19 +10,6 @@
 #include "reports/ippankyoshutsukin.h"
 
 #include <QSaveFile>
-
-namespace {
-
-// A date option as YYYY-MM-DD; throws CliUsageError for anything else.
-double dateOption(const QCommandLineParser &parser, const QCommandLineOption &option)
-{
-    const QDate date = QDate::fromString(parser.value(option), QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid())
-        throw CliUsageError{QStringLiteral("--%1 は YYYY-MM-DD の日付です: %2").arg(option.names().first(), parser.value(option))};
-    return calendar::toDateValue(date);
-}
-
-} // namespace
 
 void PrintOptions::check(const QCommandLineParser &parser, bool printed, const QString &outputs) const
 {

@@ -130,6 +130,12 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     m_lines.insert(at, line);
 }
 
+void IniFile::remove(const QString &section, const QString &key)
+{
+    for (int i = find(section, key); i >= 0; i = find(section, key))
+        m_lines.removeAt(i);
+}
+
 bool IniFile::save() const
 {
     QSaveFile file(m_path);

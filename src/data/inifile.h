@@ -18,6 +18,8 @@ public:
     QString value(const QString &section, const QString &key, const QString &fallback = {}) const;
     bool contains(const QString &section, const QString &key) const;
     void setValue(const QString &section, const QString &key, const QString &value);
+    // Removes every line of the key in the section; the section header stays.
+    void remove(const QString &section, const QString &key);
     QStringList keys(const QString &section) const;
     // Writes through a temporary file so that a failure leaves the old file whole.
     // Returns false when the file cannot be written.

@@ -137,11 +137,6 @@ void HoukokuForm::addShoukei(const FormTemplate &form, bool firstSheet, const Ho
 
 void HoukokuForm::addFirstSheetFooter(const FormTemplate &form, PageContent &out) const
 {
-    auto put = [&](const char *field, const QString &text) { return out.add(form.field(QLatin1String(field)), text); };
-    if (m_variables.IsPrintDate) {
-        put("print_date_era", PrintFormat::EraNameYear(m_variables.print_date));
-        put("print_date_month", PrintFormat::Month(m_variables.print_date));
-        put("print_date_day", PrintFormat::Day(m_variables.print_date));
-    }
+    ReportFormParts::AddApplicationDate(form, m_variables, out);
     ReportFormParts::AddDeclarant(form, m_particulars, m_variables, out);
 }

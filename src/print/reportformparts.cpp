@@ -1,5 +1,7 @@
 #include "print/reportformparts.h"
 
+#include "print/printformat.h"
+
 namespace ReportFormParts {
 
 namespace {
@@ -24,6 +26,15 @@ void AddCopyMark(const FormTemplate &form, const ReportPrintVariables &variables
 {
     if (variables.print_copyName)
         put(form, "CopyName", copyName, out);
+}
+
+void AddApplicationDate(const FormTemplate &form, const ReportPrintVariables &variables, PageContent &out)
+{
+    if (!variables.IsPrintDate)
+        return;
+    put(form, "print_date_era", PrintFormat::EraNameYear(variables.print_date), out);
+    put(form, "print_date_month", PrintFormat::Month(variables.print_date), out);
+    put(form, "print_date_day", PrintFormat::Day(variables.print_date), out);
 }
 
 void AddDeclarant(const FormTemplate &form, const ReportParticulars &particulars, const ReportPrintVariables &variables,

@@ -14,6 +14,10 @@ void AddNumber(const FormTemplate &form, const ReportParticulars &particulars, P
 // CopyName: the mark of the copy, only when copies carry marks.
 void AddCopyMark(const FormTemplate &form, const ReportPrintVariables &variables, const QString &copyName, PageContent &out);
 
+// print_date_era, print_date_month, print_date_day: the application date as "令和 7", month and
+// day, only when one was entered.
+void AddApplicationDate(const FormTemplate &form, const ReportPrintVariables &variables, PageContent &out);
+
 // The addressee's prefecture, the employer (address, name, representative, postcode,
 // telephone) and the consultant's block.
 void AddDeclarant(const FormTemplate &form, const ReportParticulars &particulars, const ReportPrintVariables &variables,

@@ -13,9 +13,11 @@
 #include "data/warningform.h"
 #include "fb/query.h"
 #include "reports/tprinttesorinform.h"
+#include "reports/printkaishitodokeform.h"
 #include "widgets/formplacement.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -834,4 +836,41 @@ void MainFormTest::completedWorksEditorIsMadeForEachOpening()
     ini.load();
     QCOMPARE(ini.value(QStringLiteral("EditKoujiForm"), QStringLiteral("Width")), QStringLiteral("885"));
     QCOMPARE(ini.value(QStringLiteral("EditKoujiForm"), QStringLiteral("Height")), QStringLiteral("600"));
+}
+
+void MainFormTest::printKaishiButtonOpensCommencementNotice()
+{
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 10);
+    Run run(program.exeDir());
+    run.start();
+    // Made at start-up after the database dialogs and before the warning dialog.
+    QVERIFY(PrintKaishiTodokeForm);
+    QStringList dialogs;
+    for (QObject *child : run.form().children())
+        if (qobject_cast<QDialog *>(child))
+            dialogs << child->objectName();
+    QVERIFY(dialogs.indexOf(QStringLiteral("CreateDBForm")) < dialogs.indexOf(QStringLiteral("PrintKaishiTodokeForm")));
+    QVERIFY(dialogs.indexOf(QStringLiteral("PrintKaishiTodokeForm")) < dialogs.indexOf(QStringLiteral("WarningForm")));
+
+    MessageScript boxes;
+    ModalDriver driver;
+    QStringList shown;
+    driver.on(QStringLiteral("PrintKaishiTodokeForm"), [&](QDialog *d) {
+        QCoreApplication::processEvents();
+        shown << d->windowTitle();
+        shown << QString::number(d->findChild<QComboBox *>(QStringLiteral("CompanyComboBox"))->count());
+        d->findChild<QPushButton *>(QStringLiteral("CloseButton"))->click();
+    });
+    MainDM->IBTransaction().ensureStarted();
+
+    button(run.form(), "PrintKaishiButton")->click();
+
+    QCOMPARE(driver.seen(), QStringList{QStringLiteral("PrintKaishiTodokeForm")});
+    QCOMPARE(shown, (QStringList{QStringLiteral("印刷情報の設定（開始届）"), QStringLiteral("0")}));
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().first().caption, QStringLiteral("お知らせ"));
+    QVERIFY(!PrintKaishiTodokeForm->isVisible());
+    QVERIFY(!MainDM->IBTransaction().isActive());
+    QVERIFY(run.form().isVisible());
 }

@@ -42,6 +42,7 @@ private slots:
     void editorPositionsKeptInFormIni();
     void editorsGoBeforeDataModule();
     void completedWorksEditorIsMadeForEachOpening();
+    void printKaishiButtonOpensCommencementNotice();
 
 private:
     std::unique_ptr<testsupport::TempFolder> m_cwd;
