@@ -8,6 +8,7 @@
 #include "data/updateform.h"
 #include "data/warningform.h"
 #include "help/helpform.h"
+#include "works/editmikankoujiform.h"
 
 ApplicationObjects::ApplicationObjects(const QString &exeDir)
 {
@@ -20,7 +21,8 @@ ApplicationObjects::ApplicationObjects(const QString &exeDir)
     HelpForm = new THelpForm(MainForm);
     UpdateForm = new TUpdateForm(MainForm);
     CreateDBForm = new TCreateDBForm(MainForm);
-    // The commenced works editor and the commencement notice come here.
+    EditMikanKoujiForm = new TEditMikanKoujiForm(MainForm);
+    // The commencement notice comes here.
     WarningForm = new TWarningForm(MainForm);
     // The report print dialog comes here.
 }
@@ -31,6 +33,7 @@ ApplicationObjects::~ApplicationObjects()
     UpdateForm = nullptr;
     CreateDBForm = nullptr;
     WarningForm = nullptr;
+    EditMikanKoujiForm = nullptr;
     EditCompanyForm = nullptr;
     EditUserForm = nullptr;
     MainForm = nullptr;

@@ -14,6 +14,7 @@
 #include "widgets/messages.h"
 #include "widgets/tesorinicons.h"
 #include "works/editkoujiform.h"
+#include "works/editmikankoujiform.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -210,7 +211,8 @@ void TMainForm::UserButtonClick()
 
 void TMainForm::MikanKoujiButtonClick()
 {
-    // Opens the commenced works editor once it exists.
+    if (EditMikanKoujiForm)
+        EditMikanKoujiForm->exec();
 }
 
 void TMainForm::KanryouKoujiButtonClick()
