@@ -616,9 +616,11 @@ void TEditMikanKoujiForm::ExportActionExecute()
 {
     if (state() != WorkListState::Browse)
         return;
-    exportWorks([this](const QString &path) { WorksExport::ExportMikanKoujiFile(dataModule(), m_filter, path); });
-    if (m_model->rowCount() > 0)
-        DBGrid->setCurrentIndex(m_model->index(0, 0));
+    exportWorks([this](const QString &path) { WorksExport::ExportMikanKoujiFile(dataModule(), m_filter, path); },
+                [this] {
+                    if (m_model->rowCount() > 0)
+                        DBGrid->setCurrentIndex(m_model->index(0, 0));
+                });
 }
 
 void TEditMikanKoujiForm::ImportActionExecute()
@@ -626,9 +628,10 @@ void TEditMikanKoujiForm::ImportActionExecute()
     if (state() != WorkListState::Browse)
         return;
     const int at = currentIndex();
-    const bool imported = importWorks({}, [this](ImportFileReader &reader) {
-        return WorksImport::ImportMikanKoujiFile(dataModule(), m_filter.rouId, reader);
-    });
-    if (imported)
-        reload(at);
+    importWorks(
+        {},
+        [this](ImportFileReader &reader) {
+            return WorksImport::ImportMikanKoujiFile(dataModule(), m_filter.rouId, reader);
+        },
+        [this, at] { reload(at); });
 }

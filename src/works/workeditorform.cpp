@@ -122,7 +122,8 @@ bool WorkEditorForm::tryDatabase(QWidget *parent, const QString &lead, const std
     }
 }
 
-bool WorkEditorForm::exportWorks(const std::function<void(const QString &path)> &write)
+bool WorkEditorForm::exportWorks(const std::function<void(const QString &path)> &write,
+                                 const std::function<void()> &refresh)
 {
     const QString path = ExchangeFileDialog::ask(this, ExchangeFileDialog::Purpose::Save);
     if (path.isEmpty())
@@ -136,19 +137,21 @@ bool WorkEditorForm::exportWorks(const std::function<void(const QString &path)> 
         messages::error(this, QStringLiteral("エクスポートできませんでした。\n") + e.message());
         return false;
     }
+    refresh();
     messages::plain(this, WorksExport::FinishedMessage());
     return true;
 }
 
 bool WorkEditorForm::importWorks(const std::function<bool()> &proceed,
-                                 const std::function<WorksImport::Result(ImportFileReader &)> &run)
+                                 const std::function<WorksImport::Result(ImportFileReader &)> &run,
+                                 const std::function<void()> &refresh)
 {
     const QString path = ExchangeFileDialog::ask(this, ExchangeFileDialog::Purpose::Open);
     if (path.isEmpty())
         return false;
     ImportFileReader reader(path);
     if (const QString refusal = reader.Open(); !refusal.isEmpty()) {
-        messages::error(this, refusal);
+        messages::plain(this, refusal);
         return false;
     }
     if (proceed && !proceed()) {
@@ -161,6 +164,7 @@ bool WorkEditorForm::importWorks(const std::function<bool()> &proceed,
         messages::error(this, WorksImport::FailedMessage() + QLatin1Char('\n') + result.error);
         return false;
     }
+    refresh();
     TImportInfoForm report(this);
     report.SetReport(result.SummaryText(), result.FailureText());
     report.exec();

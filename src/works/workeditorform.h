@@ -71,16 +71,17 @@ protected:
         return tryDatabase(this, lead, work);
     }
 
-    // ｴｸｽﾎﾟｰﾄ: asks for a file name and has write() fill the file, then says that the export
-    // is over. Returns false when the dialog was cancelled or the export failed (the error
-    // shown).
-    bool exportWorks(const std::function<void(const QString &path)> &write);
+    // ｴｸｽﾎﾟｰﾄ: asks for a file name and has write() fill the file; then refresh() (the list as
+    // the editor shows it after an export) and the message that the export is over. Returns
+    // false when the dialog was cancelled or the export failed (the error shown).
+    bool exportWorks(const std::function<void(const QString &path)> &write, const std::function<void()> &refresh);
     // ｲﾝﾎﾟｰﾄ: asks for a file and opens it; asks proceed() when given (false: the transaction
-    // rolled back, the cancellation said); run() imports the lines as one unit. Then the import
-    // report and the closing message, or why nothing was imported. Returns whether the import
-    // was committed.
+    // rolled back, the cancellation said); run() imports the lines as one unit. Once committed,
+    // refresh(), the import report and the closing message; otherwise why nothing was imported.
+    // Returns whether the import was committed.
     bool importWorks(const std::function<bool()> &proceed,
-                     const std::function<WorksImport::Result(ImportFileReader &)> &run);
+                     const std::function<WorksImport::Result(ImportFileReader &)> &run,
+                     const std::function<void()> &refresh);
 
     void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
