@@ -191,7 +191,7 @@ void TEditMikanKoujiForm::buildUi()
     const auto fit = [&metrics](const char *sample) {
         return metrics.horizontalAdvance(QLatin1String(sample)) + 16;
     };
-    const int widths[] = {fit("00-0000-00"), 200, 200, fit("0000/00/00"), fit("0000/00/00"), fit("0000/00"),
+    const int widths[] = {fit("00-0000-00"), 180, 170, fit("0000/00/00"), fit("0000/00/00"), fit("0000/00"),
                           fit("0,000,000,000")};
     for (int i = 0; i < int(std::size(widths)); ++i)
         DBGrid->setColumnWidth(i, widths[i]);
@@ -290,7 +290,7 @@ void TEditMikanKoujiForm::buildUi()
         setTabOrder(order.at(i - 1), order.at(i));
 
     setMinimumWidth(635);
-    resize(820, 620);
+    resize(900, 620);
 }
 
 QList<QWidget *> TEditMikanKoujiForm::dataBoxes() const
