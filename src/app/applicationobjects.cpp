@@ -8,8 +8,9 @@
 #include "data/updateform.h"
 #include "data/warningform.h"
 #include "help/helpform.h"
-#include "reports/tprinttesorinform.h"
 #include "reports/printkaishitodokeform.h"
+#include "reports/tprinttesorinform.h"
+#include "works/editmikankoujiform.h"
 
 ApplicationObjects::ApplicationObjects(const QString &exeDir)
 {
@@ -22,7 +23,7 @@ ApplicationObjects::ApplicationObjects(const QString &exeDir)
     HelpForm = new THelpForm(MainForm);
     UpdateForm = new TUpdateForm(MainForm);
     CreateDBForm = new TCreateDBForm(MainForm);
-    // The commenced works editor comes here.
+    EditMikanKoujiForm = new TEditMikanKoujiForm(MainForm);
     PrintKaishiTodokeForm = new TPrintKaishiTodokeForm(MainForm);
     WarningForm = new TWarningForm(MainForm);
     PrintTesorinForm = new TPrintTesorinForm(MainForm);
@@ -36,6 +37,7 @@ ApplicationObjects::~ApplicationObjects()
     WarningForm = nullptr;
     PrintTesorinForm = nullptr;
     PrintKaishiTodokeForm = nullptr;
+    EditMikanKoujiForm = nullptr;
     EditCompanyForm = nullptr;
     EditUserForm = nullptr;
     MainForm = nullptr;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -45,9 +46,14 @@ void clickByName(const QString &name)
 // window on top (a modal dialog if one is open) is saved as a picture and the program stops.
 // Steps separated by "," are done first, one every 300 ms: a name presses that button or brings
 // that tab page to the front; NAME=VALUE chooses entry VALUE of a combo box or puts VALUE into a
-// box of the window on top.
+// box of the window on top; "close" closes the message box on top.
 void runScreenshotStep(const QString &step)
 {
+    if (step == QLatin1String("close")) {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->reject();
+        return;
+    }
     const QString name = step.section(QLatin1Char('='), 0, 0);
     if (!step.contains(QLatin1Char('='))) {
         clickByName(name);

@@ -16,6 +16,7 @@
 #include "widgets/messages.h"
 #include "widgets/tesorinicons.h"
 #include "works/editkoujiform.h"
+#include "works/editmikankoujiform.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -234,7 +235,8 @@ void TMainForm::UserButtonClick()
 
 void TMainForm::MikanKoujiButtonClick()
 {
-    // Opens the commenced works editor once it exists.
+    if (EditMikanKoujiForm)
+        EditMikanKoujiForm->exec();
 }
 
 void TMainForm::KanryouKoujiButtonClick()

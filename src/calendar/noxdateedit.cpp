@@ -170,6 +170,11 @@ std::optional<double> TNoxDateEdit::ReadDate(const QString &text)
     return TryParseWareki(bare, cdcAppNewest);
 }
 
+TNoxDateEditPickerForm *TNoxDateEdit::Picker() const
+{
+    return m_picker;
+}
+
 bool TNoxDateEdit::ValidateEdit()
 {
     const QString typed = text();

@@ -84,7 +84,7 @@ public:
     void SetAcceptInvalidDate(bool accept) { m_acceptInvalidDate = accept; }
 
     bool IsDropDowned() const { return !m_picker.isNull(); }
-    TNoxDateEditPickerForm *Picker() const { return m_picker; }
+    TNoxDateEditPickerForm *Picker() const;
 
     NoxDateUtils::TNoxCalendarType WarekiCalendar() const { return m_warekiCalendar; }
     void SetWarekiCalendar(NoxDateUtils::TNoxCalendarType calendarType);

@@ -10,10 +10,7 @@
 #include "widgets/messages.h"
 #include "widgets/textlimit.h"
 #include "works/exchangefields.h"
-#include "works/exchangefiledialog.h"
-#include "works/exchangefileerror.h"
 #include "works/importfilereader.h"
-#include "works/importinfoform.h"
 #include "works/industrypicker.h"
 #include "works/koujicalc.h"
 #include "works/koujiimportoptionform.h"
@@ -46,7 +43,6 @@ const QString kDeleteAllQuestion = QStringLiteral(
 const QString kSaveFailed = QStringLiteral("工事データを保存できませんでした。");
 const QString kDeleteFailed = QStringLiteral("工事データを削除できませんでした。");
 const QString kReadFailed = QStringLiteral("工事データを読み込めませんでした。");
-const QString kExportFailed = QStringLiteral("エクスポートできませんでした。");
 const char *const kCaption = "tesorinCaption"; // the caption an amount box's refusal names
 
 const int kKoujiNameBytes = 100;
@@ -868,55 +864,28 @@ void TEditKoujiForm::ExportActionExecute()
 {
     if (!formState().exchangeEnabled || !MainDM)
         return;
-    const QString path = ExchangeFileDialog::ask(this, ExchangeFileDialog::Purpose::Save);
-    if (path.isEmpty())
-        return;
-    try {
-        WorksExport::ExportKoujiFile(*MainDM, m_filter, path);
-    } catch (const ExchangeFileError &e) {
-        messages::error(this, e.message());
-        return;
-    } catch (const fb::Error &e) {
-        messages::error(this, kExportFailed + QLatin1Char('\n') + e.message());
-        return;
-    }
-    openList(0);
-    messages::plain(this, WorksExport::FinishedMessage());
+    exportWorks([this](const QString &path) { WorksExport::ExportKoujiFile(*MainDM, m_filter, path); },
+                [this] { openList(0); });
 }
 
 void TEditKoujiForm::ImportActionExecute()
 {
     if (!formState().exchangeEnabled || !MainDM)
         return;
-    const QString path = ExchangeFileDialog::ask(this, ExchangeFileDialog::Purpose::Open);
-    if (path.isEmpty())
-        return;
-    ImportFileReader reader(path);
-    const QString refusal = reader.Open();
-    if (!refusal.isEmpty()) {
-        messages::plain(this, refusal);
-        return;
-    }
-
-    TKoujiImportOptionForm option(this);
-    option.UkeoiCheckBox->setChecked(m_recalc);
-    if (option.exec() != QDialog::Accepted) {
-        tryDatabase(QString(), [] { store().discardPending(); });
-        messages::plain(this, WorksImport::CancelledMessage());
-        return;
-    }
-    m_recalc = option.UkeoiCheckBox->isChecked();
-
-    const WorksImport::Result result = WorksImport::ImportKoujiFile(*MainDM, m_filter.rouId, m_lookups, m_recalc, reader);
-    if (!result.committed) {
-        messages::error(this, WorksImport::FailedMessage() + QLatin1Char('\n') + result.error);
-        return;
-    }
-    openList(0);
-    TImportInfoForm info(this);
-    info.SetReport(result.SummaryText(), result.FailureText());
-    info.exec();
-    messages::plain(this, WorksImport::FinishedMessage());
+    const auto options = [this] {
+        TKoujiImportOptionForm option(this);
+        option.UkeoiCheckBox->setChecked(m_recalc);
+        if (option.exec() != QDialog::Accepted)
+            return false;
+        m_recalc = option.UkeoiCheckBox->isChecked();
+        return true;
+    };
+    importWorks(
+        options,
+        [this](ImportFileReader &reader) {
+            return WorksImport::ImportKoujiFile(*MainDM, m_filter.rouId, m_lookups, m_recalc, reader);
+        },
+        [this] { openList(0); });
 }
 
 // ------------------------------------------------------------------------------------ reactions

@@ -5,7 +5,8 @@
 #include <QAbstractTableModel>
 #include <QList>
 
-// The industries of an industry picker: code text, summary and sub-summary.
+// The industries of an industry picker: code text, summary and sub-summary, after an empty
+// first row that stands for no industry when the picker offers one.
 class IndustryListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -14,9 +15,12 @@ public:
 
     explicit IndustryListModel(QObject *parent = nullptr);
 
-    void setIndustries(const QList<Industry> &industries);
+    void setIndustries(const QList<Industry> &industries, bool emptyFirst = false);
     const QList<Industry> &industries() const { return m_industries; }
-    const Industry &industry(int row) const { return m_industries.at(row); }
+    // The industry of a row; nullptr for the empty row and rows out of range.
+    const Industry *industryAt(int row) const;
+    // The row that stands for no industry: the empty row, or -1 without one.
+    int emptyRow() const { return m_emptyFirst ? 0 : -1; }
     // The row of an INDUST_ID, or -1.
     int rowOfId(int industId) const;
     // The row whose code text is `code` ("31", "35-2"), or -1.
@@ -27,5 +31,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
+    int offset() const { return m_emptyFirst ? 1 : 0; }
+
     QList<Industry> m_industries;
+    bool m_emptyFirst = false;
 };

@@ -54,18 +54,25 @@ IndustryPicker::IndustryPicker(QWidget *parent)
     InputMode::set(lineEdit(), InputMode::Off);
     setCurrentIndex(-1);
 
-    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index == m_lastIndex)
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        // The empty entry and no entry at all both mean no industry.
+        const std::optional<int> id = industId();
+        if (id == m_lastId)
             return;
-        m_lastIndex = index;
+        m_lastId = id;
         emit industryChanged();
     });
 }
 
-void IndustryPicker::setIndustries(const QList<Industry> &industries)
+void IndustryPicker::setIndustries(const QList<Industry> &industries, bool emptyFirst)
 {
-    m_model->setIndustries(industries);
-    setCurrentIndex(-1);
+    m_model->setIndustries(industries, emptyFirst);
+    chooseNone();
+}
+
+void IndustryPicker::chooseNone()
+{
+    setCurrentIndex(m_model->emptyRow());
     setEditText(QString());
 }
 
@@ -76,8 +83,7 @@ const QList<Industry> &IndustryPicker::industries() const
 
 const Industry *IndustryPicker::current() const
 {
-    const int i = currentIndex();
-    return i >= 0 && i < m_model->rowCount() ? &m_model->industry(i) : nullptr;
+    return m_model->industryAt(currentIndex());
 }
 
 std::optional<int> IndustryPicker::industId() const
@@ -89,24 +95,24 @@ std::optional<int> IndustryPicker::industId() const
 void IndustryPicker::setIndustId(std::optional<int> industId)
 {
     const int row = industId ? m_model->rowOfId(*industId) : -1;
-    setCurrentIndex(row);
     if (row < 0)
-        setEditText(QString());
+        chooseNone();
+    else
+        setCurrentIndex(row);
 }
 
 bool IndustryPicker::resolveText()
 {
     const QString typed = currentText().trimmed();
     if (typed.isEmpty()) {
-        setCurrentIndex(-1);
-        setEditText(QString());
+        chooseNone();
         return true;
     }
     const int row = m_model->rowOfCode(typed);
     if (row < 0)
         return false;
     setCurrentIndex(row);
-    setEditText(m_model->industry(row).lookupCode());
+    setEditText(m_model->industryAt(row)->lookupCode());
     return true;
 }
 

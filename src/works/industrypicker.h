@@ -18,8 +18,9 @@ class IndustryPicker : public QComboBox
 public:
     explicit IndustryPicker(QWidget *parent = nullptr);
 
-    // Replaces the list; nothing is chosen afterwards.
-    void setIndustries(const QList<Industry> &industries);
+    // Replaces the list; nothing is chosen afterwards. With emptyFirst the drop-down starts
+    // with an empty entry that chooses no industry.
+    void setIndustries(const QList<Industry> &industries, bool emptyFirst = false);
     const QList<Industry> &industries() const;
 
     // The chosen industry, or nullptr.
@@ -44,7 +45,10 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // Shows no industry: the empty entry, or nothing when there is none.
+    void chooseNone();
+
     IndustryListModel *m_model;
-    int m_lastIndex = -1;
+    std::optional<int> m_lastId;
     bool m_focused = false;
 };

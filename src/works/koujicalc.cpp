@@ -115,6 +115,18 @@ QString AmountLimitMessage(const QString &caption)
            + QStringLiteral("円を超える金額は入力できません");
 }
 
+bool FitsAmountColumn(qint64 value)
+{
+    return value >= std::numeric_limits<qint32>::min() && value <= MaxAmount;
+}
+
+QString AmountColumnMessage(const QString &caption)
+{
+    return QStringLiteral("「") + caption + QStringLiteral("」には")
+           + FormatThousands(std::numeric_limits<qint32>::min()) + QStringLiteral("～") + FormatThousands(MaxAmount)
+           + QStringLiteral("円の金額を入力してください");
+}
+
 QString FormatThousands(qint64 n)
 {
     // Digits of |n| without overflowing at the 64-bit minimum.

@@ -66,6 +66,11 @@ double AmountTextValue(const QString &typed);
 bool CheckAmountLimit(const QString &typed);
 // The refusal of an amount box: 「<caption>」に2,147,483,647円を超える金額は入力できません
 QString AmountLimitMessage(const QString &caption);
+// Whether an amount can be stored at all: a yen column holds a signed 32-bit integer.
+bool FitsAmountColumn(qint64 value);
+// The refusal of an amount that cannot:
+// 「<caption>」には-2,147,483,648～2,147,483,647円の金額を入力してください
+QString AmountColumnMessage(const QString &caption);
 // n with "," between groups of three digits.
 QString FormatThousands(qint64 n);
 

@@ -6,9 +6,15 @@
 #include "widgets/inputmode.h"
 #include "widgets/errordisplay.h"
 #include "widgets/messages.h"
+#include "works/exchangefiledialog.h"
+#include "works/exchangefileerror.h"
+#include "works/importfilereader.h"
+#include "works/importinfoform.h"
+#include "works/worksexport.h"
 #include "works/workstore.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -53,6 +59,17 @@ void WorkEditorForm::setEditable(QWidget *box, bool editable)
         setWhite(edit, editable);
         return;
     }
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(box)) {
+        if (spin->isReadOnly() == editable) {
+            spin->setReadOnly(!editable);
+            spin->setButtonSymbols(editable ? QAbstractSpinBox::UpDownArrows : QAbstractSpinBox::NoButtons);
+        }
+        const Qt::FocusPolicy policy = editable ? Qt::WheelFocus : Qt::ClickFocus;
+        if (spin->focusPolicy() != policy)
+            spin->setFocusPolicy(policy);
+        setWhite(spin, editable);
+        return;
+    }
     box->setEnabled(editable);
     if (qobject_cast<QComboBox *>(box))
         setWhite(box, editable);
@@ -72,30 +89,87 @@ void WorkEditorForm::finishBuilding()
     applyState();
 }
 
-QPushButton *WorkEditorForm::makeButton(const char *name, const QString &caption, std::function<void()> handler)
+QPushButton *WorkEditorForm::makeButton(QWidget *parent, const char *name, const QString &caption,
+                                        std::function<void()> handler)
 {
-    auto *button = new QPushButton(caption, this);
+    auto *button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
-    connect(button, &QPushButton::clicked, this, [handler = std::move(handler)] { widgets::guarded(handler); });
+    connect(button, &QPushButton::clicked, parent, [handler = std::move(handler)] { widgets::guarded(handler); });
     return button;
+}
+
+TMainDM &WorkEditorForm::dataModule()
+{
+    if (!MainDM)
+        throw fb::Error(QStringLiteral("データベースに接続されていません。"));
+    return *MainDM;
 }
 
 WorkStore WorkEditorForm::store()
 {
-    if (!MainDM)
-        throw fb::Error(QStringLiteral("データベースに接続されていません。"));
-    return WorkStore(MainDM->IBDatabase(), MainDM->IBTransaction());
+    TMainDM &dm = dataModule();
+    return WorkStore(dm.IBDatabase(), dm.IBTransaction());
 }
 
-bool WorkEditorForm::tryDatabase(const QString &lead, const std::function<void()> &work)
+bool WorkEditorForm::tryDatabase(QWidget *parent, const QString &lead, const std::function<void()> &work)
 {
     try {
         work();
         return true;
     } catch (const fb::Error &e) {
-        messages::error(this, lead.isEmpty() ? e.message() : lead + QLatin1Char('\n') + e.message());
+        messages::error(parent, lead.isEmpty() ? e.message() : lead + QLatin1Char('\n') + e.message());
         return false;
     }
+}
+
+bool WorkEditorForm::exportWorks(const std::function<void(const QString &path)> &write,
+                                 const std::function<void()> &refresh)
+{
+    const QString path = ExchangeFileDialog::ask(this, ExchangeFileDialog::Purpose::Save);
+    if (path.isEmpty())
+        return false;
+    try {
+        write(path);
+    } catch (const ExchangeFileError &e) {
+        messages::error(this, e.message());
+        return false;
+    } catch (const fb::Error &e) {
+        messages::error(this, QStringLiteral("エクスポートできませんでした。\n") + e.message());
+        return false;
+    }
+    refresh();
+    messages::plain(this, WorksExport::FinishedMessage());
+    return true;
+}
+
+bool WorkEditorForm::importWorks(const std::function<bool()> &proceed,
+                                 const std::function<WorksImport::Result(ImportFileReader &)> &run,
+                                 const std::function<void()> &refresh)
+{
+    const QString path = ExchangeFileDialog::ask(this, ExchangeFileDialog::Purpose::Open);
+    if (path.isEmpty())
+        return false;
+    ImportFileReader reader(path);
+    if (const QString refusal = reader.Open(); !refusal.isEmpty()) {
+        messages::plain(this, refusal);
+        return false;
+    }
+    if (proceed && !proceed()) {
+        tryDatabase(QString(), [] { store().discardPending(); });
+        messages::plain(this, WorksImport::CancelledMessage());
+        return false;
+    }
+    const WorksImport::Result result = run(reader);
+    if (!result.committed) {
+        messages::error(this, WorksImport::FailedMessage() + QLatin1Char('\n') + result.error);
+        return false;
+    }
+    refresh();
+    TImportInfoForm report(this);
+    report.SetReport(result.SummaryText(), result.FailureText());
+    report.exec();
+    messages::plain(this, WorksImport::FinishedMessage());
+    return true;
 }
 
 void WorkEditorForm::done(int result)
@@ -114,9 +188,14 @@ void WorkEditorForm::done(int result)
     QDialog::done(result);
 }
 
-void WorkEditorForm::keyPressEvent(QKeyEvent *event)
+bool WorkEditorForm::isPlainEnter(const QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+}
+
+void WorkEditorForm::keyPressEvent(QKeyEvent *event)
+{
     // Escape does not close the window; 閉じる does.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
@@ -124,7 +203,7 @@ void WorkEditorForm::keyPressEvent(QKeyEvent *event)
     }
     // What the boxes leave unhandled (the grid, the check boxes) moves on too, instead of
     // pressing a default button.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+    if (isPlainEnter(event)) {
         event->accept();
         focusNextChild();
         return;

@@ -1,13 +1,18 @@
 #pragma once
 
 #include "works/workliststate.h"
+#include "works/worksimport.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <utility>
 
 class IdleHook;
+class ImportFileReader;
+class QKeyEvent;
 class QPushButton;
+class TMainDM;
 class WorkStore;
 
 // What the two works editors share besides their rules: the list state, bringing every
@@ -27,11 +32,26 @@ public:
 
     static QString discardQuestion(); // 編集中の内容は破棄されます。よろしいですか？
 
-    // Read-only boxes are grey and skipped by Tab and Enter; writable ones are white. Check
-    // boxes and pickers are enabled or disabled instead. Changes only what differs.
+    // Read-only boxes (line and spin boxes) are grey and skipped by Tab and Enter; writable
+    // ones are white. Check boxes and pickers are enabled or disabled instead. Changes only
+    // what differs.
     static void setEditable(QWidget *box, bool editable);
     // White (the window's base colour) or grey (its button face).
     static void setWhite(QWidget *box, bool white);
+
+    // Also for the dialogs the editors open. Enter or the keypad's Enter without modifiers:
+    // the key that moves the focus on as Tab does.
+    static bool isPlainEnter(const QKeyEvent *event);
+    // A button whose handler's exceptions end in an error box instead of the event loop.
+    static QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption,
+                                   std::function<void()> handler);
+    // The data module, and the store on its connection and transaction. Throw fb::Error
+    // without one.
+    static TMainDM &dataModule();
+    static WorkStore store();
+    // Runs database work; when it throws fb::Error shows lead and the error's text in an error
+    // box over parent and returns false.
+    static bool tryDatabase(QWidget *parent, const QString &lead, const std::function<void()> &work);
 
 protected:
     explicit WorkEditorForm(QWidget *parent = nullptr);
@@ -42,13 +62,26 @@ protected:
     // Empties the list (state Closed follows); the window is closing.
     virtual void closeList() = 0;
 
-    // A button whose handler's exceptions end in an error box instead of the event loop.
-    QPushButton *makeButton(const char *name, const QString &caption, std::function<void()> handler);
-    // The store on the data module's connection and transaction. Throws fb::Error without one.
-    static WorkStore store();
-    // Runs database work; when it throws fb::Error shows lead and the error's text in an error
-    // box and returns false.
-    bool tryDatabase(const QString &lead, const std::function<void()> &work);
+    QPushButton *makeButton(const char *name, const QString &caption, std::function<void()> handler)
+    {
+        return makeButton(this, name, caption, std::move(handler));
+    }
+    bool tryDatabase(const QString &lead, const std::function<void()> &work)
+    {
+        return tryDatabase(this, lead, work);
+    }
+
+    // ｴｸｽﾎﾟｰﾄ: asks for a file name and has write() fill the file; then refresh() (the list as
+    // the editor shows it after an export) and the message that the export is over. Returns
+    // false when the dialog was cancelled or the export failed (the error shown).
+    bool exportWorks(const std::function<void(const QString &path)> &write, const std::function<void()> &refresh);
+    // ｲﾝﾎﾟｰﾄ: asks for a file and opens it; asks proceed() when given (false: the transaction
+    // rolled back, the cancellation said); run() imports the lines as one unit. Once committed,
+    // refresh(), the import report and the closing message; otherwise why nothing was imported.
+    // Returns whether the import was committed.
+    bool importWorks(const std::function<bool()> &proceed,
+                     const std::function<WorksImport::Result(ImportFileReader &)> &run,
+                     const std::function<void()> &refresh);
 
     void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;

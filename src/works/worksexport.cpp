@@ -15,12 +15,6 @@
 namespace WorksExport {
 namespace {
 
-const QString kSelectMikanKoujiList = QStringLiteral(
-    "select KOUJI_ID, ROU_ID, S_JIGYOU_BANGOU, S_KOUJI_NAME, S_KOUJI_ADDRESS, S_BEGIN, S_END, S_HACCHUSHA, "
-    "S_UKEOI_GAKU, MIKANRYOU, P_BEGIN from T_KOUJI where ROU_ID = :ROU_ID and MIKANRYOU = 'T' "
-    "and ((:MONTH_FROM <= S_BEGIN and S_BEGIN <= :MONTH_TO) or (:ALLDATE = 'T')) "
-    "order by S_BEGIN asc, S_JIGYOU_BANGOU asc");
-
 QString number(const fb::Query &row, const char *column)
 {
     return QString::number(row.asInt64(QLatin1String(column))); // null reads as 0
@@ -69,6 +63,30 @@ QString KoujiListSql()
         "where K.ROU_ID = :ROU_ID and K.MIKANRYOU = 'F' "
         "and ((:KIKAN_FROM <= K.\"END\" and K.\"END\" <= :KIKAN_TO) or (:ALLDATE = 'T')) "
         "order by I.INDUST_CODE asc, I.INDUST_SUB asc, K.\"BEGIN\" asc");
+}
+
+QString MikanKoujiListSql()
+{
+    return QStringLiteral(
+        "select KOUJI_ID, ROU_ID, S_JIGYOU_BANGOU, S_KOUJI_NAME, S_KOUJI_ADDRESS, S_BEGIN, S_END, S_HACCHUSHA, "
+        "S_UKEOI_GAKU, MIKANRYOU, P_BEGIN from T_KOUJI where ROU_ID = :ROU_ID and MIKANRYOU = 'T' "
+        "and ((:MONTH_FROM <= S_BEGIN and S_BEGIN <= :MONTH_TO) or (:ALLDATE = 'T')) "
+        "order by S_BEGIN asc, S_JIGYOU_BANGOU asc");
+}
+
+void BindMikanKoujiList(fb::Query &query, const MikanKoujiFilter &filter)
+{
+    query.setInt(QStringLiteral("ROU_ID"), filter.rouId);
+    const QDate first(filter.year.value_or(0), filter.month.value_or(0), 1);
+    if (filter.year && filter.month && first.isValid()) {
+        query.setDate(QStringLiteral("MONTH_FROM"), calendar::toDateValue(first));
+        query.setDate(QStringLiteral("MONTH_TO"), calendar::toDateValue(first.addMonths(1).addDays(-1)));
+        query.setText(QStringLiteral("ALLDATE"), QStringLiteral("F"));
+    } else {
+        query.setNull(QStringLiteral("MONTH_FROM"));
+        query.setNull(QStringLiteral("MONTH_TO"));
+        query.setText(QStringLiteral("ALLDATE"), QStringLiteral("T"));
+    }
 }
 
 void BindKoujiList(fb::Query &query, const KoujiFilter &filter)
@@ -129,21 +147,7 @@ int ExportKoujiFile(TMainDM &dm, const KoujiFilter &filter, const QString &path)
 int ExportMikanKoujiFile(TMainDM &dm, const MikanKoujiFilter &filter, const QString &path)
 {
     return writeFile(
-        dm, path, kSelectMikanKoujiList,
-        [&](fb::Query &q) {
-            q.setInt(QStringLiteral("ROU_ID"), filter.rouId);
-            const QDate first(filter.year.value_or(0), filter.month.value_or(0), 1);
-            if (filter.year && filter.month && first.isValid()) {
-                q.setDate(QStringLiteral("MONTH_FROM"), calendar::toDateValue(first));
-                q.setDate(QStringLiteral("MONTH_TO"), calendar::toDateValue(first.addMonths(1).addDays(-1)));
-                q.setText(QStringLiteral("ALLDATE"), QStringLiteral("F"));
-            } else {
-                q.setNull(QStringLiteral("MONTH_FROM"));
-                q.setNull(QStringLiteral("MONTH_TO"));
-                q.setText(QStringLiteral("ALLDATE"), QStringLiteral("T"));
-            }
-        },
-        MikanKoujiFields);
+        dm, path, MikanKoujiListSql(), [&](fb::Query &q) { BindMikanKoujiList(q, filter); }, MikanKoujiFields);
 }
 
 QString FinishedMessage()

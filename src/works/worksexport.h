@@ -35,6 +35,13 @@ QString KoujiListSql();
 // Binds the list parameters of a filter.
 void BindKoujiList(fb::Query &query, const KoujiFilter &filter);
 
+// The list of the commenced works editor, by planned start and business number: parameters
+// ROU_ID, MONTH_FROM, MONTH_TO, ALLDATE.
+QString MikanKoujiListSql();
+// Binds the list parameters of a filter: the first and last day of its month, or every work
+// of the number when the filter names no valid month.
+void BindMikanKoujiList(fb::Query &query, const MikanKoujiFilter &filter);
+
 // The 13 fields of the current row of the completed works list.
 QStringList KoujiFields(const fb::Query &row);
 // The 8 fields of the current row of the commenced works list.

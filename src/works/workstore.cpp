@@ -3,6 +3,9 @@
 #include "fb/error.h"
 #include "fb/query.h"
 #include "fb/transaction.h"
+#include "works/koujicalc.h"
+
+#include <cmath>
 
 namespace {
 
@@ -29,6 +32,37 @@ const QString kUpdateCompleted = QStringLiteral(
     "CHINGIN = :CHINGIN, KAITEI_ID = :KAITEI_ID, MATOME = :MATOME, S_JIGYOU_BANGOU = :S_JIGYOU_BANGOU, "
     "S_KOUJI_NAME = :S_KOUJI_NAME, S_KOUJI_ADDRESS = :S_KOUJI_ADDRESS, S_BEGIN = :S_BEGIN, S_END = :S_END, "
     "S_HACCHUSHA = :S_HACCHUSHA, S_UKEOI_GAKU = :S_UKEOI_GAKU, MIKANRYOU = :MIKANRYOU "
+    "where KOUJI_ID = :KOUJI_ID");
+const QString kInsertCommenced = QStringLiteral(
+    "insert into T_KOUJI (KOUJI_ID, ROU_ID, S_JIGYOU_BANGOU, S_KOUJI_NAME, S_KOUJI_ADDRESS, S_BEGIN, S_END, "
+    "S_HACCHUSHA, S_UKEOI_GAKU, MIKANRYOU, P_BEGIN) "
+    "values (gen_id(KOUJI_ID_GEN, 1), :ROU_ID, :S_JIGYOU_BANGOU, :S_KOUJI_NAME, :S_KOUJI_ADDRESS, :S_BEGIN, :S_END, "
+    ":S_HACCHUSHA, :S_UKEOI_GAKU, :MIKANRYOU, :P_BEGIN) "
+    "returning KOUJI_ID");
+const QString kUpdateCommenced = QStringLiteral(
+    "update T_KOUJI set ROU_ID = :ROU_ID, S_JIGYOU_BANGOU = :S_JIGYOU_BANGOU, S_KOUJI_NAME = :S_KOUJI_NAME, "
+    "S_KOUJI_ADDRESS = :S_KOUJI_ADDRESS, S_BEGIN = :S_BEGIN, S_END = :S_END, S_HACCHUSHA = :S_HACCHUSHA, "
+    "S_UKEOI_GAKU = :S_UKEOI_GAKU, MIKANRYOU = :MIKANRYOU, P_BEGIN = :P_BEGIN "
+    "where KOUJI_ID = :KOUJI_ID");
+const QString kSelectWork = QStringLiteral(
+    "select K.KOUJI_ID, K.ROU_ID, K.INDUST_ID, K.KOUJI_NAME, K.KOUJI_ADDRESS, K.\"BEGIN\", K.\"END\", "
+    "K.UKEOI_GAKU, K.UKEOI_INC, K.UKEOI_DEC, K.UKEOI, "
+    "CASE WHEN K.ROUMURITSU > 0 THEN K.ROUMURITSU ELSE NULL END AS ROUMURITSU, "
+    "TRIM(CASE WHEN K.ROUMURITSU = 0 THEN 'T' ELSE 'F' END) AS SANTEI, "
+    "K.CHINGIN, K.KAITEI_ID, K.MATOME, I.INDUST_CODE, I.INDUST_SUB, K.S_JIGYOU_BANGOU, K.S_KOUJI_NAME, "
+    "K.S_KOUJI_ADDRESS, K.S_BEGIN, K.S_END, K.S_HACCHUSHA, K.S_UKEOI_GAKU, K.MIKANRYOU, K.P_BEGIN "
+    "from T_KOUJI K left join M_INDUSTRY I on K.INDUST_ID = I.INDUST_ID "
+    "where K.KOUJI_ID = :KOUJI_ID");
+const QString kSelectKaiteiOfDate = QStringLiteral(
+    "select KAITEI_ID from M_KAITEIDATE where KAITEI_BEGIN <= :FROM_DATE and :FROM_DATE <= KAITEI_END "
+    "order by KAITEI_BEGIN asc");
+const QString kSelectRoumuhiRitsu = QStringLiteral(
+    "select ROUMUHIRITSU from M_RITSUHISTORY where KAITEI_ID = :KAITEI_ID and INDUST_ID = :INDUST_ID");
+const QString kPostCompletion = QStringLiteral(
+    "update T_KOUJI set ROU_ID = :ROU_ID, INDUST_ID = :INDUST_ID, KOUJI_NAME = :KOUJI_NAME, "
+    "KOUJI_ADDRESS = :KOUJI_ADDRESS, \"BEGIN\" = :BEGIN_DATE, \"END\" = :END_DATE, UKEOI_GAKU = :UKEOI_GAKU, "
+    "UKEOI_INC = :UKEOI_INC, UKEOI_DEC = :UKEOI_DEC, UKEOI = :UKEOI, ROUMURITSU = :ROUMURITSU, "
+    "CHINGIN = :CHINGIN, KAITEI_ID = :KAITEI_ID, MIKANRYOU = :MIKANRYOU "
     "where KOUJI_ID = :KOUJI_ID");
 const QString kDeleteWork = QStringLiteral("delete from T_KOUJI where KOUJI_ID = :KOUJI_ID");
 
@@ -71,12 +105,44 @@ void setText(fb::Query &q, const QString &name, const std::optional<QString> &va
         q.setNull(name);
 }
 
-WorkRow readCompleted(const fb::Query &q)
+QString workGone()
+{
+    return QStringLiteral("工事データが見つかりません。他で削除された可能性があります。");
+}
+
+// The key, the number and the phase.
+WorkRow readKeys(const fb::Query &q)
 {
     WorkRow r;
     r.koujiId = q.asInt(QStringLiteral("KOUJI_ID"));
     r.rouId = q.asInt(QStringLiteral("ROU_ID"));
     r.mikanryou = q.asText(QStringLiteral("MIKANRYOU"));
+    return r;
+}
+
+// The S_ columns.
+void readCommencementColumns(const fb::Query &q, WorkRow &r)
+{
+    r.sJigyouBangou = optionalText(q, QStringLiteral("S_JIGYOU_BANGOU"));
+    r.sKoujiName = optionalText(q, QStringLiteral("S_KOUJI_NAME"));
+    r.sKoujiAddress = optionalText(q, QStringLiteral("S_KOUJI_ADDRESS"));
+    r.sBegin = q.asDate(QStringLiteral("S_BEGIN"));
+    r.sEnd = q.asDate(QStringLiteral("S_END"));
+    r.sHacchusha = optionalText(q, QStringLiteral("S_HACCHUSHA"));
+    r.sUkeoiGaku = optionalInt(q, QStringLiteral("S_UKEOI_GAKU"));
+}
+
+WorkRow readCommenced(const fb::Query &q)
+{
+    WorkRow r = readKeys(q);
+    readCommencementColumns(q, r);
+    r.pBegin = q.asDate(QStringLiteral("P_BEGIN"));
+    return r;
+}
+
+WorkRow readCompleted(const fb::Query &q)
+{
+    WorkRow r = readKeys(q);
     r.industId = optionalInt(q, QStringLiteral("INDUST_ID"));
     r.koujiName = q.asText(QStringLiteral("KOUJI_NAME"));
     r.koujiAddress = q.asText(QStringLiteral("KOUJI_ADDRESS"));
@@ -94,13 +160,7 @@ WorkRow readCompleted(const fb::Query &q)
     r.matome = q.asText(QStringLiteral("MATOME"));
     r.industCode = optionalInt(q, QStringLiteral("INDUST_CODE"));
     r.industSub = optionalInt(q, QStringLiteral("INDUST_SUB"));
-    r.sJigyouBangou = optionalText(q, QStringLiteral("S_JIGYOU_BANGOU"));
-    r.sKoujiName = optionalText(q, QStringLiteral("S_KOUJI_NAME"));
-    r.sKoujiAddress = optionalText(q, QStringLiteral("S_KOUJI_ADDRESS"));
-    r.sBegin = q.asDate(QStringLiteral("S_BEGIN"));
-    r.sEnd = q.asDate(QStringLiteral("S_END"));
-    r.sHacchusha = optionalText(q, QStringLiteral("S_HACCHUSHA"));
-    r.sUkeoiGaku = optionalInt(q, QStringLiteral("S_UKEOI_GAKU"));
+    readCommencementColumns(q, r);
     return r;
 }
 
@@ -178,19 +238,26 @@ QList<Industry> WorkStore::loadIndustries()
     return industries;
 }
 
-QList<WorkRow> WorkStore::loadCompleted(const WorksExport::KoujiFilter &filter)
+template<typename Bind>
+QList<WorkRow> WorkStore::loadRows(const QString &sql, Bind bind, WorkRow (*read)(const fb::Query &))
 {
     QList<WorkRow> rows;
     fb::Query q(m_database, m_transaction);
-    q.setSql(WorksExport::KoujiListSql());
-    WorksExport::BindKoujiList(q, filter);
+    q.setSql(sql);
+    bind(q);
     for (q.open(); !q.eof(); q.next())
-        rows << readCompleted(q);
+        rows << read(q);
     q.close();
     return rows;
 }
 
-void WorkStore::bindCompleted(fb::Query &q, const WorkRow &row)
+QList<WorkRow> WorkStore::loadCompleted(const WorksExport::KoujiFilter &filter)
+{
+    return loadRows(
+        WorksExport::KoujiListSql(), [&](fb::Query &q) { WorksExport::BindKoujiList(q, filter); }, readCompleted);
+}
+
+void WorkStore::bindCompletedColumns(fb::Query &q, const WorkRow &row)
 {
     q.setInt(QStringLiteral("ROU_ID"), row.rouId);
     if (row.industId)
@@ -214,7 +281,18 @@ void WorkStore::bindCompleted(fb::Query &q, const WorkRow &row)
         q.setNull(QStringLiteral("ROUMURITSU"));
     setInt(q, QStringLiteral("CHINGIN"), row.chingin);
     setInt(q, QStringLiteral("KAITEI_ID"), row.kaiteiId);
+    setText(q, QStringLiteral("MIKANRYOU"), row.mikanryou);
+}
+
+void WorkStore::bindCompleted(fb::Query &q, const WorkRow &row)
+{
+    bindCompletedColumns(q, row);
     setText(q, QStringLiteral("MATOME"), row.matome);
+    bindCommencementColumns(q, row);
+}
+
+void WorkStore::bindCommencementColumns(fb::Query &q, const WorkRow &row)
+{
     setText(q, QStringLiteral("S_JIGYOU_BANGOU"), row.sJigyouBangou);
     setText(q, QStringLiteral("S_KOUJI_NAME"), row.sKoujiName);
     setText(q, QStringLiteral("S_KOUJI_ADDRESS"), row.sKoujiAddress);
@@ -222,33 +300,107 @@ void WorkStore::bindCompleted(fb::Query &q, const WorkRow &row)
     q.setDate(QStringLiteral("S_END"), row.sEnd);
     setText(q, QStringLiteral("S_HACCHUSHA"), row.sHacchusha);
     setInt(q, QStringLiteral("S_UKEOI_GAKU"), row.sUkeoiGaku);
-    setText(q, QStringLiteral("MIKANRYOU"), row.mikanryou);
 }
 
-int WorkStore::insertCompleted(const WorkRow &row)
+void WorkStore::bindCommenced(fb::Query &q, const WorkRow &row)
+{
+    q.setInt(QStringLiteral("ROU_ID"), row.rouId);
+    bindCommencementColumns(q, row);
+    setText(q, QStringLiteral("MIKANRYOU"), row.mikanryou);
+    q.setDate(QStringLiteral("P_BEGIN"), row.pBegin);
+}
+
+int WorkStore::insertRow(const QString &sql, Binder bind, const WorkRow &row)
 {
     int koujiId = 0;
     runUnit([&] {
         fb::Query q(m_database, m_transaction);
-        q.setSql(kInsertCompleted);
-        bindCompleted(q, row);
+        q.setSql(sql);
+        bind(q, row);
         q.execute();
         koujiId = q.asInt(QStringLiteral("KOUJI_ID"));
     });
     return koujiId;
 }
 
+void WorkStore::updateRow(const QString &sql, Binder bind, const WorkRow &row)
+{
+    fb::Query q(m_database, m_transaction);
+    q.setSql(sql);
+    bind(q, row);
+    q.setInt(QStringLiteral("KOUJI_ID"), row.koujiId);
+    q.execute();
+    if (q.rowsAffected() != 1)
+        throw fb::Error(workGone());
+}
+
+int WorkStore::insertCompleted(const WorkRow &row)
+{
+    return insertRow(kInsertCompleted, bindCompleted, row);
+}
+
 void WorkStore::updateCompleted(const WorkRow &row)
 {
-    runUnit([&] {
-        fb::Query q(m_database, m_transaction);
-        q.setSql(kUpdateCompleted);
-        bindCompleted(q, row);
-        q.setInt(QStringLiteral("KOUJI_ID"), row.koujiId);
-        q.execute();
-        if (q.rowsAffected() != 1)
-            throw fb::Error(QStringLiteral("工事データが見つかりません。他で削除された可能性があります。"));
-    });
+    runUnit([&] { updateRow(kUpdateCompleted, bindCompleted, row); });
+}
+
+QList<WorkRow> WorkStore::loadCommenced(const WorksExport::MikanKoujiFilter &filter)
+{
+    return loadRows(
+        WorksExport::MikanKoujiListSql(), [&](fb::Query &q) { WorksExport::BindMikanKoujiList(q, filter); },
+        readCommenced);
+}
+
+int WorkStore::insertCommenced(const WorkRow &row)
+{
+    return insertRow(kInsertCommenced, bindCommenced, row);
+}
+
+void WorkStore::updateCommenced(const WorkRow &row)
+{
+    runUnit([&] { updateRow(kUpdateCommenced, bindCommenced, row); });
+}
+
+std::optional<WorkRow> WorkStore::loadWork(int koujiId)
+{
+    fb::Query q(m_database, m_transaction);
+    q.setSql(kSelectWork);
+    q.setInt(QStringLiteral("KOUJI_ID"), koujiId);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    WorkRow row = readCompleted(q);
+    row.pBegin = q.asDate(QStringLiteral("P_BEGIN"));
+    q.close();
+    return row;
+}
+
+int WorkStore::findKaiteiId(double date)
+{
+    fb::Query q(m_database, m_transaction);
+    q.setSql(kSelectKaiteiOfDate);
+    q.setDate(QStringLiteral("FROM_DATE"), std::floor(date)); // the day, without its time
+    q.open();
+    const int kaiteiId = q.eof() ? KoujiCalc::NoKaiteiID : q.asInt(QStringLiteral("KAITEI_ID"));
+    q.close();
+    return kaiteiId;
+}
+
+double WorkStore::findRoumuhiRitsu(int kaiteiId, int industId)
+{
+    fb::Query q(m_database, m_transaction);
+    q.setSql(kSelectRoumuhiRitsu);
+    q.setInt(QStringLiteral("KAITEI_ID"), kaiteiId);
+    q.setInt(QStringLiteral("INDUST_ID"), industId);
+    q.open();
+    const double ratio = q.eof() ? 0.0 : q.asDouble(QStringLiteral("ROUMUHIRITSU"));
+    q.close();
+    return ratio;
+}
+
+void WorkStore::postCompletion(const WorkRow &row)
+{
+    updateRow(kPostCompletion, bindCompletedColumns, row);
 }
 
 void WorkStore::deleteWork(int koujiId)

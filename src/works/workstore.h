@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace fb {
 class Database;
 class Query;
@@ -40,6 +42,30 @@ public:
     // Throws fb::Error when the row is gone.
     void updateCompleted(const WorkRow &row);
 
+    // The commenced works of a number, all or those whose planned start lies in the filter's
+    // month, by planned start and business number.
+    QList<WorkRow> loadCommenced(const WorksExport::MikanKoujiFilter &filter);
+    // Writes a new commenced-editor row (the S_ columns, P_BEGIN, ROU_ID, MIKANRYOU) with a key
+    // from KOUJI_ID_GEN; returns the key.
+    int insertCommenced(const WorkRow &row);
+    // Writes the commenced-editor columns of a row by KOUJI_ID; the completed-work columns are
+    // left alone. Throws fb::Error when the row is gone.
+    void updateCommenced(const WorkRow &row);
+
+    // A work as the completion form reads it: its completed-work columns (ratio and SANTEI
+    // derived as in the lists), its S_ columns and P_BEGIN; nullopt when the row is gone.
+    std::optional<WorkRow> loadWork(int koujiId);
+    // KAITEI_ID of the revision period in force on a date (the first by KAITEI_BEGIN), 0 when
+    // none is.
+    int findKaiteiId(double date);
+    // The labour-cost ratio of an industry in a revision period, 0 when there is none.
+    double findRoumuhiRitsu(int kaiteiId, int industId);
+    // Writes a work's completed-work columns and MIKANRYOU by KOUJI_ID, leaving MATOME, the S_
+    // columns and P_BEGIN alone. Unlike the other writes it does not commit: the completion is
+    // committed or rolled back by whoever opened it. Throws fb::Error (nothing written) when
+    // the statement fails or the row is gone.
+    void postCompletion(const WorkRow &row);
+
     // Removes one work.
     void deleteWork(int koujiId);
     // Removes the works as one unit: all of them or, after a failure, none.
@@ -48,7 +74,18 @@ public:
     void discardPending();
 
 private:
+    template<typename Bind>
+    QList<WorkRow> loadRows(const QString &sql, Bind bind, WorkRow (*read)(const fb::Query &));
+    using Binder = void (*)(fb::Query &, const WorkRow &);
+    // One new row in a unit of its own; returns its key.
+    int insertRow(const QString &sql, Binder bind, const WorkRow &row);
+    // Changes one row by KOUJI_ID; throws fb::Error when it is gone.
+    void updateRow(const QString &sql, Binder bind, const WorkRow &row);
+
+    static void bindCompletedColumns(fb::Query &query, const WorkRow &row);
     static void bindCompleted(fb::Query &query, const WorkRow &row);
+    static void bindCommencementColumns(fb::Query &query, const WorkRow &row); // the S_ columns
+    static void bindCommenced(fb::Query &query, const WorkRow &row);
     template<typename Work>
     void runUnit(Work work);
 

@@ -15,6 +15,7 @@
 #include "reports/tprinttesorinform.h"
 #include "reports/printkaishitodokeform.h"
 #include "widgets/formplacement.h"
+#include "works/editmikankoujiform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -716,6 +717,34 @@ void MainFormTest::userButtonOpensConsultantEditor()
     QVERIFY(boxes.boxes().isEmpty());
     QVERIFY(!EditUserForm->isVisible());
     QCOMPARE(column(QStringLiteral("select NAME as V from M_USER")), QStringList{QStringLiteral("佐藤一郎")});
+}
+
+void MainFormTest::commencedWorksButtonOpensTheOneEditor()
+{
+    testsupport::ProgramFolder program;
+    apptest::makeDatabase(program.exeDir(), 10);
+    Run run(program.exeDir());
+    run.start();
+    QVERIFY(EditMikanKoujiForm);
+    QCOMPARE(EditMikanKoujiForm->parentWidget(), &run.form());
+    MessageScript boxes;
+    ModalDriver driver;
+    QList<QDialog *> opened;
+    driver.on(QStringLiteral("EditMikanKoujiForm"), [&](QDialog *d) {
+        opened << d;
+        QTRY_COMPARE(boxes.boxes().size(), opened.size()); // the notice, once it is up
+        d->findChild<QPushButton *>(QStringLiteral("Close_Button"))->click();
+    });
+
+    button(run.form(), "MikanKoujiButton")->click();
+    QTest::qWait(50); // the driver notes that the window has gone before it comes again
+    button(run.form(), "MikanKoujiButton")->click();
+
+    QCOMPARE(driver.seen(), (QStringList{QStringLiteral("EditMikanKoujiForm"), QStringLiteral("EditMikanKoujiForm")}));
+    QCOMPARE(opened, (QList<QDialog *>{EditMikanKoujiForm, EditMikanKoujiForm}));
+    QCOMPARE(opened.constFirst()->windowTitle(), QStringLiteral("開始工事の管理"));
+    QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("一括有期事業開始届の廃止について"),
+                                         QStringLiteral("一括有期事業開始届の廃止について")}));
 }
 
 void MainFormTest::editorPositionsKeptInFormIni_data()

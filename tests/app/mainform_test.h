@@ -38,6 +38,7 @@ private slots:
     void positionKeptInFormIni();
     void companyButtonOpensCompanyEditor();
     void userButtonOpensConsultantEditor();
+    void commencedWorksButtonOpensTheOneEditor();
     void editorPositionsKeptInFormIni_data();
     void editorPositionsKeptInFormIni();
     void editorsGoBeforeDataModule();

@@ -36,6 +36,16 @@ private:
     messages::HookScope m_scope;
 };
 
+// The child of a form with that objectName; a test without it cannot go on.
+template<typename T>
+T *namedChild(const QObject &form, const QString &name)
+{
+    T *w = form.findChild<T *>(name);
+    if (!w)
+        qFatal("no widget %s", qPrintable(name));
+    return w;
+}
+
 // Makes a fresh folder the current one while it lives: the editors keep their positions in
 // "FORM.INI" there instead of beside the test programs.
 class ScratchCurrentFolder

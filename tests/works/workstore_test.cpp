@@ -1,6 +1,8 @@
 // The works editors' store and list model against a fresh sample database: what is written is
 // what is read back, the fiscal year holds the works that ended in it, a change leaves P_BEGIN,
-// and deleting many works is all or nothing.
+// and deleting many works is all or nothing; commenced works and their completion, which is
+// written but left uncommitted.
+#include "calendar/datevalue.h"
 #include "data/maindm.h"
 #include "fb/error.h"
 #include "fb/query.h"
@@ -14,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -200,5 +206,121 @@ TEST_F(WorkStoreTest, ARefusedInsertLeavesNoRow)
     store.insertCompleted(work(QStringLiteral("通る"), day(2020, 4, 1), day(2020, 6, 30)));
     EXPECT_EQ(count(), 1);
 }
+
+TEST_F(WorkStoreTest, ACommencedWorkKeepsItsCompletedColumnsThroughAChange)
+{
+    WorkRow c;
+    c.rouId = Rou;
+    c.mikanryou = QStringLiteral("T");
+    c.sJigyouBangou = QStringLiteral("R2-01");
+    c.sKoujiName = QStringLiteral("開始の名称");
+    c.sBegin = day(2020, 2, 1);
+    c.sEnd = day(2020, 8, 31);
+    c.sUkeoiGaku = 0;
+    c.pBegin = day(2020, 4, 1);
+    const int id = store.insertCommenced(c);
+    companytest::exec(db.dm(), QStringLiteral("update T_KOUJI set KOUJI_NAME = '手で入れた名称', MATOME = 'T' "
+                                              "where KOUJI_ID = :ID"),
+                      {{QStringLiteral("ID"), id}});
+
+    QList<WorkRow> rows = store.loadCommenced({Rou, 2020, 2});
+    ASSERT_EQ(rows.size(), 1);
+    WorkRow r = rows.first();
+    EXPECT_EQ(r.koujiId, id);
+    EXPECT_EQ(r.pBegin, day(2020, 4, 1));
+    EXPECT_EQ(r.sUkeoiGaku, 0);
+    EXPECT_FALSE(r.sHacchusha.has_value());
+    r.sKoujiName = QStringLiteral("変えた名称");
+    r.pBegin = 0;
+    store.updateCommenced(r);
+
+    const auto column = [&](const char *name) {
+        return companytest::scalar(db.dm(), QStringLiteral("select %1 from T_KOUJI where KOUJI_ID = :ID").arg(QLatin1String(name)),
+                                   {{QStringLiteral("ID"), id}});
+    };
+    EXPECT_EQ(column("S_KOUJI_NAME").toString(), QStringLiteral("変えた名称"));
+    EXPECT_FALSE(column("P_BEGIN").isValid());
+    EXPECT_EQ(column("KOUJI_NAME").toString(), QStringLiteral("手で入れた名称"));
+    EXPECT_EQ(column("MATOME").toString(), QStringLiteral("T"));
+    EXPECT_TRUE(store.loadCommenced({Rou, 2020, 3}).isEmpty());
+    store.deleteWork(id);
+    EXPECT_THROW(store.updateCommenced(r), fb::Error);
+}
+
+TEST_F(WorkStoreTest, CompletionIsWrittenButLeftToTheCaller)
+{
+    WorkRow c;
+    c.rouId = Rou;
+    c.mikanryou = QStringLiteral("T");
+    c.sKoujiName = QStringLiteral("開始の名称");
+    c.sBegin = day(2020, 2, 1);
+    c.pBegin = day(2020, 3, 1);
+    const int id = store.insertCommenced(c);
+    companytest::exec(db.dm(), QStringLiteral("update T_KOUJI set MATOME = 'T' where KOUJI_ID = :ID"),
+                      {{QStringLiteral("ID"), id}});
+
+    std::optional<WorkRow> read = store.loadWork(id);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_FALSE(read->industId.has_value());
+    EXPECT_FALSE(read->santei); // nothing stored yet is not wage-based
+    EXPECT_EQ(read->sKoujiName, QStringLiteral("開始の名称"));
+    EXPECT_EQ(read->pBegin, day(2020, 3, 1));
+    WorkRow done = work(QStringLiteral("完了の名称"), day(2020, 2, 3), day(2020, 9, 30));
+    done.koujiId = id;
+    done.santei = true; // the ratio goes in as 0
+    done.kaiteiId = store.findKaiteiId(done.begin);
+    store.postCompletion(done);
+
+    // pending on the main transaction, not committed
+    const QString where = QStringLiteral("select count(*) from T_KOUJI where KOUJI_ID = %1 and MIKANRYOU = 'F' "
+                                         "and KOUJI_NAME = '完了の名称' and ROUMURITSU = 0 and KAITEI_ID = 2018 "
+                                         "and S_KOUJI_NAME = '開始の名称' and P_BEGIN = '2020-03-01' and MATOME = 'T'")
+                              .arg(id);
+    EXPECT_EQ(companytest::countInMain(db.dm(), where), 1);
+    EXPECT_EQ(companytest::count(db.dm(), where), 0);
+    store.discardPending();
+    EXPECT_EQ(companytest::countInMain(db.dm(), QStringLiteral("select count(*) from T_KOUJI where MIKANRYOU = 'T' "
+                                                               "and KOUJI_ID = %1").arg(id)),
+              1);
+    EXPECT_FALSE(store.loadWork(id + 1000).has_value());
+    done.koujiId = id + 1000;
+    EXPECT_THROW(store.postCompletion(done), fb::Error);
+}
+
+struct LookupCase
+{
+    const char *name;
+    QDate date;
+    int industId;
+    int kaiteiId;
+    double ratio;
+};
+
+void PrintTo(const LookupCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CompletionLookups : public WorkStoreTest, public ::testing::WithParamInterface<LookupCase>
+{
+};
+
+TEST_P(CompletionLookups, RevisionOfTheStartAndRatioOfTheIndustry)
+{
+    const LookupCase &c = GetParam();
+    const int kaiteiId = store.findKaiteiId(calendar::toDateValue(c.date) + 0.75); // the time of day plays no part
+    EXPECT_EQ(kaiteiId, c.kaiteiId);
+    EXPECT_EQ(store.findRoumuhiRitsu(kaiteiId, c.industId), c.ratio);
+}
+
+const LookupCase kLookupCases[] = {
+    {"last_day_of_a_period", QDate(2015, 3, 31), 5, 2012, 21.0},
+    {"first_day_of_the_next", QDate(2015, 4, 1), 5, 2015, 23.0},
+    {"before_every_period", QDate(2006, 3, 31), 5, 0, 0.0},
+    {"industry_without_a_ratio", QDate(2020, 1, 1), 999, 2018, 0.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompletionLookups, ::testing::ValuesIn(kLookupCases),
+                         [](const ::testing::TestParamInfo<LookupCase> &param) { return std::string(param.param.name); });
 
 } // namespace

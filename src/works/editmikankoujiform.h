@@ -1,0 +1,112 @@
+#pragma once
+
+#include "works/workeditorform.h"
+#include "works/worksexport.h"
+#include "works/workrow.h"
+
+class CompanySelector;
+class MoneyEdit;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class TNoxDateEdit;
+class WorkListModel;
+
+// 開始工事の管理: the commenced works of a labour insurance number (MIKANRYOU 'T'), all of
+// them or those planned to start in one month. Works are added, changed and deleted here, and
+// one is registered as completed through TCompleteKoujiForm, after which it leaves this list.
+// Created once at start-up; each showing starts again from a closed list.
+class TEditMikanKoujiForm : public WorkEditorForm
+{
+    Q_OBJECT
+public:
+    explicit TEditMikanKoujiForm(QWidget *parent = nullptr);
+    ~TEditMikanKoujiForm() override;
+
+    void applyState() override;
+
+    // The works listed, in list order.
+    const WorkListModel &list() const { return *m_model; }
+
+    // The notice shown each time the window is opened.
+    static QString NoticeCaption();     // お知らせ
+    static QString NoticeInstruction(); // 一括有期事業開始届の廃止について
+    static QString NoticeContent();
+    // What a search says of a year that is not a whole number from 1 to 9999.
+    static QString YearRefusal();
+
+    // The reactions, named after what triggers them.
+    void FormShow();
+    void SearchActionExecute();
+    void AgainSearchActionExecute();
+    void InsertActionExecute();
+    void EditActionExecute();
+    void SaveActionExecute();
+    void CancelActionExecute();
+    void DeleteActionExecute();
+    void DeleteAllActionExecute();
+    void CompleteActionExecute();
+    void ExportActionExecute();
+    void ImportActionExecute();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeList() override;
+
+private:
+    void buildUi();
+    QLineEdit *addTextBox(const char *name, int maxBytes);
+    void showNotice();
+    // Reads the list of m_filter again and makes row `at` (clamped) the current one. False,
+    // with the error shown and the list left as it was, when the database fails.
+    bool reload(int at);
+    int currentIndex() const;
+    const WorkRow *currentRow() const;
+    // Shows a work in the lower boxes; nullptr empties them.
+    void showRow(const WorkRow *row);
+    void showCurrentRow();
+    void startEditing(const WorkRow &row, WorkListState state);
+    // The work being edited with what the lower boxes hold.
+    WorkRow editedRow() const;
+    QList<QWidget *> dataBoxes() const;
+    void discardPending();
+
+    CompanySelector *m_selector;
+    WorkListModel *m_model;
+    WorksExport::MikanKoujiFilter m_filter;
+    WorkRow m_editing; // the work in Edit or Insert, as it was before the boxes changed it
+
+    QComboBox *CompanyComboBox;
+    QComboBox *RouhoComboBox;
+    QCheckBox *YearsCheckBox;
+    QLineEdit *YearEdit;
+    QSpinBox *MonthEdit;
+    QPushButton *SearchButton;
+    QPushButton *ChangeButton;
+    QTableView *DBGrid;
+
+    QLineEdit *JigyouBangouEdit;
+    QLineEdit *KoujiNameEdit;
+    QLineEdit *KoujiAddressEdit;
+    TNoxDateEdit *SBeginEdit;
+    TNoxDateEdit *SEndEdit;
+    TNoxDateEdit *PBeginEdit;
+    QLineEdit *HacchushaEdit;
+    MoneyEdit *UkeoiGakuEdit;
+
+    QPushButton *InsertButton;
+    QPushButton *EditButton;
+    QPushButton *OKButton;
+    QPushButton *CancelButton;
+    QPushButton *DeleteButton;
+    QPushButton *CompleteButton;
+    QPushButton *BitBtn1;
+    QPushButton *Export_Button;
+    QPushButton *Import_Button;
+    QPushButton *Close_Button;
+};
+
+extern TEditMikanKoujiForm *EditMikanKoujiForm;
