@@ -96,14 +96,8 @@ int main(int argc, char *argv[])
         return db.isEmpty() ? TMainDM::ConfiguredDatabaseName(QCoreApplication::applicationDirPath()) : dbPath;
     };
     context.dataModule = [&]() -> TMainDM & {
-        if (!dm) {
-            dm = std::make_unique<TMainDM>(QCoreApplication::applicationDirPath());
-            if (!db.isEmpty()) {
-                dm->SetDatabaseName(dbPath);
-                dm->ApplyDatabaseName();
-                dm->SetConnected(true);
-            }
-        }
+        if (!dm)
+            dm = std::make_unique<TMainDM>(QCoreApplication::applicationDirPath(), db.isEmpty() ? QString() : dbPath);
         return *dm;
     };
     try {

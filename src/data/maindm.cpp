@@ -27,7 +27,7 @@ QString databaseNameIn(const IniFile &ini, const QString &exeDir)
 
 } // namespace
 
-TMainDM::TMainDM(const QString &exeDir)
+TMainDM::TMainDM(const QString &exeDir, const QString &databaseName)
     : m_exeDir(QDir(exeDir).absolutePath())
     , m_transaction(m_database, fb::Transaction::Mode::ConcurrencyNoWait)
     , m_cacheTransaction(m_database, fb::Transaction::Mode::ServerDefault)
@@ -39,6 +39,8 @@ TMainDM::TMainDM(const QString &exeDir)
     m_connectionOpen = false;
     LoadOptions();
     LoadConfig();
+    if (!databaseName.isEmpty())
+        m_databaseName = databaseName;
     ApplyDatabaseName();
     SetConnected(true);
 }

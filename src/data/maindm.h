@@ -27,8 +27,9 @@ public:
 
     // Runs the creation steps: options, configuration, database name, silent connect.
     // `exeDir` is the folder of the executable (the configuration and the default database
-    // live there).
-    explicit TMainDM(const QString &exeDir);
+    // live there). A non-empty `databaseName` replaces the configured one before anything is
+    // opened, so that no other file is touched.
+    explicit TMainDM(const QString &exeDir, const QString &databaseName = {});
     // Rolls back what is uncommitted and closes the connection; never throws.
     ~TMainDM();
     TMainDM(const TMainDM &) = delete;

@@ -61,6 +61,38 @@ TEST(Cli, InitVersionAndRefusalToOverwrite)
     }
 }
 
+// --db names the one database the command works on; the configured one is not even attached
+// (an attach writes to its header, and an embedded file in use elsewhere would fail).
+TEST(Cli, DbOptionLeavesTheConfiguredDatabaseAlone)
+{
+    testsupport::TempFolder folder;
+    const QString configured = folder.file(QStringLiteral("configured.fdb"));
+    const QString chosen = folder.file(QStringLiteral("chosen.fdb"));
+    for (const QString &db : {configured, chosen})
+        ASSERT_EQ(cli({QStringLiteral("--db"), db, QStringLiteral("init")}).exitCode, 0);
+
+    // A copy of the program whose Tesorin.ini names the configured database.
+    const QString program = folder.file(QStringLiteral("tesorin-cli"));
+    ASSERT_TRUE(QFile::copy(testsupport::binDir() + QStringLiteral("/tesorin-cli"), program));
+    QFile ini(folder.file(QStringLiteral("Tesorin.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Config]\r\nDatabaseName=" + QFile::encodeName(configured) + "\r\n");
+    ini.close();
+
+    const QByteArray before = contentsOf(configured);
+    QProcess p;
+    p.start(program, {QStringLiteral("--db"), chosen, QStringLiteral("version")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("10"));
+    EXPECT_TRUE(contentsOf(configured) == before) << "the configured database was attached";
+
+    // Without --db the configured one is used.
+    p.start(program, {QStringLiteral("version")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
 TEST(Cli, MigrateSaysWhatRan)
 {
     testsupport::ProgramFolder program;
