@@ -225,10 +225,14 @@ QString TPrintKaishiTodokeForm::NoticeCaption()
     return QStringLiteral("お知らせ");
 }
 
-QString TPrintKaishiTodokeForm::NoticeText()
+QString TPrintKaishiTodokeForm::NoticeInstruction()
 {
-    return QStringLiteral("一括有期事業開始届の廃止について\n\n"
-                          "平成31年4月1日以降に開始する一括有期事業については、「一括有期事業開始届」を提出する必要がなくなりました。");
+    return QStringLiteral("一括有期事業開始届の廃止について");
+}
+
+QString TPrintKaishiTodokeForm::NoticeContent()
+{
+    return QStringLiteral("平成31年4月1日以降に開始する一括有期事業については、「一括有期事業開始届」を提出する必要がなくなりました。");
 }
 
 bool TPrintKaishiTodokeForm::PreviewEnabled(bool companyChosen, bool numberChosen, const QString &yearText)
@@ -308,7 +312,14 @@ void TPrintKaishiTodokeForm::ShowNotice()
 {
     if (!isVisible() || m_closing)
         return;
-    messages::show(this, {messages::Kind::Information, NoticeCaption(), NoticeText()});
+    // The same box as the commenced works editor's: the heading over the text, nothing but closing.
+    messages::Box box;
+    box.kind = messages::Kind::Information;
+    box.caption = NoticeCaption();
+    box.text = NoticeInstruction();
+    box.detail = NoticeContent();
+    box.buttons = QMessageBox::Close;
+    messages::show(this, box);
 }
 
 void TPrintKaishiTodokeForm::done(int result)
@@ -347,7 +358,7 @@ std::optional<KaishiTodokeRequest> TPrintKaishiTodokeForm::Request()
 {
     const std::optional<int> year = KaishiTodoke::ParseYear(m_year->text());
     if (!year) {
-        messages::error(this, QStringLiteral("事業の開始年月の年「%1」は数値ではありません。西暦の年を半角数字で入力してください。")
+        messages::error(this, QStringLiteral("事業の開始年月の年「%1」は西暦の年ではありません。1～9999の年を半角数字で入力してください。")
                                   .arg(m_year->text()));
         m_year->setFocus();
         return std::nullopt;
