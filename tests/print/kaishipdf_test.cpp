@@ -3,6 +3,7 @@
 // or copy would see it, against the coordinates of the official form.
 
 #include "print/kaishiform.h"
+#include "print/pagerenderer.h"
 #include "print/pdfoutput.h"
 #include "print/printformat.h"
 
@@ -13,6 +14,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
@@ -335,6 +338,51 @@ TEST_F(KaishiLayout, CopiesNamesAndWhatThePreviewShows)
     const KaishiDocument one = KaishiDocument::Build(data, {});
     EXPECT_EQ(one.document.copies(), 1);
     EXPECT_EQ(printtest::field(one.document.content(0, 0), QStringLiteral("CopyName")), nullptr);
+}
+
+// The darkest pixel of a strip across the copy mark's left edge, away from its text.
+QColor copyMarkEdge(const KaishiDocument &document, int copy)
+{
+    constexpr double PxPerMm = 10;
+    QImage image(qRound(297 * PxPerMm), qRound(210 * PxPerMm), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(PxPerMm * 1000));
+    image.setDotsPerMeterY(qRound(PxPerMm * 1000));
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PageRenderer renderer;
+        document.document.render(painter, renderer, 0, copy);
+    }
+    QColor darkest = Qt::white;
+    const int y = qRound((kCopyMark.top() + 1.5) * PxPerMm);
+    for (int x = qRound((kCopyMark.left() - 0.5) * PxPerMm); x <= qRound((kCopyMark.left() + 0.5) * PxPerMm); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.lightness() < darkest.lightness())
+            darkest = c;
+    }
+    return darkest;
+}
+
+TEST_F(KaishiLayout, CopyMarkFramedInTheFormsGreen)
+{
+    KaishiTodokeData data;
+    data.Works.push_back(KaishiRow{});
+    data.CopyNames = KaishiTodoke::CopyNames(true);
+    data.Copies = KaishiTodoke::CopyCount(true);
+    data.print_copyName = true;
+    const KaishiDocument document = KaishiDocument::Build(data, {});
+    for (const int copy : {0, 1, 2}) {
+        const QColor edge = copyMarkEdge(document, copy);
+        const QColor green = PageRenderer::OverlayColor();
+        EXPECT_LT(edge.lightness(), 200) << "copy " << copy << ": no frame";
+        EXPECT_GT(edge.green(), edge.red() + 60) << "copy " << copy << ": the frame is not green";
+        EXPECT_NEAR(edge.hueF(), green.hueF(), 0.05) << "copy " << copy;
+    }
+    // One copy carries no mark and so no frame.
+    data.CopyNames = KaishiTodoke::CopyNames(false);
+    data.Copies = KaishiTodoke::CopyCount(false);
+    data.print_copyName = false;
+    EXPECT_EQ(copyMarkEdge(KaishiDocument::Build(data, {}), 1), QColor(Qt::white));
 }
 
 TEST_F(KaishiLayout, FontSizesOfTheTextColumns)
