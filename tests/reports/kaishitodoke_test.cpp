@@ -342,6 +342,11 @@ struct HistoryCase
     QStringList after;
 };
 
+void PrintTo(const HistoryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class KaishiHistory : public ::testing::TestWithParam<HistoryCase>
 {
 };
