@@ -414,6 +414,11 @@ void TPrintKaishiTodokeForm::PreviewActionExecute()
     try {
         const ReportParticulars particulars =
             ReportParticularsStore::Load(MainDM->IBDatabase(), MainDM->IBTransaction(), m_selector->currentRouId());
+        if (const QString overflow = KaishiTodoke::RouNumberOverflow(particulars.ROU_KIKANNUM, particulars.ROU_EDANUM);
+            !overflow.isEmpty()) {
+            messages::error(this, overflow);
+            return;
+        }
         document = KaishiDocument::Build(*report, particulars);
     } catch (const fb::Error &e) {
         messages::error(this, e.message());

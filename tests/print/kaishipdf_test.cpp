@@ -240,6 +240,29 @@ TEST_F(KaishiPdfTest, MonthWithoutWorks)
     EXPECT_FALSE(QFile::exists(path()));
 }
 
+TEST_F(KaishiPdfTest, NumberWrittenWithDashesFillsItsCellsOneTooLongIsRefused)
+{
+    addNumbered({QStringLiteral("1-1")});
+    db.exec(QStringLiteral("update M_ROUHO set ROU_KIKANNUM = '13-1-01-512345', ROU_EDANUM = '006' where ROU_ID = 1"));
+    const PdfText text = pdf({});
+    const std::vector<QRectF> cells = digitCells();
+    const QString digits = QStringLiteral("13101512345006");
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        EXPECT_EQ(wordIn(text, 0, cells[i]).text, digits.mid(int(i), 1)) << "cell " << i;
+
+    db.dm().SetConnected(true);
+    db.exec(QStringLiteral("update M_ROUHO set ROU_KIKANNUM = '131015123456' where ROU_ID = 1"));
+    db.dm().SetConnected(false);
+    QFile::remove(path());
+    const testsupport::CliRun refused = testsupport::runCli(
+        db.dm().DatabaseName(), {QStringLiteral("kaishi"), QStringLiteral("--rou-id"), QString::number(db.rouId()),
+                                 QStringLiteral("--month"), QStringLiteral("2018-06"), QStringLiteral("--pdf"), path()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("労働保険番号「131015123456-006」は基幹番号11桁・枝番号3桁の欄に収まりません。")))
+        << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path()));
+}
+
 // ---------------------------------------------------------------- the form without a database
 
 class KaishiLayout : public ::testing::Test

@@ -94,6 +94,7 @@ private slots:
     void closingRollsBackAndForgetsCompanies();
     void enterMovesToTheNextField();
     void previewShowsTheSheetsOfTheMonth();
+    void numberTooLongForItsCellsPrintsNothing();
 };
 
 void PrintKaishiTodokeFormTest::defaultsOnEveryShowing()
@@ -483,6 +484,28 @@ void PrintKaishiTodokeFormTest::previewShowsTheSheetsOfTheMonth()
     QCOMPARE(seen, (QStringList{QStringLiteral("印刷プレビュー - 一括有期事業開始届 2018年6月"), QStringLiteral("/ 2")}));
     QCOMPARE(f.history(), QStringList{QStringLiteral("渋谷")});
     QVERIFY(f.form.isVisible());
+}
+
+void PrintKaishiTodokeFormTest::numberTooLongForItsCellsPrintsNothing()
+{
+    Fixture f;
+    f.db.exec(QStringLiteral("update M_ROUHO set ROU_KIKANNUM = '131015123456' where ROU_ID = 1"));
+    f.show();
+    f.chooseFirstCompany();
+    int previews = 0;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &f.form, [&] {
+        if (auto *preview = qobject_cast<PrintPreviewWindow *>(QApplication::activeModalWidget())) {
+            ++previews;
+            preview->reject();
+        }
+    });
+    poll.start(20);
+    f.w<QPushButton>("PreviewButton")->click();
+    poll.stop();
+    QCOMPARE(previews, 0);
+    QCOMPARE(f.messages.seen.last().kind, messages::Kind::Error);
+    QVERIFY(f.messages.lastText().startsWith(QStringLiteral("労働保険番号「131015123456-006」は基幹番号11桁・枝番号3桁の欄に収まりません。")));
 }
 
 QTEST_MAIN(PrintKaishiTodokeFormTest)
