@@ -21,6 +21,7 @@
 #include "widgets/formplacement.h"
 #include "widgets/inputmode.h"
 #include "widgets/messages.h"
+#include "works/abolitionnotice.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -220,21 +221,6 @@ void TPrintKaishiTodokeForm::buildUi()
     connect(m_teishutsuDate, &TNoxDateEdit::exited, this, [this] { m_sakuseiDate->SetText(m_teishutsuDate->Text()); });
 }
 
-QString TPrintKaishiTodokeForm::NoticeCaption()
-{
-    return QStringLiteral("お知らせ");
-}
-
-QString TPrintKaishiTodokeForm::NoticeInstruction()
-{
-    return QStringLiteral("一括有期事業開始届の廃止について");
-}
-
-QString TPrintKaishiTodokeForm::NoticeContent()
-{
-    return QStringLiteral("平成31年4月1日以降に開始する一括有期事業については、「一括有期事業開始届」を提出する必要がなくなりました。");
-}
-
 bool TPrintKaishiTodokeForm::PreviewEnabled(bool companyChosen, bool numberChosen, const QString &yearText)
 {
     return companyChosen && numberChosen && !yearText.isEmpty();
@@ -312,14 +298,7 @@ void TPrintKaishiTodokeForm::ShowNotice()
 {
     if (!isVisible() || m_closing)
         return;
-    // The same box as the commenced works editor's: the heading over the text, nothing but closing.
-    messages::Box box;
-    box.kind = messages::Kind::Information;
-    box.caption = NoticeCaption();
-    box.text = NoticeInstruction();
-    box.detail = NoticeContent();
-    box.buttons = QMessageBox::Close;
-    messages::show(this, box);
+    AbolitionNotice::Show(this);
 }
 
 void TPrintKaishiTodokeForm::done(int result)

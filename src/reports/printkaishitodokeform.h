@@ -26,11 +26,6 @@ public:
     explicit TPrintKaishiTodokeForm(QWidget *parent = nullptr);
     ~TPrintKaishiTodokeForm() override;
 
-    // The notice shown each time the window has appeared: its caption, heading and text.
-    static QString NoticeCaption();
-    static QString NoticeInstruction();
-    static QString NoticeContent();
-
     // Whether 印刷ﾌﾟﾚﾋﾞｭｰ may run: a company and a number chosen and a year typed.
     static bool PreviewEnabled(bool companyChosen, bool numberChosen, const QString &yearText);
     void updateActions();

@@ -8,6 +8,7 @@
 #include "reports/addresseehistory.h"
 #include "print/printpreviewwindow.h"
 #include "reports/printkaishitodokeform.h"
+#include "works/abolitionnotice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,7 +55,7 @@ struct Fixture
     {
         int n = 0;
         for (const messages::Box &b : messages.seen)
-            n += b.caption == TPrintKaishiTodokeForm::NoticeCaption();
+            n += b.caption == AbolitionNotice::Caption();
         return n;
     }
     void chooseFirstCompany()
