@@ -341,24 +341,27 @@ TEST_F(KaishiLayout, FilledToTheBrimStaysInItsBoxes)
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(KaishiLayout, CopiesNamesAndWhatThePreviewShows)
+// One empty line, in two marked copies or in one.
+KaishiTodokeData oneLine(bool twoCopies)
 {
     KaishiTodokeData data;
     data.Works.push_back(KaishiRow{});
-    data.CopyNames = KaishiTodoke::CopyNames(true);
-    data.Copies = KaishiTodoke::CopyCount(true);
-    data.print_copyName = true;
-    const KaishiDocument two = KaishiDocument::Build(data, {});
+    data.CopyNames = KaishiTodoke::CopyNames(twoCopies);
+    data.Copies = KaishiTodoke::CopyCount(twoCopies);
+    data.print_copyName = twoCopies;
+    return data;
+}
+
+TEST_F(KaishiLayout, CopiesNamesAndWhatThePreviewShows)
+{
+    const KaishiDocument two = KaishiDocument::Build(oneLine(true), {});
     EXPECT_EQ(two.document.copies(), 2);
     // Copy 0 is the preview's.
     EXPECT_EQ(printtest::fieldText(two.document.content(0, 0), QStringLiteral("CopyName")), QStringLiteral("正"));
     EXPECT_EQ(printtest::fieldText(two.document.content(0, 1), QStringLiteral("CopyName")), QStringLiteral("事業主控"));
     EXPECT_EQ(printtest::fieldText(two.document.content(0, 2), QStringLiteral("CopyName")), QStringLiteral("正"));
 
-    data.CopyNames = KaishiTodoke::CopyNames(false);
-    data.Copies = KaishiTodoke::CopyCount(false);
-    data.print_copyName = false;
-    const KaishiDocument one = KaishiDocument::Build(data, {});
+    const KaishiDocument one = KaishiDocument::Build(oneLine(false), {});
     EXPECT_EQ(one.document.copies(), 1);
     EXPECT_EQ(printtest::field(one.document.content(0, 0), QStringLiteral("CopyName")), nullptr);
 }
@@ -388,12 +391,7 @@ QColor copyMarkEdge(const KaishiDocument &document, int copy)
 
 TEST_F(KaishiLayout, CopyMarkFramedInTheFormsGreen)
 {
-    KaishiTodokeData data;
-    data.Works.push_back(KaishiRow{});
-    data.CopyNames = KaishiTodoke::CopyNames(true);
-    data.Copies = KaishiTodoke::CopyCount(true);
-    data.print_copyName = true;
-    const KaishiDocument document = KaishiDocument::Build(data, {});
+    const KaishiDocument document = KaishiDocument::Build(oneLine(true), {});
     for (const int copy : {0, 1, 2}) {
         const QColor edge = copyMarkEdge(document, copy);
         const QColor green = PageRenderer::OverlayColor();
@@ -402,10 +400,7 @@ TEST_F(KaishiLayout, CopyMarkFramedInTheFormsGreen)
         EXPECT_NEAR(edge.hueF(), green.hueF(), 0.05) << "copy " << copy;
     }
     // One copy carries no mark and so no frame.
-    data.CopyNames = KaishiTodoke::CopyNames(false);
-    data.Copies = KaishiTodoke::CopyCount(false);
-    data.print_copyName = false;
-    EXPECT_EQ(copyMarkEdge(KaishiDocument::Build(data, {}), 1), QColor(Qt::white));
+    EXPECT_EQ(copyMarkEdge(KaishiDocument::Build(oneLine(false), {}), 1), QColor(Qt::white));
 }
 
 TEST_F(KaishiLayout, FontSizesOfTheTextColumns)
