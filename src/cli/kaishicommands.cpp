@@ -141,6 +141,11 @@ int kaishi(CliContext &c)
         writeText(c.out, request, data, particulars);
         return 0;
     }
+    if (const QString overflow = KaishiTodoke::RouNumberOverflow(particulars.ROU_KIKANNUM, particulars.ROU_EDANUM);
+        !overflow.isEmpty()) {
+        c.err << QStringLiteral("tesorin-cli: ") << overflow << Qt::endl;
+        return 1;
+    }
     const PrintFonts::NoticeScope notices([&c](const QString &notice) { c.err << QStringLiteral("tesorin-cli: ") << notice << Qt::endl; });
     // Errors of the form and of the file (PrintOutputError, FormTemplateError) end the command
     // with their message; the PDF is then left as it was.

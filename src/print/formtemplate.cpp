@@ -258,8 +258,9 @@ private:
                 m_form.m_linePitch = number(file, i, w[2]);
                 m_form.m_lineCount = int(number(file, i, w[3]));
             } else if (op == QLatin1String("field")) {
-                if (w.size() < 6 || w.size() > 7 || (w.size() == 7 && w[6] != QLatin1String("frame")))
-                    fail(file, i, QStringLiteral("field NAME X Y W H [frame] と書いてください"));
+                if (w.size() < 6 || w.size() > 8 || (w.size() >= 7 && w[6] != QLatin1String("frame"))
+                    || (w.size() == 8 && w[7] != QLatin1String("green")))
+                    fail(file, i, QStringLiteral("field NAME X Y W H [frame [green]] と書いてください"));
                 if (inRepeat)
                     fail(file, i, QStringLiteral("field は repeat の中に置けません"));
                 if (m_form.m_fields.contains(w[1]))
@@ -272,7 +273,8 @@ private:
                     checkOnPaper(file, i, t.box.bottomRight());
                 }
                 t.style = s.style;
-                t.style.frame = w.size() == 7;
+                t.style.frame = w.size() >= 7;
+                t.style.frameGreen = w.size() == 8;
                 t.field = w[1];
                 m_form.m_fields.insert(w[1], t);
             } else {

@@ -27,6 +27,7 @@ struct TextStyle
     double gapX = 0;     // inner margin left and right
     double gapY = 0;     // inner margin top and bottom
     bool frame = false;  // a frame around the box (the copy mark)
+    bool frameGreen = false;  // the frame in the form's green rather than with the data in black
 };
 
 // A text in a box on the page. Text breaks at "\n" (and "\r\n").

@@ -78,7 +78,7 @@ void PageRenderer::draw(QPainter &p, const FormTemplate &form, const PageContent
     const QColor black = DataColor();
     for (const TextBox &box : content.texts) {
         if (box.style.frame)
-            drawFrame(p, box.box, black, pxPerMm);
+            drawFrame(p, box.box, box.style.frameGreen ? green : black, pxPerMm);
         p.setPen(black);
         drawText(p, TextLayout::Layout(box, device));
     }

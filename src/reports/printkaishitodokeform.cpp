@@ -21,6 +21,7 @@
 #include "widgets/formplacement.h"
 #include "widgets/inputmode.h"
 #include "widgets/messages.h"
+#include "works/abolitionnotice.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -220,17 +221,6 @@ void TPrintKaishiTodokeForm::buildUi()
     connect(m_teishutsuDate, &TNoxDateEdit::exited, this, [this] { m_sakuseiDate->SetText(m_teishutsuDate->Text()); });
 }
 
-QString TPrintKaishiTodokeForm::NoticeCaption()
-{
-    return QStringLiteral("お知らせ");
-}
-
-QString TPrintKaishiTodokeForm::NoticeText()
-{
-    return QStringLiteral("一括有期事業開始届の廃止について\n\n"
-                          "平成31年4月1日以降に開始する一括有期事業については、「一括有期事業開始届」を提出する必要がなくなりました。");
-}
-
 bool TPrintKaishiTodokeForm::PreviewEnabled(bool companyChosen, bool numberChosen, const QString &yearText)
 {
     return companyChosen && numberChosen && !yearText.isEmpty();
@@ -308,7 +298,7 @@ void TPrintKaishiTodokeForm::ShowNotice()
 {
     if (!isVisible() || m_closing)
         return;
-    messages::show(this, {messages::Kind::Information, NoticeCaption(), NoticeText()});
+    AbolitionNotice::Show(this);
 }
 
 void TPrintKaishiTodokeForm::done(int result)
@@ -347,7 +337,7 @@ std::optional<KaishiTodokeRequest> TPrintKaishiTodokeForm::Request()
 {
     const std::optional<int> year = KaishiTodoke::ParseYear(m_year->text());
     if (!year) {
-        messages::error(this, QStringLiteral("事業の開始年月の年「%1」は数値ではありません。西暦の年を半角数字で入力してください。")
+        messages::error(this, QStringLiteral("事業の開始年月の年「%1」は西暦の年ではありません。1～9999の年を半角数字で入力してください。")
                                   .arg(m_year->text()));
         m_year->setFocus();
         return std::nullopt;
@@ -403,6 +393,11 @@ void TPrintKaishiTodokeForm::PreviewActionExecute()
     try {
         const ReportParticulars particulars =
             ReportParticularsStore::Load(MainDM->IBDatabase(), MainDM->IBTransaction(), m_selector->currentRouId());
+        if (const QString overflow = KaishiTodoke::RouNumberOverflow(particulars.ROU_KIKANNUM, particulars.ROU_EDANUM);
+            !overflow.isEmpty()) {
+            messages::error(this, overflow);
+            return;
+        }
         document = KaishiDocument::Build(*report, particulars);
     } catch (const fb::Error &e) {
         messages::error(this, e.message());

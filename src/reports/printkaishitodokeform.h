@@ -26,10 +26,6 @@ public:
     explicit TPrintKaishiTodokeForm(QWidget *parent = nullptr);
     ~TPrintKaishiTodokeForm() override;
 
-    // The notice shown each time the window has appeared.
-    static QString NoticeCaption();
-    static QString NoticeText();
-
     // Whether 印刷ﾌﾟﾚﾋﾞｭｰ may run: a company and a number chosen and a year typed.
     static bool PreviewEnabled(bool companyChosen, bool numberChosen, const QString &yearText);
     void updateActions();

@@ -7,6 +7,7 @@
 #include "widgets/formplacement.h"
 #include "widgets/inputmode.h"
 #include "widgets/messages.h"
+#include "works/abolitionnotice.h"
 #include "works/completekoujiform.h"
 #include "works/koujicalc.h"
 #include "works/moneyedit.h"
@@ -86,21 +87,6 @@ TEditMikanKoujiForm::~TEditMikanKoujiForm()
 {
     if (EditMikanKoujiForm == this)
         EditMikanKoujiForm = nullptr;
-}
-
-QString TEditMikanKoujiForm::NoticeCaption()
-{
-    return QStringLiteral("お知らせ");
-}
-
-QString TEditMikanKoujiForm::NoticeInstruction()
-{
-    return QStringLiteral("一括有期事業開始届の廃止について");
-}
-
-QString TEditMikanKoujiForm::NoticeContent()
-{
-    return QStringLiteral("平成31年4月1日以降に開始する一括有期事業については、「一括有期事業開始届」を提出する必要がなくなりました。");
 }
 
 QString TEditMikanKoujiForm::YearRefusal()
@@ -370,20 +356,10 @@ void TEditMikanKoujiForm::FormShow()
     // The notice comes once the window is on the screen, over its middle.
     QTimer::singleShot(0, this, [this] {
         if (isVisible())
-            showNotice();
+            AbolitionNotice::Show(this);
     });
 }
 
-void TEditMikanKoujiForm::showNotice()
-{
-    messages::Box box;
-    box.kind = messages::Kind::Information;
-    box.caption = NoticeCaption();
-    box.text = NoticeInstruction();
-    box.detail = NoticeContent();
-    box.buttons = QMessageBox::Close;
-    messages::show(this, box);
-}
 
 void TEditMikanKoujiForm::closeList()
 {

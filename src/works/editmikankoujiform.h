@@ -31,10 +31,6 @@ public:
     // The works listed, in list order.
     const WorkListModel &list() const { return *m_model; }
 
-    // The notice shown each time the window is opened.
-    static QString NoticeCaption();     // お知らせ
-    static QString NoticeInstruction(); // 一括有期事業開始届の廃止について
-    static QString NoticeContent();
     // What a search says of a year that is not a whole number from 1 to 9999.
     static QString YearRefusal();
 
@@ -59,7 +55,6 @@ protected:
 private:
     void buildUi();
     QLineEdit *addTextBox(const char *name, int maxBytes);
-    void showNotice();
     // Reads the list of m_filter again and makes row `at` (clamped) the current one. False,
     // with the error shown and the list left as it was, when the database fails.
     bool reload(int at);

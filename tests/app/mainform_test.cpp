@@ -873,14 +873,21 @@ void MainFormTest::printKaishiButtonOpensCommencementNotice()
     apptest::makeDatabase(program.exeDir(), 10);
     Run run(program.exeDir());
     run.start();
-    // Made at start-up after the database dialogs and before the warning dialog.
+    // Made at start-up in their order: the database dialogs, the commenced works editor, this
+    // window, the warning dialog, the report print dialog.
     QVERIFY(PrintKaishiTodokeForm);
     QStringList dialogs;
     for (QObject *child : run.form().children())
         if (qobject_cast<QDialog *>(child))
             dialogs << child->objectName();
-    QVERIFY(dialogs.indexOf(QStringLiteral("CreateDBForm")) < dialogs.indexOf(QStringLiteral("PrintKaishiTodokeForm")));
-    QVERIFY(dialogs.indexOf(QStringLiteral("PrintKaishiTodokeForm")) < dialogs.indexOf(QStringLiteral("WarningForm")));
+    const QStringList order = {QStringLiteral("CreateDBForm"), QStringLiteral("EditMikanKoujiForm"),
+                               QStringLiteral("PrintKaishiTodokeForm"), QStringLiteral("WarningForm"),
+                               QStringLiteral("PrintTesorinForm")};
+    QStringList made;
+    for (const QString &name : dialogs)
+        if (order.contains(name))
+            made << name;
+    QCOMPARE(made, order);
 
     MessageScript boxes;
     ModalDriver driver;

@@ -31,7 +31,8 @@ TEST(FormTemplate, ReadsItemsSettingsRepeatsAndIncludes)
                                                    "box 1 2 3 4\n"
                                                    "lines 62.2 12.6 5\n"
                                                    "include part.form 5 100\n"
-                                                   "field line.X 1 2 3 4\n"),
+                                                   "field line.X 1 2 3 4\n"
+                                                   "field G 1 2 3 4 frame green\n"),
                                     QStringLiteral("text 1 1 10 5 部品\nfield P 1 1 10 5 frame\n"));
     EXPECT_EQ(form.orientation(), QPageLayout::Landscape);
     EXPECT_EQ(form.paperSize(), QSizeF(297, 210));
@@ -51,6 +52,10 @@ TEST(FormTemplate, ReadsItemsSettingsRepeatsAndIncludes)
     EXPECT_EQ(form.rules()[2].width, 0.3);
     EXPECT_EQ(form.lineCount(), 5);
     EXPECT_TRUE(form.field(QStringLiteral("P")).style.frame);
+    EXPECT_FALSE(form.field(QStringLiteral("P")).style.frameGreen);
+    EXPECT_TRUE(form.field(QStringLiteral("G")).style.frame);
+    EXPECT_TRUE(form.field(QStringLiteral("G")).style.frameGreen);
+    EXPECT_FALSE(form.field(QStringLiteral("line.X")).style.frame);
     EXPECT_EQ(form.field(QStringLiteral("P")).box, QRectF(6, 101, 10, 5));
     EXPECT_EQ(form.field(QStringLiteral("line.X")).box, QRectF(1, 2, 3, 4));
     EXPECT_THROW(form.field(QStringLiteral("Y")), FormTemplateError);
@@ -74,6 +79,7 @@ TEST(FormTemplate, FaultsNameTheirLine)
         {"FieldTwice", "field A 1 1 1 1\nfield A 2 2 2 2", "test.form:2: field A が二つあります"},
         {"UnknownFace", "font courier 9", "test.form:1: 書体は pmincho, gothic, pgothic です"},
         {"EmptyBox", "text 1 1 0 5 a", "test.form:1: 幅と高さは正の数です"},
+        {"FrameOfAnotherColour", "field A 1 1 1 1 frame blue", "test.form:1: field NAME X Y W H [frame [green]]"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

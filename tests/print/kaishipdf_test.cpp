@@ -3,6 +3,7 @@
 // or copy would see it, against the coordinates of the official form.
 
 #include "print/kaishiform.h"
+#include "print/pagerenderer.h"
 #include "print/pdfoutput.h"
 #include "print/printformat.h"
 
@@ -13,6 +14,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
@@ -237,6 +240,29 @@ TEST_F(KaishiPdfTest, MonthWithoutWorks)
     EXPECT_FALSE(QFile::exists(path()));
 }
 
+TEST_F(KaishiPdfTest, NumberWrittenWithDashesFillsItsCellsOneTooLongIsRefused)
+{
+    addNumbered({QStringLiteral("1-1")});
+    db.exec(QStringLiteral("update M_ROUHO set ROU_KIKANNUM = '13-1-01-512345', ROU_EDANUM = '006' where ROU_ID = 1"));
+    const PdfText text = pdf({});
+    const std::vector<QRectF> cells = digitCells();
+    const QString digits = QStringLiteral("13101512345006");
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        EXPECT_EQ(wordIn(text, 0, cells[i]).text, digits.mid(int(i), 1)) << "cell " << i;
+
+    db.dm().SetConnected(true);
+    db.exec(QStringLiteral("update M_ROUHO set ROU_KIKANNUM = '131015123456' where ROU_ID = 1"));
+    db.dm().SetConnected(false);
+    QFile::remove(path());
+    const testsupport::CliRun refused = testsupport::runCli(
+        db.dm().DatabaseName(), {QStringLiteral("kaishi"), QStringLiteral("--rou-id"), QString::number(db.rouId()),
+                                 QStringLiteral("--month"), QStringLiteral("2018-06"), QStringLiteral("--pdf"), path()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("労働保険番号「131015123456-006」は基幹番号11桁・枝番号3桁の欄に収まりません。")))
+        << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path()));
+}
+
 // ---------------------------------------------------------------- the form without a database
 
 class KaishiLayout : public ::testing::Test
@@ -315,26 +341,66 @@ TEST_F(KaishiLayout, FilledToTheBrimStaysInItsBoxes)
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(KaishiLayout, CopiesNamesAndWhatThePreviewShows)
+// One empty line, in two marked copies or in one.
+KaishiTodokeData oneLine(bool twoCopies)
 {
     KaishiTodokeData data;
     data.Works.push_back(KaishiRow{});
-    data.CopyNames = KaishiTodoke::CopyNames(true);
-    data.Copies = KaishiTodoke::CopyCount(true);
-    data.print_copyName = true;
-    const KaishiDocument two = KaishiDocument::Build(data, {});
+    data.CopyNames = KaishiTodoke::CopyNames(twoCopies);
+    data.Copies = KaishiTodoke::CopyCount(twoCopies);
+    data.print_copyName = twoCopies;
+    return data;
+}
+
+TEST_F(KaishiLayout, CopiesNamesAndWhatThePreviewShows)
+{
+    const KaishiDocument two = KaishiDocument::Build(oneLine(true), {});
     EXPECT_EQ(two.document.copies(), 2);
     // Copy 0 is the preview's.
     EXPECT_EQ(printtest::fieldText(two.document.content(0, 0), QStringLiteral("CopyName")), QStringLiteral("正"));
     EXPECT_EQ(printtest::fieldText(two.document.content(0, 1), QStringLiteral("CopyName")), QStringLiteral("事業主控"));
     EXPECT_EQ(printtest::fieldText(two.document.content(0, 2), QStringLiteral("CopyName")), QStringLiteral("正"));
 
-    data.CopyNames = KaishiTodoke::CopyNames(false);
-    data.Copies = KaishiTodoke::CopyCount(false);
-    data.print_copyName = false;
-    const KaishiDocument one = KaishiDocument::Build(data, {});
+    const KaishiDocument one = KaishiDocument::Build(oneLine(false), {});
     EXPECT_EQ(one.document.copies(), 1);
     EXPECT_EQ(printtest::field(one.document.content(0, 0), QStringLiteral("CopyName")), nullptr);
+}
+
+// The darkest pixel of a strip across the copy mark's left edge, away from its text.
+QColor copyMarkEdge(const KaishiDocument &document, int copy)
+{
+    constexpr double PxPerMm = 10;
+    QImage image(qRound(297 * PxPerMm), qRound(210 * PxPerMm), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(PxPerMm * 1000));
+    image.setDotsPerMeterY(qRound(PxPerMm * 1000));
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PageRenderer renderer;
+        document.document.render(painter, renderer, 0, copy);
+    }
+    QColor darkest = Qt::white;
+    const int y = qRound((kCopyMark.top() + 1.5) * PxPerMm);
+    for (int x = qRound((kCopyMark.left() - 0.5) * PxPerMm); x <= qRound((kCopyMark.left() + 0.5) * PxPerMm); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.lightness() < darkest.lightness())
+            darkest = c;
+    }
+    return darkest;
+}
+
+TEST_F(KaishiLayout, CopyMarkFramedInTheFormsGreen)
+{
+    const KaishiDocument document = KaishiDocument::Build(oneLine(true), {});
+    for (const int copy : {0, 1, 2}) {
+        const QColor edge = copyMarkEdge(document, copy);
+        const QColor green = PageRenderer::OverlayColor();
+        EXPECT_LT(edge.lightness(), 200) << "copy " << copy << ": no frame";
+        EXPECT_GT(edge.green(), edge.red() + 60) << "copy " << copy << ": the frame is not green";
+        EXPECT_NEAR(edge.hueF(), green.hueF(), 0.05) << "copy " << copy;
+    }
+    // One copy carries no mark and so no frame.
+    EXPECT_EQ(copyMarkEdge(KaishiDocument::Build(oneLine(false), {}), 1), QColor(Qt::white));
 }
 
 TEST_F(KaishiLayout, FontSizesOfTheTextColumns)

@@ -228,14 +228,50 @@ TEST(KaishiTexts, FontSizesByShiftJisBytes)
     EXPECT_EQ(HacchushaFontSize(QString(60, QChar(0x90FD))), 9);
 }
 
-TEST(KaishiTexts, DigitCellsOfTheNumber)
+struct CellsCase
 {
-    const QStringList cells = KaishiTodoke::RouNumberCells(QStringLiteral("13101512345"), QStringLiteral("006"));
-    EXPECT_EQ(cells.join(QLatin1Char('|')), QStringLiteral("1|3|1|0|1|5|1|2|3|4|5|0|0|6"));
-    const QStringList shortOnes = KaishiTodoke::RouNumberCells(QStringLiteral("131"), QString());
-    EXPECT_EQ(shortOnes.size(), 14);
-    EXPECT_EQ(shortOnes.join(QLatin1Char('|')), QStringLiteral("1|3|1|||||||||||"));
+    const char *name;
+    QString kikan;
+    QString eda;
+    QString cells;  // the 14 cells joined by "|"
+    bool fits;
+};
+
+void PrintTo(const CellsCase &c, std::ostream *os)
+{
+    *os << c.name;
 }
+
+class KaishiNumberCells : public ::testing::TestWithParam<CellsCase>
+{
+};
+
+TEST_P(KaishiNumberCells, OneDigitACell)
+{
+    const CellsCase &c = GetParam();
+    const QStringList cells = KaishiTodoke::RouNumberCells(c.kikan, c.eda);
+    EXPECT_EQ(cells.size(), KaishiTodoke::KikanCells + KaishiTodoke::EdaCells);
+    if (c.fits)
+        EXPECT_EQ(cells.join(QLatin1Char('|')), c.cells);
+    const QString overflow = KaishiTodoke::RouNumberOverflow(c.kikan, c.eda);
+    EXPECT_EQ(overflow.isEmpty(), c.fits) << overflow.toStdString();
+    if (!c.fits)
+        EXPECT_TRUE(overflow.contains(c.kikan + QLatin1Char('-') + c.eda)) << overflow.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KaishiNumberCells,
+    ::testing::Values(
+        CellsCase{"Whole", QStringLiteral("13101512345"), QStringLiteral("006"), QStringLiteral("1|3|1|0|1|5|1|2|3|4|5|0|0|6"), true},
+        CellsCase{"ShortLeavesCellsEmpty", QStringLiteral("131"), QString(), QStringLiteral("1|3|1|||||||||||"), true},
+        CellsCase{"EmptySlot", QString(), QString(), QStringLiteral("|||||||||||||"), true},
+        CellsCase{"WrittenWithDashes", QStringLiteral("13-1-01-512345"), QStringLiteral("006"),
+                  QStringLiteral("1|3|1|0|1|5|1|2|3|4|5|0|0|6"), true},
+        CellsCase{"FullWidthWithBlanks", QStringLiteral("１３　１　０１　５１２３４５"), QStringLiteral("０ ０ ６"),
+                  QStringLiteral("1|3|1|0|1|5|1|2|3|4|5|0|0|6"), true},
+        CellsCase{"TrunkOfTwelve", QStringLiteral("131015123456"), QStringLiteral("006"), QString(), false},
+        CellsCase{"BranchOfFour", QStringLiteral("13101512345"), QStringLiteral("0006"), QString(), false}),
+    testsupport::NameOfCase());
 
 TEST(KaishiTexts, EraLabelOfTheMonth)
 {
@@ -341,6 +377,11 @@ struct HistoryCase
     QString used;
     QStringList after;
 };
+
+void PrintTo(const HistoryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class KaishiHistory : public ::testing::TestWithParam<HistoryCase>
 {

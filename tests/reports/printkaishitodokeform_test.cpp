@@ -8,6 +8,7 @@
 #include "reports/addresseehistory.h"
 #include "print/printpreviewwindow.h"
 #include "reports/printkaishitodokeform.h"
+#include "works/abolitionnotice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,7 +55,7 @@ struct Fixture
     {
         int n = 0;
         for (const messages::Box &b : messages.seen)
-            n += b.caption == TPrintKaishiTodokeForm::NoticeCaption();
+            n += b.caption == AbolitionNotice::Caption();
         return n;
     }
     void chooseFirstCompany()
@@ -87,12 +88,14 @@ private slots:
     void motoukeAndSortBoxesKeepTheirState();
     void sortBoxOnlyWithOptionDaisan();
     void addresseeHistoryNewestFirstInTheCurrentFolder();
+    void yearThatIsNoNumberPrintsNothing_data();
     void yearThatIsNoNumberPrintsNothing();
     void monthWithoutWorksTellsSoWithoutMotouke();
     void companyWithoutItsNumbersClosesTheWindow();
     void closingRollsBackAndForgetsCompanies();
     void enterMovesToTheNextField();
     void previewShowsTheSheetsOfTheMonth();
+    void numberTooLongForItsCellsPrintsNothing();
 };
 
 void PrintKaishiTodokeFormTest::defaultsOnEveryShowing()
@@ -139,9 +142,10 @@ void PrintKaishiTodokeFormTest::noticeEachTimeTheWindowIsShown()
     const messages::Box &box = f.messages.seen.last();
     QCOMPARE(box.kind, messages::Kind::Information);
     QCOMPARE(box.caption, QStringLiteral("お知らせ"));
-    QVERIFY(box.text.startsWith(QStringLiteral("一括有期事業開始届の廃止について")));
-    QVERIFY(box.text.endsWith(QStringLiteral("平成31年4月1日以降に開始する一括有期事業については、"
-                                             "「一括有期事業開始届」を提出する必要がなくなりました。")));
+    QCOMPARE(box.text, QStringLiteral("一括有期事業開始届の廃止について"));
+    QCOMPARE(box.detail, QStringLiteral("平成31年4月1日以降に開始する一括有期事業については、"
+                                        "「一括有期事業開始届」を提出する必要がなくなりました。"));
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Close));
     f.form.reject();
     f.show();
     QCOMPARE(f.notices(), 2);
@@ -339,18 +343,30 @@ void PrintKaishiTodokeFormTest::addresseeHistoryNewestFirstInTheCurrentFolder()
     QCOMPARE(chiiki->count(), 5);
 }
 
+void PrintKaishiTodokeFormTest::yearThatIsNoNumberPrintsNothing_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::newRow("letter among the digits") << "20l8";
+    QTest::newRow("blank") << " ";
+    QTest::newRow("year zero") << "0";
+    QTest::newRow("negative") << "-1";
+}
+
 void PrintKaishiTodokeFormTest::yearThatIsNoNumberPrintsNothing()
 {
+    QFETCH(QString, year);
     Fixture f;
     f.show();
     f.chooseFirstCompany();
     f.w<QComboBox>("ChiikiComboBox")->setEditText(QStringLiteral("渋谷"));
-    f.w<QLineEdit>("YearsEdit")->setText(QStringLiteral("20l8"));
+    f.w<QLineEdit>("YearsEdit")->setText(year);
+    QVERIFY(f.w<QAction>("PreviewAction")->isEnabled());
     const int before = f.messages.seen.size();
     QVERIFY(!f.form.PrepareReport());
     QCOMPARE(f.messages.seen.size(), before + 1);
     QCOMPARE(f.messages.seen.last().kind, messages::Kind::Error);
-    QVERIFY(f.messages.lastText().contains(QStringLiteral("20l8")));
+    QCOMPARE(f.messages.lastText(), QStringLiteral("事業の開始年月の年「%1」は西暦の年ではありません。"
+                                                   "1～9999の年を半角数字で入力してください。").arg(year));
     QVERIFY(f.history().isEmpty());
 }
 
@@ -410,17 +426,35 @@ void PrintKaishiTodokeFormTest::closingRollsBackAndForgetsCompanies()
 void PrintKaishiTodokeFormTest::enterMovesToTheNextField()
 {
     Fixture f;
+    f.db.setUser(QStringLiteral("佐藤　一郎"), QStringLiteral("03-1111-2222"), QStringLiteral("事務代理者"));
     f.show();
     f.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.form));
-    auto *year = f.w<QLineEdit>("YearsEdit");
-    year->setFocus();
-    QTest::keyClick(year, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), f.w<QSpinBox>("MonthEdit"));
-    auto *motouke = f.w<QCheckBox>("MotoukeCheckBox");
-    motouke->setFocus();
-    QTest::keyClick(motouke, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), f.w<QCheckBox>("HukushaCheckBox"));
+    f.chooseFirstCompany();
+    // The control that has the focus, by the name of the box it belongs to (an editable combo
+    // box hands the focus to its line).
+    auto focused = [] {
+        for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+                return w->objectName();
+        return QString();
+    };
+    f.w<QComboBox>("CompanyComboBox")->setFocus();
+    QStringList visited{focused()};
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        visited << focused();
+    }
+    QCOMPARE(visited, (QStringList{QStringLiteral("CompanyComboBox"), QStringLiteral("RouhoComboBox"), QStringLiteral("YearsEdit"),
+                                   QStringLiteral("MonthEdit"), QStringLiteral("TeishutsuDateEdit"), QStringLiteral("ChiikiComboBox"),
+                                   QStringLiteral("SakuseiDateEdit"), QStringLiteral("UserMemoComboBox"), QStringLiteral("UserEdit"),
+                                   QStringLiteral("UserTelEdit"), QStringLiteral("MotoukeCheckBox"), QStringLiteral("HukushaCheckBox"),
+                                   QStringLiteral("PreviewButton")}));
+    // Enter passes boxes by without changing what they hold.
+    QCOMPARE(f.w<QComboBox>("RouhoComboBox")->currentIndex(), 0);
+    QCOMPARE(f.w<QComboBox>("UserMemoComboBox")->currentText(), QStringLiteral("事務代理者"));
+    QVERIFY(f.w<QCheckBox>("MotoukeCheckBox")->isChecked());
+    QVERIFY(!f.w<QCheckBox>("HukushaCheckBox")->isChecked());
     QVERIFY(f.form.isVisible());
 }
 
@@ -451,6 +485,28 @@ void PrintKaishiTodokeFormTest::previewShowsTheSheetsOfTheMonth()
     QCOMPARE(seen, (QStringList{QStringLiteral("印刷プレビュー - 一括有期事業開始届 2018年6月"), QStringLiteral("/ 2")}));
     QCOMPARE(f.history(), QStringList{QStringLiteral("渋谷")});
     QVERIFY(f.form.isVisible());
+}
+
+void PrintKaishiTodokeFormTest::numberTooLongForItsCellsPrintsNothing()
+{
+    Fixture f;
+    f.db.exec(QStringLiteral("update M_ROUHO set ROU_KIKANNUM = '131015123456' where ROU_ID = 1"));
+    f.show();
+    f.chooseFirstCompany();
+    int previews = 0;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &f.form, [&] {
+        if (auto *preview = qobject_cast<PrintPreviewWindow *>(QApplication::activeModalWidget())) {
+            ++previews;
+            preview->reject();
+        }
+    });
+    poll.start(20);
+    f.w<QPushButton>("PreviewButton")->click();
+    poll.stop();
+    QCOMPARE(previews, 0);
+    QCOMPARE(f.messages.seen.last().kind, messages::Kind::Error);
+    QVERIFY(f.messages.lastText().startsWith(QStringLiteral("労働保険番号「131015123456-006」は基幹番号11桁・枝番号3桁の欄に収まりません。")));
 }
 
 QTEST_MAIN(PrintKaishiTodokeFormTest)

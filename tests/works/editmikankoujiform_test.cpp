@@ -6,6 +6,7 @@
 
 #include "calendar/noxdateedit.h"
 #include "fb/cp932.h"
+#include "works/abolitionnotice.h"
 #include "works/completekoujiform.h"
 #include "works/editmikankoujiform.h"
 #include "works/exchangefiledialog.h"
@@ -64,7 +65,7 @@ struct Fixture
     {
         int n = 0;
         for (const messages::Box &b : messages.seen)
-            n += b.caption == TEditMikanKoujiForm::NoticeCaption() ? 1 : 0;
+            n += b.caption == AbolitionNotice::Caption() ? 1 : 0;
         return n;
     }
 
