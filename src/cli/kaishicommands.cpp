@@ -4,6 +4,7 @@
 
 #include "calendar/clock.h"
 #include "calendar/datevalue.h"
+#include "company/rounumber.h"
 #include "company/userstore.h"
 #include "data/maindm.h"
 #include "print/kaishiform.h"
@@ -141,7 +142,7 @@ int kaishi(CliContext &c)
         writeText(c.out, request, data, particulars);
         return 0;
     }
-    if (const QString overflow = KaishiTodoke::RouNumberOverflow(particulars.ROU_KIKANNUM, particulars.ROU_EDANUM);
+    if (const QString overflow = RouNumber::Overflow(particulars.ROU_KIKANNUM, particulars.ROU_EDANUM);
         !overflow.isEmpty()) {
         c.err << QStringLiteral("tesorin-cli: ") << overflow << Qt::endl;
         return 1;

@@ -1,5 +1,6 @@
 #include "print/kaishiform.h"
 
+#include "company/rounumber.h"
 #include "print/printformat.h"
 #include "print/reportformparts.h"
 
@@ -21,7 +22,7 @@ KaishiForm::KaishiForm(KaishiTodokeData data, ReportParticulars particulars)
 void KaishiForm::buildPage(int page, const QString &copyName, PageContent &out) const
 {
     auto put = [&](const QString &field, const QString &text) { return out.add(m_form.field(field), text); };
-    const QStringList cells = KaishiTodoke::RouNumberCells(m_particulars.ROU_KIKANNUM, m_particulars.ROU_EDANUM);
+    const QStringList cells = RouNumber::Cells(m_particulars.ROU_KIKANNUM, m_particulars.ROU_EDANUM);
     for (int i = 0; i < cells.size(); ++i)
         put(QStringLiteral("ROU_%1").arg(i + 1), cells.at(i));
     const KaishiTodoke::Page &sheet = m_pages.at(std::size_t(page));

@@ -1,6 +1,8 @@
 #include "print/reportdocument.h"
 
 #include "calendar/noxdateutils.h"
+#include "company/rounumber.h"
+#include "print/pdfoutput.h"
 #include "print/houkokuform.h"
 #include "print/soukatsuform.h"
 
@@ -17,6 +19,9 @@ QString ReportDocument::title() const
 ReportDocument ReportDocument::Build(const ReportData &data, const ReportParticulars &particulars,
                                      const ReportPrintVariables &variables)
 {
+    // A number with more characters than the form has cells would lose some on paper.
+    if (const QString overflow = RouNumber::Overflow(particulars.ROU_KIKANNUM, particulars.ROU_EDANUM); !overflow.isEmpty())
+        throw PrintOutputError(overflow);
     ReportDocument out;
     out.m_fiscalYear = data.FiscalYear;
     out.report = std::make_shared<HoukokuForm>(data.BasicHoukoku, particulars, variables);

@@ -21,7 +21,8 @@ struct ReportDocument
     QString title() const;      // for the PDF and the print job
 
     // `data` must be built (status Built). Throws FormTemplateError when a form cannot be read
-    // or the summary lines do not fit it.
+    // or the summary lines do not fit it, PrintOutputError when the labour insurance number has
+    // more characters than the form's cells.
     static ReportDocument Build(const ReportData &data, const ReportParticulars &particulars,
                                 const ReportPrintVariables &variables);
 

@@ -1,5 +1,6 @@
 #include "print/reportformparts.h"
 
+#include "company/rounumber.h"
 #include "print/printformat.h"
 
 namespace ReportFormParts {
@@ -15,11 +16,12 @@ void put(const FormTemplate &form, const char *field, const QString &text, PageC
 
 void AddNumber(const FormTemplate &form, const ReportParticulars &particulars, PageContent &out)
 {
-    const QString &number = particulars.ROU_KIKANNUM;
+    // Dashes and blanks between the groups stay out of the digit cells.
+    const QString number = RouNumber::Digits(particulars.ROU_KIKANNUM);
     put(form, "ROU_FUKEN", number.mid(0, 2), out);
     put(form, "ROU_SHOSHOU", number.mid(2, 1), out);
-    put(form, "ROU_KIKAN", number.mid(3, 11), out);
-    put(form, "ROU_EDANUM", particulars.ROU_EDANUM, out);
+    put(form, "ROU_KIKAN", number.mid(3), out);
+    put(form, "ROU_EDANUM", RouNumber::Digits(particulars.ROU_EDANUM), out);
 }
 
 void AddCopyMark(const FormTemplate &form, const ReportPrintVariables &variables, const QString &copyName, PageContent &out)

@@ -45,41 +45,6 @@ int HacchushaFontSize(const QString &)
     return 9;
 }
 
-QString RouNumberDigits(const QString &number)
-{
-    static const QString separators = QStringLiteral("-\u2010\u2212\uFF0D \u3000");
-    QString out;
-    for (const QChar c : number) {
-        if (separators.contains(c))
-            continue;
-        out += c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19 ? QChar(char16_t(u'0' + (c.unicode() - 0xFF10))) : c;
-    }
-    return out;
-}
-
-QStringList RouNumberCells(const QString &kikanNum, const QString &edaNum)
-{
-    const QString kikan = RouNumberDigits(kikanNum);
-    const QString eda = RouNumberDigits(edaNum);
-    QStringList cells;
-    for (int i = 0; i < KikanCells; ++i)
-        cells << (i < kikan.size() ? kikan.mid(i, 1) : QString());
-    for (int i = 0; i < EdaCells; ++i)
-        cells << (i < eda.size() ? eda.mid(i, 1) : QString());
-    return cells;
-}
-
-QString RouNumberOverflow(const QString &kikanNum, const QString &edaNum)
-{
-    if (RouNumberDigits(kikanNum).size() <= KikanCells && RouNumberDigits(edaNum).size() <= EdaCells)
-        return {};
-    return QStringLiteral("労働保険番号「%1-%2」は基幹番号%3桁・枝番号%4桁の欄に収まりません。"
-                          "会社情報の管理で番号を直してから印刷してください。")
-        .arg(kikanNum, edaNum)
-        .arg(KikanCells)
-        .arg(EdaCells);
-}
-
 std::optional<int> ParseYear(const QString &text)
 {
     bool ok = false;

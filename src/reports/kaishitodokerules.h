@@ -34,16 +34,6 @@ int NameFontSize(const QString &name);
 int AddressFontSize(const QString &address);
 int HacchushaFontSize(const QString &hacchusha);
 
-inline constexpr int KikanCells = 11;  // 府県 2, 所掌 1, 管轄 2, 基幹番号 6
-inline constexpr int EdaCells = 3;     // 枝番号
-// What of a number goes into the cells: its characters without the dashes and blanks written
-// between the groups (13-1-01-512345), full-width digits made half-width.
-QString RouNumberDigits(const QString &number);
-// The 14 digit cells of a labour insurance number, one character each, left to right; a
-// cell past the end of its number stays empty.
-QStringList RouNumberCells(const QString &kikanNum, const QString &edaNum);
-// Why the number cannot be printed in its cells (more characters than cells); empty when it can.
-QString RouNumberOverflow(const QString &kikanNum, const QString &edaNum);
 
 // The year typed into the dialog as a number from 1 to 9999; none for anything else.
 std::optional<int> ParseYear(const QString &text);

@@ -7,6 +7,7 @@
 #include "calendar/noxdateeditpickerform.h"
 #include "calendar/noxdateutils.h"
 #include "company/companyselector.h"
+#include "company/rounumber.h"
 #include "company/userstore.h"
 #include "data/maindm.h"
 #include "fb/error.h"
@@ -393,7 +394,7 @@ void TPrintKaishiTodokeForm::PreviewActionExecute()
     try {
         const ReportParticulars particulars =
             ReportParticularsStore::Load(MainDM->IBDatabase(), MainDM->IBTransaction(), m_selector->currentRouId());
-        if (const QString overflow = KaishiTodoke::RouNumberOverflow(particulars.ROU_KIKANNUM, particulars.ROU_EDANUM);
+        if (const QString overflow = RouNumber::Overflow(particulars.ROU_KIKANNUM, particulars.ROU_EDANUM);
             !overflow.isEmpty()) {
             messages::error(this, overflow);
             return;

@@ -67,6 +67,29 @@ PdfWord wordIn(const PdfText &pdf, int page, const QRectF &box)
     return found.empty() ? PdfWord{} : found.front();
 }
 
+// The labour insurance number 13101500000-000, 36 mm from the top, spread to its boxes.
+void expectNumberInItsCells(const PdfText &text, int page)
+{
+    SCOPED_TRACE(page);
+    struct Digits {
+        double from;
+        int count;
+        const char *text;
+    };
+    const Digits digits[] = {{75.6, 2, "13"}, {87.3, 1, "1"}, {94.0, 8, "01500000"}, {137.0, 3, "000"}};
+    for (const Digits &d : digits) {
+        std::vector<PdfWord> found = text.inBox(page, QRectF(d.from - 1, 35, d.count * 5.2, 7));
+        std::sort(found.begin(), found.end(), [](const PdfWord &a, const PdfWord &b) { return a.mm.left() < b.mm.left(); });
+        QString joined;
+        for (const PdfWord &w : found)
+            joined += w.text;
+        EXPECT_EQ(joined, QLatin1String(d.text));
+        ASSERT_FALSE(found.empty());
+        EXPECT_NEAR(found.front().mm.left(), d.from, Tolerance) << d.text;
+        EXPECT_NEAR(found.front().mm.top(), 36, 1.0) << d.text;
+    }
+}
+
 TEST_F(ReportPdfTest, FiguresSitInTheirGridBoxesOnTheRightSheet)
 {
     const int rou = addNumber();
@@ -111,25 +134,33 @@ TEST_F(ReportPdfTest, FiguresSitInTheirGridBoxesOnTheRightSheet)
         EXPECT_TRUE(box.adjusted(-Tolerance, -Tolerance, Tolerance, Tolerance).contains(w.mm)) << d.text;
     }
 
-    // The labour insurance number 13101500000-000, 36 mm from the top, spread to its boxes.
-    struct Digits {
-        double from;
-        int count;
-        const char *text;
+    for (int page = 0; page < 2; ++page)
+        expectNumberInItsCells(text, page);
+}
+
+// A number typed with the dashes of its groups and full-width digits fills the same cells; one
+// with more characters than cells is refused rather than printed short.
+TEST_F(ReportPdfTest, NumberKeepsItsDigitsInTheCellsOrIsRefused)
+{
+    const int rou = addNumber();
+    addWork(rou, work(QStringLiteral("工事")));
+    const auto setNumber = [&](const QString &kikan, const QString &eda) {
+        fb::Query q(dm().IBDatabase(), dm().IBTransaction());
+        q.setSql(QStringLiteral("update M_ROUHO set ROU_KIKANNUM = :K, ROU_EDANUM = :E where ROU_ID = :R"));
+        q.setText(QStringLiteral("K"), kikan);
+        q.setText(QStringLiteral("E"), eda);
+        q.setInt(QStringLiteral("R"), rou);
+        q.execute();
     };
-    const Digits digits[] = {{75.6, 2, "13"}, {87.3, 1, "1"}, {94.0, 8, "01500000"}, {137.0, 3, "000"}};
-    for (int page = 0; page < 2; ++page) {
-        for (const Digits &d : digits) {
-            std::vector<PdfWord> found = text.inBox(page, QRectF(d.from - 1, 35, d.count * 5.2, 7));
-            std::sort(found.begin(), found.end(), [](const PdfWord &a, const PdfWord &b) { return a.mm.left() < b.mm.left(); });
-            QString joined;
-            for (const PdfWord &w : found)
-                joined += w.text;
-            EXPECT_EQ(joined, QLatin1String(d.text));
-            ASSERT_FALSE(found.empty());
-            EXPECT_NEAR(found.front().mm.left(), d.from, Tolerance) << d.text;
-            EXPECT_NEAR(found.front().mm.top(), 36, 1.0) << d.text;
-        }
+    setNumber(QStringLiteral("13-1-01-500000"), QStringLiteral("０００"));
+    expectNumberInItsCells(pdf(document(rou, 2024)), 0);
+
+    setNumber(QStringLiteral("131015000001"), QStringLiteral("000"));
+    try {
+        document(rou, 2024);
+        ADD_FAILURE() << "a twelve-character trunk number was printed";
+    } catch (const PrintOutputError &e) {
+        EXPECT_TRUE(e.text.contains(QStringLiteral("収まりません"))) << e.text.toStdString();
     }
 }
 

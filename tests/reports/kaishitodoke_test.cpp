@@ -1,5 +1,6 @@
 #include "kaishifixture.h"
 
+#include "company/rounumber.h"
 #include "data/inifile.h"
 #include "reports/addresseehistory.h"
 #include "reports/kaishitodokebuilder.h"
@@ -249,11 +250,11 @@ class KaishiNumberCells : public ::testing::TestWithParam<CellsCase>
 TEST_P(KaishiNumberCells, OneDigitACell)
 {
     const CellsCase &c = GetParam();
-    const QStringList cells = KaishiTodoke::RouNumberCells(c.kikan, c.eda);
-    EXPECT_EQ(cells.size(), KaishiTodoke::KikanCells + KaishiTodoke::EdaCells);
+    const QStringList cells = RouNumber::Cells(c.kikan, c.eda);
+    EXPECT_EQ(cells.size(), RouNumber::KikanCells + RouNumber::EdaCells);
     if (c.fits)
         EXPECT_EQ(cells.join(QLatin1Char('|')), c.cells);
-    const QString overflow = KaishiTodoke::RouNumberOverflow(c.kikan, c.eda);
+    const QString overflow = RouNumber::Overflow(c.kikan, c.eda);
     EXPECT_EQ(overflow.isEmpty(), c.fits) << overflow.toStdString();
     if (!c.fits)
         EXPECT_TRUE(overflow.contains(c.kikan + QLatin1Char('-') + c.eda)) << overflow.toStdString();
