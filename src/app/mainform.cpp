@@ -235,7 +235,7 @@ void TMainForm::UserButtonClick()
 
 void TMainForm::MikanKoujiButtonClick()
 {
-    if (EditMikanKoujiForm)
+    if (EditMikanKoujiForm && WorkAllowed())
         EditMikanKoujiForm->exec();
 }
 
