@@ -290,7 +290,7 @@ void TEditMikanKoujiForm::buildUi()
         setTabOrder(order.at(i - 1), order.at(i));
 
     setMinimumWidth(635);
-    resize(900, 620);
+    resize(980, 620); // every column in sight
 }
 
 QList<QWidget *> TEditMikanKoujiForm::dataBoxes() const
