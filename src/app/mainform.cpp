@@ -235,7 +235,7 @@ void TMainForm::UserButtonClick()
 
 void TMainForm::MikanKoujiButtonClick()
 {
-    if (EditMikanKoujiForm)
+    if (EditMikanKoujiForm && WorkAllowed())
         EditMikanKoujiForm->exec();
 }
 
@@ -250,13 +250,13 @@ void TMainForm::KanryouKoujiButtonClick()
 
 void TMainForm::PrintKaishiButtonClick()
 {
-    if (PrintKaishiTodokeForm)
+    if (PrintKaishiTodokeForm && WorkAllowed())
         PrintKaishiTodokeForm->exec();
 }
 
 void TMainForm::PrintHoukokuButtonClick()
 {
-    if (PrintTesorinForm)
+    if (PrintTesorinForm && WorkAllowed())
         PrintTesorinForm->exec();
 }
 

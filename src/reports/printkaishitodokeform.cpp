@@ -18,6 +18,7 @@
 #include "reports/addresseehistory.h"
 #include "reports/kaishitodokebuilder.h"
 #include "reports/kaishitodokerules.h"
+#include "widgets/dialogutil.h"
 #include "widgets/entertab.h"
 #include "widgets/formplacement.h"
 #include "widgets/inputmode.h"
@@ -292,7 +293,8 @@ void TPrintKaishiTodokeForm::FormShow()
         return;
     }
     m_company->setFocus();
-    QMetaObject::invokeMethod(this, &TPrintKaishiTodokeForm::ShowNotice, Qt::QueuedConnection);
+    // The notice comes once the window is on the screen, over its middle.
+    widgets::whenOnScreen(this, [this] { ShowNotice(); });
 }
 
 void TPrintKaishiTodokeForm::ShowNotice()

@@ -47,13 +47,14 @@ std::optional<qint32> column(const MoneyEdit *box)
     return value ? std::optional<qint32>(qint32(*value)) : std::nullopt;
 }
 
-QLabel *industryText(const char *name, int width, QWidget *parent)
+// A framed text as wide as `characters` full-width characters of its font.
+QLabel *industryText(const char *name, int characters, QWidget *parent)
 {
     auto *text = new QLabel(parent);
     text->setObjectName(QLatin1String(name));
     text->setFrameShape(QFrame::StyledPanel);
     text->setFrameShadow(QFrame::Sunken);
-    text->setFixedWidth(width);
+    text->setFixedWidth(text->fontMetrics().horizontalAdvance(QString(characters, QChar(0x56FD))) + 12);
     text->setTextInteractionFlags(Qt::NoTextInteraction);
     return text;
 }
@@ -84,9 +85,10 @@ void TCompleteKoujiForm::buildUi()
     IndustComboBox = new IndustryPicker(this);
     IndustComboBox->setObjectName(QStringLiteral("IndustComboBox"));
     IndustComboBox->setFixedWidth(80);
-    IndustSubText = industryText("IndustSubText", 32, this);
-    IndustSummaryText = industryText("IndustSummaryText", 330, this);
-    IndustSummarySubText = industryText("IndustSummarySubText", 200, this);
+    // The longest texts of the industries: 建築事業（既設建築物設備工事業を除く）, 組立て又は取付けに関するもの
+    IndustSubText = industryText("IndustSubText", 1, this);
+    IndustSummaryText = industryText("IndustSummaryText", 20, this);
+    IndustSummarySubText = industryText("IndustSummarySubText", 15, this);
     auto *industGroup = new QGroupBox(QStringLiteral("業種番号"), this);
     auto *industRow = new QHBoxLayout(industGroup);
     industRow->addWidget(IndustComboBox);

@@ -4,6 +4,7 @@
 #include "company/companyselector.h"
 #include "data/maindm.h"
 #include "widgets/cp932lengthvalidator.h"
+#include "widgets/dialogutil.h"
 #include "widgets/formplacement.h"
 #include "widgets/inputmode.h"
 #include "widgets/messages.h"
@@ -30,7 +31,6 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -276,7 +276,7 @@ void TEditMikanKoujiForm::buildUi()
         setTabOrder(order.at(i - 1), order.at(i));
 
     setMinimumWidth(635);
-    resize(900, 620);
+    resize(980, 620); // every column in sight
 }
 
 QList<QWidget *> TEditMikanKoujiForm::dataBoxes() const
@@ -354,12 +354,8 @@ void TEditMikanKoujiForm::FormShow()
     else
         CompanyComboBox->setFocus();
     // The notice comes once the window is on the screen, over its middle.
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible())
-            AbolitionNotice::Show(this);
-    });
+    widgets::whenOnScreen(this, [this] { AbolitionNotice::Show(this); });
 }
-
 
 void TEditMikanKoujiForm::closeList()
 {
@@ -407,11 +403,16 @@ bool TEditMikanKoujiForm::reload(int at)
     QList<WorkRow> rows;
     if (!tryDatabase(kSearchFailed, [&] { rows = store().loadCommenced(m_filter); }))
         return false;
+    showList(rows, at);
+    return true;
+}
+
+void TEditMikanKoujiForm::showList(const QList<WorkRow> &rows, int at)
+{
     m_model->setRows(rows);
     if (!rows.isEmpty())
         DBGrid->setCurrentIndex(m_model->index(qBound(0, at, int(rows.size()) - 1), 0));
     showCurrentRow();
-    return true;
 }
 
 void TEditMikanKoujiForm::SearchActionExecute()
@@ -514,17 +515,28 @@ void TEditMikanKoujiForm::SaveActionExecute()
         UkeoiGakuEdit->setFocus();
         return;
     }
-    const WorkRow row = editedRow();
+    WorkRow row = editedRow();
     const bool inserting = state() == WorkListState::Insert;
     if (!tryDatabase(kSaveFailed, [&] {
             if (inserting)
-                store().insertCommenced(row);
+                row.koujiId = store().insertCommenced(row);
             else
                 store().updateCommenced(row);
         }))
         return; // the work stays in edit
+    // The saved work stays listed where it was, also when it no longer falls in the month
+    // searched for, until the next search.
+    QList<WorkRow> rows = m_model->rows();
+    if (inserting) {
+        rows.insert(qBound(0, currentIndex(), int(rows.size())), row);
+    } else {
+        for (WorkRow &listed : rows) {
+            if (listed.koujiId == row.koujiId)
+                listed = row;
+        }
+    }
     setState(WorkListState::Browse);
-    reload(0);
+    showList(rows, 0);
     InsertButton->setFocus();
 }
 
@@ -552,8 +564,11 @@ void TEditMikanKoujiForm::DeleteActionExecute()
     const int koujiId = row->koujiId;
     if (!messages::confirmDelete(this, kDeleteQuestion))
         return;
-    if (tryDatabase(kDeleteFailed, [&] { store().deleteWork(koujiId); }))
-        reload(at);
+    if (!tryDatabase(kDeleteFailed, [&] { store().deleteWork(koujiId); }))
+        return;
+    QList<WorkRow> rows = m_model->rows();
+    rows.removeAt(at);
+    showList(rows, at); // the work after it, or the new last one
 }
 
 void TEditMikanKoujiForm::DeleteAllActionExecute()
@@ -564,7 +579,7 @@ void TEditMikanKoujiForm::DeleteAllActionExecute()
         return;
     const QList<int> ids = m_model->koujiIds();
     if (tryDatabase(kDeleteFailed, [&] { store().deleteWorks(ids); }))
-        reload(0);
+        showList({}, 0);
 }
 
 void TEditMikanKoujiForm::CompleteActionExecute()
@@ -579,7 +594,7 @@ void TEditMikanKoujiForm::CompleteActionExecute()
         discardPending();
         return;
     }
-    if (!tryDatabase(kCompleteFailed, [] { dataModule().CommitIfActive(); })) {
+    if (!tryDatabase(kCompleteFailed, [] { store().commitPending(); })) {
         discardPending();
         reload(at);
         return;
@@ -603,11 +618,24 @@ void TEditMikanKoujiForm::ImportActionExecute()
 {
     if (state() != WorkListState::Browse)
         return;
-    const int at = currentIndex();
+    const int at = qMax(0, currentIndex());
+    QList<int> imported;
     importWorks(
         {},
-        [this](ImportFileReader &reader) {
-            return WorksImport::ImportMikanKoujiFile(dataModule(), m_filter.rouId, reader);
+        [this, &imported](ImportFileReader &reader) {
+            WorksImport::Result result = WorksImport::ImportMikanKoujiFile(dataModule(), m_filter.rouId, reader);
+            imported = result.insertedIds;
+            return result;
         },
-        [this, at] { reload(at); });
+        [this, at, &imported] {
+            // The new works join the list where it stood, whatever month they begin in, until
+            // the next search.
+            QList<WorkRow> added;
+            if (!tryDatabase(kSearchFailed, [&] { added = store().loadWorks(imported); }))
+                return;
+            QList<WorkRow> rows = m_model->rows();
+            for (int i = 0; i < added.size(); ++i)
+                rows.insert(qMin(at, int(rows.size())) + i, added.at(i));
+            showList(rows, at);
+        });
 }

@@ -58,6 +58,8 @@ private:
     // Reads the list of m_filter again and makes row `at` (clamped) the current one. False,
     // with the error shown and the list left as it was, when the database fails.
     bool reload(int at);
+    // Shows these works with row `at` (clamped) the current one.
+    void showList(const QList<WorkRow> &rows, int at);
     int currentIndex() const;
     const WorkRow *currentRow() const;
     // Shows a work in the lower boxes; nullptr empties them.

@@ -19,13 +19,15 @@ const QString kInsertKouji = QStringLiteral(
     "INSERT INTO T_KOUJI (KOUJI_ID, ROU_ID, MIKANRYOU, INDUST_ID, KOUJI_NAME, KOUJI_ADDRESS, \"BEGIN\", \"END\", "
     "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME) "
     "VALUES (GEN_ID(KOUJI_ID_GEN, 1), :ROU_ID, :MIKANRYOU, :INDUST_ID, :KOUJI_NAME, :KOUJI_ADDRESS, :BEGIN_DATE, "
-    ":END_DATE, :UKEOI_GAKU, :UKEOI_INC, :UKEOI_DEC, :UKEOI, :ROUMURITSU, :CHINGIN, :KAITEI_ID, :MATOME)");
+    ":END_DATE, :UKEOI_GAKU, :UKEOI_INC, :UKEOI_DEC, :UKEOI, :ROUMURITSU, :CHINGIN, :KAITEI_ID, :MATOME) "
+    "RETURNING KOUJI_ID");
 
 const QString kInsertMikanKouji = QStringLiteral(
     "INSERT INTO T_KOUJI (KOUJI_ID, ROU_ID, S_JIGYOU_BANGOU, S_KOUJI_NAME, S_KOUJI_ADDRESS, S_BEGIN, S_END, "
     "S_HACCHUSHA, S_UKEOI_GAKU, MIKANRYOU, P_BEGIN) "
     "VALUES (GEN_ID(KOUJI_ID_GEN, 1), :ROU_ID, :S_JIGYOU_BANGOU, :S_KOUJI_NAME, :S_KOUJI_ADDRESS, :S_BEGIN, :S_END, "
-    ":S_HACCHUSHA, :S_UKEOI_GAKU, 'T', :P_BEGIN)");
+    ":S_HACCHUSHA, :S_UKEOI_GAKU, 'T', :P_BEGIN) "
+    "RETURNING KOUJI_ID");
 
 // What the failure list shows of a line cut at the length limit.
 QString tooLongEntry(const ImportFileReader::Line &line)
@@ -41,8 +43,8 @@ void addFailure(Result &result, const QString &entry)
 }
 
 // Runs the line loop as one unit on the main transaction. handle returns the failure entry
-// of a refused line, or an empty text when it posted the line.
-Result runImport(TMainDM &dm, ImportFileReader &reader,
+// of a refused line, or an empty text when it posted the line with the insert statement.
+Result runImport(TMainDM &dm, ImportFileReader &reader, fb::Query &insert,
                  const std::function<QString(const QString &line)> &handle)
 {
     Result result;
@@ -57,10 +59,12 @@ Result runImport(TMainDM &dm, ImportFileReader &reader,
                 continue;
             }
             const QString failure = handle(line.text);
-            if (failure.isEmpty())
+            if (failure.isEmpty()) {
                 ++result.successCount;
-            else
+                result.insertedIds << insert.asInt(QStringLiteral("KOUJI_ID"));
+            } else {
                 addFailure(result, failure);
+            }
         }
         unit.commit();
         result.committed = true;
@@ -74,6 +78,7 @@ Result runImport(TMainDM &dm, ImportFileReader &reader,
     }
     result.committed = false;
     result.successCount = 0;
+    result.insertedIds.clear();
     return result;
 }
 
@@ -101,7 +106,7 @@ Result ImportKoujiFile(TMainDM &dm, int rouId, const KoujiLookups &lookups, bool
     insert.setSql(kInsertKouji);
     TKoujiDetail detail;
     KoujiImportRow row;
-    return runImport(dm, reader, [&](const QString &line) -> QString {
+    return runImport(dm, reader, insert, [&](const QString &line) -> QString {
         if (!detail.Parse(line))
             return line;
         const QString reason = row.FillFrom(detail, rouId, lookups, recalc);
@@ -132,7 +137,7 @@ Result ImportMikanKoujiFile(TMainDM &dm, int rouId, ImportFileReader &reader)
     fb::Query insert(dm.IBDatabase(), dm.IBTransaction());
     insert.setSql(kInsertMikanKouji);
     TMikanKoujiDetail detail;
-    return runImport(dm, reader, [&](const QString &line) -> QString {
+    return runImport(dm, reader, insert, [&](const QString &line) -> QString {
         if (!detail.Parse(line))
             return line;
         const QString reason = MikanKoujiTooLongReason(detail);

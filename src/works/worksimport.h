@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,7 @@ struct Result
     qint64 failureCount = 0;
     QStringList failures; // one entry per refused line, in file order (see MaxListedFailures)
     QString error;        // why the import was rolled back
+    QList<int> insertedIds; // KOUJI_ID of each row written, in file order (empty unless committed)
 
     // "成功：n", and a second line "失敗：m" when anything failed.
     QString SummaryText() const;

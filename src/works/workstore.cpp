@@ -186,6 +186,12 @@ void WorkStore::discardPending()
         m_transaction.rollbackRetaining();
 }
 
+void WorkStore::commitPending()
+{
+    if (m_transaction.isActive())
+        m_transaction.commitRetaining();
+}
+
 QList<TCompany> WorkStore::loadCompanies()
 {
     QList<TCompany> companies;
@@ -363,16 +369,26 @@ void WorkStore::updateCommenced(const WorkRow &row)
 
 std::optional<WorkRow> WorkStore::loadWork(int koujiId)
 {
+    const QList<WorkRow> rows = loadWorks({koujiId});
+    return rows.isEmpty() ? std::nullopt : std::optional<WorkRow>(rows.constFirst());
+}
+
+QList<WorkRow> WorkStore::loadWorks(const QList<int> &koujiIds)
+{
+    QList<WorkRow> rows;
     fb::Query q(m_database, m_transaction);
     q.setSql(kSelectWork);
-    q.setInt(QStringLiteral("KOUJI_ID"), koujiId);
-    q.open();
-    if (q.eof())
-        return std::nullopt;
-    WorkRow row = readCompleted(q);
-    row.pBegin = q.asDate(QStringLiteral("P_BEGIN"));
-    q.close();
-    return row;
+    for (int id : koujiIds) {
+        q.setInt(QStringLiteral("KOUJI_ID"), id);
+        q.open();
+        if (!q.eof()) {
+            WorkRow row = readCompleted(q);
+            row.pBegin = q.asDate(QStringLiteral("P_BEGIN"));
+            rows << row;
+        }
+        q.close();
+    }
+    return rows;
 }
 
 int WorkStore::findKaiteiId(double date)

@@ -55,6 +55,9 @@ public:
     // A work as the completion form reads it: its completed-work columns (ratio and SANTEI
     // derived as in the lists), its S_ columns and P_BEGIN; nullopt when the row is gone.
     std::optional<WorkRow> loadWork(int koujiId);
+    // The works of these keys as loadWork reads them, in the keys' order; a key whose row is
+    // gone is skipped.
+    QList<WorkRow> loadWorks(const QList<int> &koujiIds);
     // KAITEI_ID of the revision period in force on a date (the first by KAITEI_BEGIN), 0 when
     // none is.
     int findKaiteiId(double date);
@@ -72,6 +75,8 @@ public:
     void deleteWorks(const QList<int> &koujiIds);
     // Throws away what is written and not committed, keeping the transaction's context.
     void discardPending();
+    // Commits what is written (a completion), keeping the transaction's context.
+    void commitPending();
 
 private:
     template<typename Bind>

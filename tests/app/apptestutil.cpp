@@ -5,6 +5,8 @@
 #include "fb/query.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -49,13 +51,28 @@ void ModalDriver::poll()
     if (modal == m_current)
         return;
     m_current = modal;
+    modal->installEventFilter(this);
     auto *dialog = qobject_cast<QDialog *>(modal);
     m_seen << modal->objectName();
     const auto action = m_actions.constFind(modal->objectName());
-    if (action != m_actions.constEnd() && dialog)
+    if (action != m_actions.constEnd() && dialog) {
+        const QPointer<QDialog> acted(dialog);
         (*action)(dialog);
-    else if (dialog)
+        // A check that failed inside the action returned from it early.
+        if (acted && acted->isVisible() && QTest::currentTestFailed())
+            acted->done(QDialog::Rejected);
+    } else if (dialog) {
         dialog->done(QDialog::Rejected);
+    }
+}
+
+bool ModalDriver::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && watched == m_current) {
+        watched->removeEventFilter(this);
+        m_current = nullptr;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void makeDatabase(const QString &exeDir, int version)

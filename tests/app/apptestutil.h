@@ -32,7 +32,9 @@ private:
 
 // Plays the user of modal dialogs: each dialog that comes up is noted by its objectName and
 // handed to the action registered for that name; a dialog nobody expected is rejected, so a
-// test fails on the record instead of hanging.
+// test fails on the record instead of hanging. A dialog that opens again (the same object) is
+// met again: its hiding is watched, not left to the next poll. A dialog its action left open
+// after a failed check is rejected too.
 class ModalDriver : public QObject
 {
 public:
@@ -40,6 +42,9 @@ public:
     ModalDriver();
     void on(const QString &name, Action action) { m_actions[name] = std::move(action); }
     const QStringList &seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void poll();

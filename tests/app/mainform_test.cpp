@@ -418,6 +418,9 @@ void MainFormTest::databaseHeldByAnotherProgram()
     run.form().CompanyButtonClick();
     run.form().UserButtonClick();
     run.form().KanryouKoujiButtonClick();
+    run.form().MikanKoujiButtonClick();
+    run.form().PrintKaishiButtonClick();
+    run.form().PrintHoukokuButtonClick();
     QTest::qWait(50);
     QVERIFY2(driver.seen().isEmpty(), qPrintable(driver.seen().join(QLatin1Char(','))));
     QCOMPARE(boxes.boxes().size(), 1);
@@ -736,8 +739,8 @@ void MainFormTest::commencedWorksButtonOpensTheOneEditor()
         d->findChild<QPushButton *>(QStringLiteral("Close_Button"))->click();
     });
 
+    // The same window twice, with no pause between: the driver meets it again.
     button(run.form(), "MikanKoujiButton")->click();
-    QTest::qWait(50); // the driver notes that the window has gone before it comes again
     button(run.form(), "MikanKoujiButton")->click();
 
     QCOMPARE(driver.seen(), (QStringList{QStringLiteral("EditMikanKoujiForm"), QStringLiteral("EditMikanKoujiForm")}));

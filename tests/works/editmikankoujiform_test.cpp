@@ -21,11 +21,15 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 using companytest::count;
@@ -151,13 +155,20 @@ void addMonthFixture(TMainDM &dm)
     addCommenced(dm, worktest::OtherCompanyRou, {QStringLiteral("X-COMP2"), QStringLiteral("別会社"), day(2020, 2, 10)});
 }
 
-// Runs `work` on the dialog opened modally next, once it is up.
+// Runs `work` on the dialog opened modally next, once it is up. A check that fails in it
+// returns early: the dialog is then closed, so that the test fails instead of waiting forever.
 template<typename Dialog>
 void onNextDialog(std::function<void(Dialog *)> work)
 {
     QTimer::singleShot(0, [work] {
+        QPointer<Dialog> dialog;
+        const auto closeLeftOpen = qScopeGuard([&dialog] {
+            if (dialog && dialog->isVisible() && QTest::currentTestFailed())
+                dialog->reject();
+        });
         QTRY_VERIFY(qobject_cast<Dialog *>(QApplication::activeModalWidget()));
-        work(qobject_cast<Dialog *>(QApplication::activeModalWidget()));
+        dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        work(dialog);
     });
 }
 
@@ -170,6 +181,7 @@ class EditMikanKoujiFormTest : public QObject
 private slots:
     void showsTheWindowAsBuilt();
     void noticeComesOnEveryShowing();
+    void noticeComesOverTheWindowOnceItIsUp();
     void exchangeButtonsFollowTheOption_data();
     void exchangeButtonsFollowTheOption();
     void enabledStatesFollowTheList();
@@ -182,6 +194,7 @@ private slots:
     void valuesAreStoredVerbatim();
     void requiredItemsRefuseTheSave();
     void editSavesAndCancelRollsBack();
+    void savedWorksStayListedUntilTheNextSearch();
     void deleteAndDeleteAllAsk();
     void closingWhileEditingAsksAndRollsBack();
     void companyWithoutFourNumbersClosesTheWindow();
@@ -248,6 +261,36 @@ void EditMikanKoujiFormTest::noticeComesOnEveryShowing()
     QCOMPARE(f.noticeCount(), 2);
     // each showing starts again from today's month, unticked, no company
     QCOMPARE(f.child<QComboBox>(QStringLiteral("CompanyComboBox"))->currentIndex(), -1);
+}
+
+void EditMikanKoujiFormTest::noticeComesOverTheWindowOnceItIsUp()
+{
+    Fixture f;
+    const messages::HookScope realBoxes{messages::Hook()};
+    // away from the middle of the screen, where a box without its window would go
+    f.form.resize(640, 480);
+    f.form.move(0, 0);
+    QString text;
+    bool exposed = false;
+    QPoint boxMiddle;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !text.isEmpty())
+            return;
+        text = box->text();
+        exposed = f.form.windowHandle() && f.form.windowHandle()->isExposed();
+        boxMiddle = box->frameGeometry().center();
+        box->done(QMessageBox::Close);
+    });
+    watch.start(10);
+    f.form.show();
+    QTRY_COMPARE(text, AbolitionNotice::Instruction());
+    QVERIFY(exposed);
+    const QPoint formMiddle = f.form.frameGeometry().center();
+    QVERIFY2((boxMiddle - formMiddle).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("box (%1,%2), window (%3,%4)")
+                            .arg(boxMiddle.x()).arg(boxMiddle.y()).arg(formMiddle.x()).arg(formMiddle.y())));
 }
 
 void EditMikanKoujiFormTest::exchangeButtonsFollowTheOption_data()
@@ -496,6 +539,51 @@ void EditMikanKoujiFormTest::editSavesAndCancelRollsBack()
     QCOMPARE(f.grid()->currentIndex().row(), 0);
 }
 
+void EditMikanKoujiFormTest::savedWorksStayListedUntilTheNextSearch()
+{
+    Fixture f;
+    addMonthFixture(f.db.dm());
+    f.show();
+    f.search(1, 2020, 2);
+    QCOMPARE(f.listed(), (QStringList{QStringLiteral("J-0201"), QStringLiteral("J-0215"), QStringLiteral("J-0229")}));
+
+    // moved out of the month: still listed in its place, with what was saved
+    f.selectRow(1);
+    f.click(QStringLiteral("EditButton"));
+    f.date(QStringLiteral("SBeginEdit"))->SetDate(day(2020, 3, 15));
+    f.date(QStringLiteral("SEndEdit"))->SetDate(day(2020, 9, 30));
+    f.click(QStringLiteral("OKButton"));
+    QCOMPARE(f.form.state(), WorkListState::Browse);
+    QCOMPARE(f.listed(), (QStringList{QStringLiteral("J-0201"), QStringLiteral("J-0215"), QStringLiteral("J-0229")}));
+    QCOMPARE(f.listed(WorkListModel::SBegin).at(1), QStringLiteral("2020/03/15"));
+    QCOMPARE(f.grid()->currentIndex().row(), 0);
+
+    // a new work of another month joins the list where the current row was
+    f.selectRow(2);
+    f.click(QStringLiteral("InsertButton"));
+    f.fillWork(QStringLiteral("N-0401"), QStringLiteral("四月の工事"));
+    f.date(QStringLiteral("SBeginEdit"))->SetDate(day(2020, 4, 1));
+    f.click(QStringLiteral("OKButton"));
+    QCOMPARE(f.form.state(), WorkListState::Browse);
+    QCOMPARE(f.listed(), (QStringList{QStringLiteral("J-0201"), QStringLiteral("J-0215"), QStringLiteral("N-0401"),
+                                      QStringLiteral("J-0229")}));
+    QCOMPARE(f.form.list().row(2).koujiId,
+             scalar(f.db.dm(), QStringLiteral("select KOUJI_ID from T_KOUJI where S_JIGYOU_BANGOU = 'N-0401'")).toInt());
+
+    // deleting it leaves the row after it current
+    f.selectRow(2);
+    f.messages.answers << QMessageBox::Yes;
+    f.click(QStringLiteral("DeleteButton"));
+    QCOMPARE(f.listed(), (QStringList{QStringLiteral("J-0201"), QStringLiteral("J-0215"), QStringLiteral("J-0229")}));
+    QCOMPARE(f.grid()->currentIndex().row(), 2);
+    QCOMPARE(f.works(QStringLiteral("S_JIGYOU_BANGOU = 'N-0401'")), 0);
+
+    // the next search lists the month as stored
+    f.click(QStringLiteral("ChangeButton"));
+    f.search(1, 2020, 2);
+    QCOMPARE(f.listed(), (QStringList{QStringLiteral("J-0201"), QStringLiteral("J-0229")}));
+}
+
 void EditMikanKoujiFormTest::deleteAndDeleteAllAsk()
 {
     Fixture f;
@@ -648,8 +736,9 @@ void EditMikanKoujiFormTest::exportAndImportCommencedWorks()
     QVERIFY(written.open(QIODevice::Append));
     written.write(fb::toCp932(QStringLiteral("\"E-2\",\"日付なし\",\"\",\"\",\"\"\r\n")));
     written.close();
+    // into number 2, listed for a month the work does not begin in
     f.click(QStringLiteral("ChangeButton"));
-    f.search(2);
+    f.search(2, 2019, 1);
     QString report;
     onNextDialog<QDialog>([&report](QDialog *dialog) {
         report = dialog->findChild<QPlainTextEdit *>(QStringLiteral("InfoMemo"))->toPlainText();
@@ -658,8 +747,13 @@ void EditMikanKoujiFormTest::exportAndImportCommencedWorks()
     f.click(QStringLiteral("Import_Button"));
     QCOMPARE(report, QStringLiteral("成功：1\n失敗：1"));
     QCOMPARE(f.messages.lastText(), QStringLiteral("インポートが終了しました"));
+    // the new work is listed all the same, until the next search
     QCOMPARE(f.listed(WorkListModel::SKoujiName), QStringList{QStringLiteral("書き出す\"工事\"")});
+    QCOMPARE(f.grid()->currentIndex().row(), 0);
     QCOMPARE(f.works(QStringLiteral("ROU_ID = 12 and MIKANRYOU = 'T' and P_BEGIN = '2020-04-01'")), 1);
+    f.click(QStringLiteral("ChangeButton"));
+    f.search(2, 2019, 1);
+    QCOMPARE(f.listed(), QStringList{});
     qputenv("TESORINOPT", before);
 }
 

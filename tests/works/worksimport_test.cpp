@@ -103,6 +103,18 @@ protected:
     }
 
     int count(int rouId) { return int(storedRows(rouId).size()); }
+
+    // KOUJI_ID of the works of a number, in key order.
+    QList<int> storedIds(int rouId)
+    {
+        fb::Query q(db.dm().IBDatabase(), db.dm().IBTransaction());
+        q.setSql(QStringLiteral("select KOUJI_ID from T_KOUJI where ROU_ID = :R order by KOUJI_ID"));
+        q.setInt(QStringLiteral("R"), rouId);
+        QList<int> ids;
+        for (q.open(); !q.eof(); q.next())
+            ids << q.asInt(QStringLiteral("KOUJI_ID"));
+        return ids;
+    }
 };
 
 TEST_F(WorksExchangeTest, CompletedWorksRoundTripWithAndWithoutRecalculation)
@@ -198,6 +210,7 @@ TEST_F(WorksExchangeTest, FillingRulesAndRefusalReasons)
 
         const QStringList rows = storedRows(rou);
         ASSERT_EQ(rows.size(), r.successCount);
+        EXPECT_EQ(r.insertedIds, storedIds(rou));
         const QString sevenRow = *std::find_if(rows.begin(), rows.end(), [](const QString &row) { return row.contains(u("七項目")); });
         // Wage-based with wage total 0; KAITEI_ID of the start date; not grouped.
         EXPECT_TRUE(sevenRow.startsWith(u("F|5|七項目|所在地|1000000|0|0|") + e.sevenUkeoi + u("|0.0|0|2018|F|null"))) << sevenRow.toStdString();
@@ -225,6 +238,8 @@ TEST_F(WorksExchangeTest, CommencedWorksImportWithoutLookups)
     const double oct1 = calendar::toDateValue(QDate(2025, 10, 1));
     EXPECT_EQ(rows.at(0), QStringLiteral("T|null|null|null|null|null|null|null|null|null|null|null|25-1|開始工事|5000000|発注者|null|null|%1|%2|null").arg(sep1).arg(feb27));
     EXPECT_EQ(rows.at(1), QStringLiteral("T|null|null|null|null|null|null|null|null|null|null|null|25-2|二件目|0||null|null|%1|%2|%3").arg(sep1).arg(feb27).arg(oct1));
+    // the keys of the two rows written, for the editor to show them
+    EXPECT_EQ(r.insertedIds, storedIds(EmptyRou));
 }
 
 TEST_F(WorksExchangeTest, DatabaseFailureInTheMiddleLeavesNothingBehind)
@@ -247,6 +262,7 @@ TEST_F(WorksExchangeTest, DatabaseFailureInTheMiddleLeavesNothingBehind)
     const WorksImport::Result r = importKouji(path, true, FullRou);
     EXPECT_FALSE(r.committed);
     EXPECT_EQ(r.successCount, 0);
+    EXPECT_TRUE(r.insertedIds.isEmpty());
     EXPECT_TRUE(r.error.contains(u("boom"))) << r.error.toStdString();
     EXPECT_EQ(count(FullRou), before);
     // The transaction goes on: a later import works.
