@@ -138,7 +138,7 @@ void PrintKaishiTodokeFormTest::noticeEachTimeTheWindowIsShown()
 {
     Fixture f;
     f.show();
-    QCOMPARE(f.notices(), 1);
+    QTRY_COMPARE(f.notices(), 1); // once the window is on the screen
     const messages::Box &box = f.messages.seen.last();
     QCOMPARE(box.kind, messages::Kind::Information);
     QCOMPARE(box.caption, QStringLiteral("お知らせ"));
@@ -148,7 +148,7 @@ void PrintKaishiTodokeFormTest::noticeEachTimeTheWindowIsShown()
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Close));
     f.form.reject();
     f.show();
-    QCOMPARE(f.notices(), 2);
+    QTRY_COMPARE(f.notices(), 2);
 }
 
 void PrintKaishiTodokeFormTest::eraLabelFollowsYearAndMonth_data()

@@ -36,7 +36,7 @@ protected:
         addRouho(203, 2, 3, QString(), QString());
         addRouho(204, 2, 4, QString(), QString());
         addCompany(3, 5, QStringLiteral("中村設備, 横浜支店"));
-        addRouho(301, 3, 1, QStringLiteral("14/108301764"), QStringLiteral("000"));
+        addRouho(301, 3, 1, QStringLiteral("14/10830176"), QStringLiteral("000"));
         addRouho(302, 3, 2, QString(), QString());
         addRouho(303, 3, 3, QString(), QString());
         addRouho(304, 3, 4, QString(), QString());
@@ -112,7 +112,7 @@ TEST_F(ReportAllTest, ListsNonEmptyNumbersCompanyByCompanyAndACompanyMissingRows
     for (const ReportAll::Target &t : targets)
         seen << (t.problem.isEmpty() ? t.NumberText() : QStringLiteral("problem of %1").arg(t.party.company.compId));
     EXPECT_EQ(seen, (QStringList{QStringLiteral("13101512345-000"), QStringLiteral("11104207351-000"),
-                                 QStringLiteral("11109301846-001"), QStringLiteral("14/108301764-000"),
+                                 QStringLiteral("11109301846-001"), QStringLiteral("14/10830176-000"),
                                  QStringLiteral("problem of 3")}));
     EXPECT_TRUE(targets.back().problem.contains(QStringLiteral("3番目")));
 }
@@ -151,9 +151,9 @@ TEST_F(ReportAllTest, WritesNumbersWithWorksSkipsTheOthersAndGoesOnAfterAFailure
     EXPECT_EQ(results[2].outcome, Result::Outcome::Failed);
     EXPECT_EQ(results[2].reason, QStringLiteral("disk full"));
     EXPECT_EQ(results[3].outcome, Result::Outcome::Written);
-    EXPECT_EQ(results[3].fileName, QStringLiteral("5_14_108301764-000_2018.pdf"));
+    EXPECT_EQ(results[3].fileName, QStringLiteral("5_14_10830176-000_2018.pdf"));
     EXPECT_EQ(written, (QStringList{folder.file(QStringLiteral("1_13101512345-000_2018.pdf")),
-                                    folder.file(QStringLiteral("5_14_108301764-000_2018.pdf"))}));
+                                    folder.file(QStringLiteral("5_14_10830176-000_2018.pdf"))}));
 
     const QStringList summary = ReportAll::SummaryLines(results, 4, false);
     EXPECT_EQ(summary.first(), QStringLiteral("書き出し 2件、スキップ 1件（工事なし）、失敗 1件"));
@@ -204,7 +204,7 @@ TEST_F(ReportAllTest, SummaryCsvIsShiftJisWithCrLfAndTheSummaryTableTotals)
     EXPECT_EQ(lines[1], QStringLiteral("1,テスト建設,13101512345-000,4,%1,2844,%2,56")
                             .arg(ReportFields::NumberText(f.ukeoi), ReportFields::NumberText(f.hokenryou)));
     EXPECT_EQ(lines[2].section(QLatin1Char(','), 0, 2), QStringLiteral("2,㈱山田建設,11109301846-001"));
-    EXPECT_EQ(lines[3].section(QLatin1Char(','), 0, 3), QStringLiteral("5,\"中村設備, 横浜支店\",14/108301764-000"));
+    EXPECT_EQ(lines[3].section(QLatin1Char(','), 0, 3), QStringLiteral("5,\"中村設備, 横浜支店\",14/10830176-000"));
 }
 
 struct CliRun
@@ -279,19 +279,19 @@ TEST_F(ReportAllTest, CommandLineWritesEveryNumberAndGoesOnAfterFailures)
     EXPECT_TRUE(run.err.contains(QStringLiteral("書き出し 2件、スキップ 1件（工事なし）、失敗 2件")));
 
     QStringList files = QDir(out).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(files, (QStringList{QStringLiteral("1_13101512345-000_2018.pdf"), QStringLiteral("5_14_108301764-000_2018.pdf"),
+    EXPECT_EQ(files, (QStringList{QStringLiteral("1_13101512345-000_2018.pdf"), QStringLiteral("5_14_10830176-000_2018.pdf"),
                                   QStringLiteral("summary.csv")}));
     EXPECT_EQ(QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
     // A report of two groups: two sheets and the summary page.
     EXPECT_EQ(pdfPages(out + QStringLiteral("/1_13101512345-000_2018.pdf")), 3);
-    EXPECT_EQ(pdfPages(out + QStringLiteral("/5_14_108301764-000_2018.pdf")), 2);
+    EXPECT_EQ(pdfPages(out + QStringLiteral("/5_14_10830176-000_2018.pdf")), 2);
 
     QFile csv(out + QStringLiteral("/summary.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QStringList lines = fb::fromCp932(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[1], QStringLiteral("1,テスト建設,13101512345-000,2,") + jsonFigures(db, 101));
-    EXPECT_EQ(lines[2], QStringLiteral("5,\"中村設備, 横浜支店\",14/108301764-000,1,") + jsonFigures(db, 301));
+    EXPECT_EQ(lines[2], QStringLiteral("5,\"中村設備, 横浜支店\",14/10830176-000,1,") + jsonFigures(db, 301));
 
     // Numbers without works get their 元請実績なし report when asked.
     const QString all = folder.file(QStringLiteral("all"));
