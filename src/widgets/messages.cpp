@@ -77,7 +77,7 @@ QMessageBox::StandardButton show(QWidget *parent, Box box)
         dialog.setInformativeText(box.detail);
         // Lines of the detail are not broken where the box would otherwise make itself narrow.
         if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
-            grid->addItem(new QSpacerItem(320, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+            grid->addItem(new QSpacerItem(box.minimumWidth > 0 ? box.minimumWidth : 320, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
                           grid->columnCount());
     }
     return static_cast<QMessageBox::StandardButton>(dialog.exec());

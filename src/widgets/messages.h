@@ -33,6 +33,7 @@ struct Box
     // (unfolded, the user may fold it away); `name` is its window's object name.
     QString expandedText = {};
     QString name = {};
+    // Width the text may take before it is broken into lines (0: the box's own choice).
     int minimumWidth = 0;
 };
 

@@ -27,6 +27,7 @@ void Show(QWidget *parent)
     box.text = Instruction();
     box.detail = Content();
     box.buttons = QMessageBox::Close;
+    box.minimumWidth = 480; // the sentence in two lines rather than four
     messages::show(parent, box);
 }
 
