@@ -198,6 +198,9 @@ void TNoxDateEdit::DropDown()
         CloseUp();
         return;
     }
+    // A picked date would change a box the user may only read.
+    if (isReadOnly())
+        return;
 
     auto *picker = new TNoxDateEditPickerForm(this);
     picker->SetCalendar(m_warekiCalendar);
@@ -276,6 +279,8 @@ bool TNoxDateEdit::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip && !m_showHint)
         return true;
+    if (event->type() == QEvent::ReadOnlyChange)
+        m_dropDownAction->setEnabled(!isReadOnly());
     return QLineEdit::event(event);
 }
 

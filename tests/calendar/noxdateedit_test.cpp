@@ -7,6 +7,7 @@
 #include "widgets/uifonts.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -86,6 +87,7 @@ private slots:
     void pickerOpensWithTheFieldsDate();
     void pickerOkTakesTheDateAndIsReleased();
     void pickerCancelAndEscapeChangeNothing();
+    void readOnlyFieldOpensNoPicker();
     void pickerButtonTogglesThePicker();
     void pickerClosesOnAClickOutside();
     void pickerYearFieldSwitchesTheCalendar_data();
@@ -1008,6 +1010,27 @@ void NoxDateEditTest::pickerOpensAboveAFieldNearTheBottom()
         QVERIFY(placed.left() <= field.left());
         m_form->edit->CloseUp();
     }
+}
+
+// A read-only box keeps its date: neither Alt+Down nor its button brings up the picker.
+void NoxDateEditTest::readOnlyFieldOpensNoPicker()
+{
+    const double date = calendar::toDateValue(QDate(2018, 4, 1));
+    m_form->edit->SetDate(date);
+    m_form->edit->setReadOnly(true);
+    showForm();
+    QTest::keyClick(m_form->edit, Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(!m_form->edit->Picker());
+    auto *button = m_form->edit->findChild<QAction *>(QStringLiteral("DropDownButton"));
+    QVERIFY(button);
+    QVERIFY(!button->isEnabled());
+    button->trigger();
+    QVERIFY(!m_form->edit->Picker());
+    QCOMPARE(m_form->edit->Date(), date);
+
+    m_form->edit->setReadOnly(false);
+    QVERIFY(button->isEnabled());
+    QVERIFY(openPicker());
 }
 
 QTEST_MAIN(NoxDateEditTest)
