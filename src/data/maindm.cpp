@@ -11,6 +11,9 @@ TMainDM *MainDM = nullptr;
 namespace {
 
 const QString kConfig = QStringLiteral("Config");
+const QString kCountResourceTable =
+    QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'M_RESOURCE'");
+const QString kSelectVersion = QStringLiteral("select DATA from M_RESOURCE where ID = 'VERSION'");
 const QString kDatabaseName = QStringLiteral("DatabaseName");
 const QString kDefaultPassword = QStringLiteral("masterkey");
 
@@ -211,13 +214,13 @@ bool TMainDM::CheckDatabaseFile(const std::function<bool()> &create)
 
 int TMainDM::GetDBVersion()
 {
-    m_genSql.setSql(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'M_RESOURCE'"));
+    m_genSql.setSql(kCountResourceTable);
     m_genSql.open();
     const qint64 count = m_genSql.asInt64(QStringLiteral("COUNT"));
     m_genSql.close();
     if (count == 0)
         return 0;
-    m_genSql.setSql(QStringLiteral("select DATA from M_RESOURCE where ID = 'VERSION'"));
+    m_genSql.setSql(kSelectVersion);
     m_genSql.open();
     const QString data = m_genSql.eof() ? QString() : m_genSql.asText(QStringLiteral("DATA")).trimmed();
     // A prepared statement pins the table; a migration may have to change it.
