@@ -4,7 +4,6 @@
 
 #include "calendar/clock.h"
 #include "calendar/datevalue.h"
-#include "company/rounumber.h"
 #include "company/userstore.h"
 #include "data/maindm.h"
 #include "print/kaishiform.h"
@@ -141,11 +140,6 @@ int kaishi(CliContext &c)
     if (!parser.isSet(pdfOpt)) {
         writeText(c.out, request, data, particulars);
         return 0;
-    }
-    if (const QString overflow = RouNumber::Overflow(particulars.ROU_KIKANNUM, particulars.ROU_EDANUM);
-        !overflow.isEmpty()) {
-        c.err << QStringLiteral("tesorin-cli: ") << overflow << Qt::endl;
-        return 1;
     }
     const PrintFonts::NoticeScope notices([&c](const QString &notice) { c.err << QStringLiteral("tesorin-cli: ") << notice << Qt::endl; });
     // Errors of the form and of the file (PrintOutputError, FormTemplateError) end the command

@@ -1,6 +1,7 @@
 #include "print/kaishiform.h"
 
 #include "company/rounumber.h"
+#include "print/pdfoutput.h"
 #include "print/printformat.h"
 #include "print/reportformparts.h"
 
@@ -61,6 +62,9 @@ void KaishiForm::addLine(int line, const KaishiRow &row, PageContent &out) const
 
 KaishiDocument KaishiDocument::Build(const KaishiTodokeData &data, const ReportParticulars &particulars)
 {
+    // A number with more characters than the form has cells would lose some on paper.
+    if (const QString overflow = RouNumber::Overflow(particulars.ROU_KIKANNUM, particulars.ROU_EDANUM); !overflow.isEmpty())
+        throw PrintOutputError(overflow);
     KaishiDocument out;
     out.form = std::make_shared<KaishiForm>(data, particulars);
     out.document.append(out.form);

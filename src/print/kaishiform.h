@@ -43,6 +43,7 @@ struct KaishiDocument
     std::shared_ptr<const KaishiForm> form;
     QString title;  // for the PDF and the print job
 
-    // Throws FormTemplateError when the form cannot be read.
+    // Throws FormTemplateError when the form cannot be read, PrintOutputError when the labour
+    // insurance number has more characters than the form's cells.
     static KaishiDocument Build(const KaishiTodokeData &data, const ReportParticulars &particulars);
 };

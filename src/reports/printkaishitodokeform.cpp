@@ -7,11 +7,11 @@
 #include "calendar/noxdateeditpickerform.h"
 #include "calendar/noxdateutils.h"
 #include "company/companyselector.h"
-#include "company/rounumber.h"
 #include "company/userstore.h"
 #include "data/maindm.h"
 #include "fb/error.h"
 #include "print/kaishiform.h"
+#include "print/pdfoutput.h"
 #include "print/printpreviewwindow.h"
 #include "print/reportparticularsstore.h"
 #include "print/reportprintvariables.h"
@@ -396,17 +396,15 @@ void TPrintKaishiTodokeForm::PreviewActionExecute()
     try {
         const ReportParticulars particulars =
             ReportParticularsStore::Load(MainDM->IBDatabase(), MainDM->IBTransaction(), m_selector->currentRouId());
-        if (const QString overflow = RouNumber::Overflow(particulars.ROU_KIKANNUM, particulars.ROU_EDANUM);
-            !overflow.isEmpty()) {
-            messages::error(this, overflow);
-            return;
-        }
         document = KaishiDocument::Build(*report, particulars);
     } catch (const fb::Error &e) {
         messages::error(this, e.message());
         return;
     } catch (const FormTemplateError &e) {
         messages::error(this, QString::fromUtf8(e.what()));
+        return;
+    } catch (const PrintOutputError &e) {
+        messages::error(this, e.text);
         return;
     }
     PrintPreviewWindow preview(document->document, document->title, this);
