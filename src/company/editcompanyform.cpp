@@ -47,6 +47,7 @@ const QString kCodeTaken = QStringLiteral("会社コード %1 は「%2」でも�
 const QString kSaveAnyway = QStringLiteral("このまま保存しますか？");
 const char *const kGridRow = "tesorinGridRow";
 const char *const kGridColumn = "tesorinGridColumn";
+const char *const kCellOrigin = "tesorinCellOrigin"; // what a cell held when the focus came in
 
 enum GridColumn { KikanColumn, EdaColumn, MeritUseColumn, MeritRateColumn, GridColumnCount };
 
@@ -651,29 +652,60 @@ void TEditCompanyForm::keyPressEvent(QKeyEvent *event)
 
 bool TEditCompanyForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    auto *cell = qobject_cast<QWidget *>(watched);
+    if (!cell || !cell->property(kGridRow).isValid())
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *check = qobject_cast<QCheckBox *>(cell))
+            cell->setProperty(kCellOrigin, check->isChecked());
+        else if (auto *combo = qobject_cast<QComboBox *>(cell))
+            cell->setProperty(kCellOrigin, combo->currentText());
+        else if (auto *edit = qobject_cast<QLineEdit *>(cell))
+            cell->setProperty(kCellOrigin, edit->text());
+    } else if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            if (auto *cell = qobject_cast<QWidget *>(watched); cell && cell->property(kGridRow).isValid()) {
-                moveDownInGrid(cell);
-                return true;
-            }
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            moveOnInGrid(cell);
+            return true;
         }
+        // An unchanged cell leaves Escape to the window.
+        if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier && restoreCell(cell))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TEditCompanyForm::moveDownInGrid(QWidget *cell)
+bool TEditCompanyForm::restoreCell(QWidget *cell)
 {
-    int r = cell->property(kGridRow).toInt() + 1;
-    int c = cell->property(kGridColumn).toInt();
-    if (r >= CompanyStore::RouhoCount) {
-        // Past the last row: the top of the next column, and after the last column, 保存.
-        r = 0;
-        ++c;
+    const QVariant origin = cell->property(kCellOrigin);
+    if (!origin.isValid())
+        return false;
+    if (auto *check = qobject_cast<QCheckBox *>(cell)) {
+        if (check->isChecked() == origin.toBool())
+            return false;
+        check->setChecked(origin.toBool());
+        return true;
     }
+    QLineEdit *edit = qobject_cast<QLineEdit *>(cell);
+    if (auto *combo = qobject_cast<QComboBox *>(cell))
+        edit = combo->lineEdit();
+    if (!edit || edit->isReadOnly() || edit->text() == origin.toString())
+        return false;
+    edit->setText(origin.toString());
+    edit->selectAll();
+    return true;
+}
+
+void TEditCompanyForm::moveOnInGrid(QWidget *cell)
+{
+    int r = cell->property(kGridRow).toInt();
+    int c = cell->property(kGridColumn).toInt() + 1;
     if (c >= GridColumnCount) {
+        c = 0;
+        ++r;
+    }
+    if (r >= CompanyStore::RouhoCount) {
         m_saveButton->setFocus(Qt::TabFocusReason);
         return;
     }

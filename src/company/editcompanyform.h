@@ -87,7 +87,11 @@ private:
     // Asks before saving a company without a name or with another company's code.
     bool confirmUnusualCompany(const CompanyStore::CompanyRow &company);
     QWidget *firstBoxOf(QWidget *page) const;
-    void moveDownInGrid(QWidget *cell);
+    // Enter in a cell: the next cell of its row, then the first of the next row, after the last
+    // row 保存.
+    void moveOnInGrid(QWidget *cell);
+    // Escape in a cell: back to what it held when the focus came in; false when it is unchanged.
+    static bool restoreCell(QWidget *cell);
 
     company::ListState m_state = company::ListState::Closed;
     std::array<int, CompanyStore::RouhoCount> m_rouIds{};

@@ -6,12 +6,17 @@ class QLineEdit;
 class QWidget;
 
 // A text box bound to a database column. It takes no more than the column's bytes in Shift-JIS
-// (a full-width character counts two) and says so in an error box when a typed, pasted or
-// converted text would not fit, instead of dropping it silently. It carries the caption the
-// user sees beside it, by which every message names the box.
+// (a full-width character counts two), never dropping text silently: a character typed past the
+// limit, or the part of a converted text that does not fit, is left out with a hint beside the
+// box that does not stop the typing; a pasted text that would not fit is refused with an error
+// box. It carries the caption the user sees beside it, by which every message names the box.
 namespace TextLimit {
 
 void set(QLineEdit *box, int maxBytes, const QString &caption);
+
+// Shows `text` beside `box` for a few seconds, over the window, without taking the focus: the
+// keys that follow still reach the box. One hint per window (objectName "TextLimitHint").
+void showHint(QWidget *box, const QString &text);
 
 // The caption given to set(); empty for a box without one.
 QString captionOf(const QWidget *box);

@@ -86,6 +86,7 @@ private slots:
     void textBoxesLimitTheirBytes();
     void inputMethodFollowsTheBox();
     void enterMovesTheFocus();
+    void numberGridTypedRowByRowAndEscapeRestoresACell();
     void closingWhileEditingAsks();
     void unstorableCharacterIsNamedByItsCaption_data();
     void unstorableCharacterIsNamedByItsCaption();
@@ -386,32 +387,44 @@ void EditCompanyFormTest::textBoxesLimitTheirBytes()
 {
     Fixture f(false);
     f.click(QStringLiteral("InsertButton"));
-    // Each character that does not fit is refused with a word, never silently.
+    // Each character that does not fit is left out with a hint beside the box, never silently,
+    // and never with a message box that would swallow the keys typed after it.
     QLineEdit *name = f.edit(QStringLiteral("COMP_NAME")); // 40 bytes
     companytest::typeText(name, QString(21, QChar(0x3042)));
     QCOMPARE(name->text(), QString(20, QChar(0x3042)));
-    QCOMPARE(f.messages.seen.size(), 1);
-    QVERIFY2(f.messages.lastText().startsWith(QStringLiteral("会社名は40バイト")), qPrintable(f.messages.lastText()));
+    QVERIFY2(companytest::shownHint(f.form).startsWith(QStringLiteral("会社名は40バイト")), qPrintable(companytest::shownHint(f.form)));
 
+    // a conversion that does not fit whole: the part that fits is taken
     QLineEdit *daihyou = f.edit(QStringLiteral("DAIHYOU_NAME")); // 20 bytes
     companytest::commitText(daihyou, QString(11, QChar(0x5C71)));
-    QCOMPARE(daihyou->text(), QString());
-    QCOMPARE(f.messages.seen.size(), 2);
-    QVERIFY2(f.messages.lastText().startsWith(QStringLiteral("事業主氏名は20バイト（全角10文字")), qPrintable(f.messages.lastText()));
-    companytest::commitText(daihyou, QString(10, QChar(0x5C71)));
     QCOMPARE(daihyou->text(), QString(10, QChar(0x5C71)));
+    QVERIFY2(companytest::shownHint(f.form).startsWith(QStringLiteral("事業主氏名は20バイト（全角10文字")),
+             qPrintable(companytest::shownHint(f.form)));
+    companytest::commitText(daihyou, QString(1, QChar(0x5C71)));
+    QCOMPARE(daihyou->text(), QString(10, QChar(0x5C71)));
+    // a conversion replacing the selection counts what stays
+    daihyou->setSelection(0, 5);
+    companytest::commitText(daihyou, QString(6, QChar(0x5DDD)));
+    QCOMPARE(daihyou->text(), QString(5, QChar(0x5DDD)) + QString(5, QChar(0x5C71)));
 
     QLineEdit *eda = f.eda(1); // 10 bytes
     QTest::keyClicks(eda, QStringLiteral("12345678901"));
     QCOMPARE(eda->text(), QStringLiteral("1234567890"));
-    QCOMPARE(f.messages.seen.size(), 3);
+    QVERIFY2(companytest::shownHint(f.form).startsWith(QStringLiteral("枝番号（1行目）は10バイト")), qPrintable(companytest::shownHint(f.form)));
+
+    // the rate's box sits in a combo box, which takes the keys for it
+    QComboBox *rate = f.rate(2); // 20 bytes
+    rate->lineEdit()->clear();
+    QTest::keyClicks(rate, QString(21, QLatin1Char('1')));
+    QCOMPARE(rate->currentText(), QString(20, QLatin1Char('1')));
+    QVERIFY2(companytest::shownHint(f.form).startsWith(QStringLiteral("ﾒﾘｯﾄ増減率（2行目）は20バイト")),
+             qPrintable(companytest::shownHint(f.form)));
+    rate->lineEdit()->clear();
 
     QLineEdit *code = f.child<QLineEdit>(QStringLiteral("E_COMP_CODE"));
     QTest::keyClicks(code, QStringLiteral("12a345"));
     QCOMPARE(code->text(), QStringLiteral("1234"));
-    QCOMPARE(f.messages.seen.size(), 3);
-    for (const messages::Box &box : std::as_const(f.messages.seen))
-        QCOMPARE(box.kind, messages::Kind::Error);
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
 
     // what fits is saved as typed
     f.messages.seen.clear();
@@ -459,14 +472,70 @@ void EditCompanyFormTest::enterMovesTheFocus()
     QCOMPARE(f.form.state(), ListState::Edit); // Enter saved nothing
     QVERIFY(f.form.isVisible());
 
-    // in the number grid Enter goes down the column
+    // in the number grid Enter goes along the row, then to the start of the next one, and
+    // after the last row to 保存
     f.child<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentIndex(2);
     f.kikan(1)->setFocus();
-    QTest::keyClick(f.kikan(1), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), f.kikan(2));
-    f.rate(3)->setFocus();
+    const QList<QWidget *> walk = {f.eda(1), f.merit(1), f.rate(1), f.kikan(2)};
+    for (QWidget *next : walk) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    f.rate(4)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), f.rate(4));
+    QCOMPARE(QApplication::focusWidget(), f.child<QPushButton>(QStringLiteral("SaveButton")));
+    QCOMPARE(f.form.state(), ListState::Edit);
+}
+
+void EditCompanyFormTest::numberGridTypedRowByRowAndEscapeRestoresACell()
+{
+    Fixture f(false);
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    f.click(QStringLiteral("InsertButton"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    companytest::typeText(QApplication::focusWidget(), QStringLiteral("佐藤建設"));
+    f.child<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentWidget(f.child<QWidget>(QStringLiteral("RouhoTab")));
+    f.kikan(1)->setFocus(Qt::TabFocusReason);
+    // row 1: trunk, branch, tick, rate; then row 2's trunk
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("13101234567"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("001"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("-15"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f.kikan(2));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("13101999999"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Escape undoes the cell being typed in, and only it; the window stays in edit
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("99"));
+    QCOMPARE(f.eda(2)->text(), QStringLiteral("99"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(f.eda(2)->text(), QString());
+    QCOMPARE(f.kikan(2)->text(), QStringLiteral("13101999999"));
+    QVERIFY(f.form.isVisible());
+    QCOMPARE(f.form.state(), ListState::Insert);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("002"));
+    f.rate(2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(f.rate(2)->currentText(), QString());
+    QVERIFY(f.form.isVisible());
+    f.click(QStringLiteral("SaveButton"));
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+    const auto number = [&](int order, const char *column) {
+        return scalar(f.db.dm(), QStringLiteral("select %1 from M_ROUHO where ROU_ORDER = %2").arg(QLatin1String(column)).arg(order));
+    };
+    QCOMPARE(number(1, "ROU_KIKANNUM").toString(), QStringLiteral("13101234567"));
+    QCOMPARE(number(1, "ROU_EDANUM").toString(), QStringLiteral("001"));
+    QCOMPARE(number(1, "MERIT_USE").toString(), QStringLiteral("T"));
+    QCOMPARE(number(1, "MERIT_RATE").toInt(), -15);
+    QCOMPARE(number(2, "ROU_KIKANNUM").toString(), QStringLiteral("13101999999"));
+    QCOMPARE(number(2, "ROU_EDANUM").toString(), QStringLiteral("002"));
+    QCOMPARE(number(2, "MERIT_RATE").toInt(), 0);
 }
 
 void EditCompanyFormTest::closingWhileEditingAsks()
@@ -578,8 +647,8 @@ void EditCompanyFormTest::spaceTogglesMeritUseInTheGrid()
     QVERIFY(QTest::qWaitForWindowActive(&f.form));
     f.click(QStringLiteral("EditButton"));
     f.child<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentWidget(f.child<QWidget>(QStringLiteral("RouhoTab")));
-    // Reached by the keyboard: Enter down the branch column goes on to the tick column.
-    f.eda(4)->setFocus(Qt::TabFocusReason);
+    // Reached by the keyboard: Enter from the branch number goes on to the tick of its row.
+    f.eda(1)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), f.merit(1));
     const bool before = f.merit(1)->isChecked();

@@ -56,6 +56,7 @@ private slots:
     void enterOnAFocusedButtonPressesIt();
     void unstorableCharacterIsNamedByItsCaption();
     void pastedTextOverTheLimitIsRefusedAndSaid();
+    void typingPastTheLimitLosesNoLaterKey();
 };
 
 void EditUserFormTest::showsFiveBoxesOnOneTab()
@@ -240,6 +241,44 @@ void EditUserFormTest::pastedTextOverTheLimitIsRefusedAndSaid()
     QVERIFY2(f.messages.lastText().startsWith(
                  QStringLiteral("提出代行者・事務代理者は40バイト（全角20文字、半角40文字）までです。")),
              qPrintable(f.messages.lastText()));
+}
+
+void EditUserFormTest::typingPastTheLimitLosesNoLaterKey()
+{
+    Fixture f;
+    f.form.show();
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    QCOMPARE(QApplication::focusWidget(), f.box("E_Name"));
+    // 13 full-width characters into the 20 bytes of 氏名: the ten that fit are taken, a hint
+    // says why, and the keys that follow land where they are typed.
+    companytest::typeText(QApplication::focusWidget(), QStringLiteral("社会保険労務士　佐藤　花子"));
+    QCOMPARE(f.box("E_Name")->text(), QStringLiteral("社会保険労務士　佐藤"));
+    QVERIFY2(companytest::shownHint(f.form).startsWith(QStringLiteral("氏名は20バイト（全角10文字、半角20文字）までです。")),
+             qPrintable(companytest::shownHint(f.form)));
+    QCOMPARE(QApplication::focusWidget(), f.box("E_Name"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("100-0001"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("03-1234-5678"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    companytest::typeText(QApplication::focusWidget(), QStringLiteral("東京都千代田区"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // a converted text longer than the 40 bytes left: what fits is taken
+    companytest::commitText(QApplication::focusWidget(), QString(25, QChar(0x5C71)));
+    QCOMPARE(f.box("E_Tesorin_Memo")->text(), QString(20, QChar(0x5C71)));
+    QVERIFY2(companytest::shownHint(f.form).startsWith(QStringLiteral("提出代行者・事務代理者は40バイト")),
+             qPrintable(companytest::shownHint(f.form)));
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // 保存
+    QVERIFY(!f.form.isVisible());
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+    QCOMPARE(scalar(f.db.dm(), QStringLiteral("select NAME from M_USER")).toString(), QStringLiteral("社会保険労務士　佐藤"));
+    QCOMPARE(scalar(f.db.dm(), QStringLiteral("select ZIP from M_USER")).toString(), QStringLiteral("100-0001"));
+    QCOMPARE(scalar(f.db.dm(), QStringLiteral("select TEL from M_USER")).toString(), QStringLiteral("03-1234-5678"));
+    QCOMPARE(scalar(f.db.dm(), QStringLiteral("select ADDRESS from M_USER")).toString(), QStringLiteral("東京都千代田区"));
+    QCOMPARE(scalar(f.db.dm(), QStringLiteral("select TESORIN_MEMO from M_USER")).toString(), QString(20, QChar(0x5C71)));
 }
 
 QTEST_MAIN(EditUserFormTest)

@@ -77,6 +77,13 @@ inline void typeText(QWidget *widget, const QString &text)
     }
 }
 
+// The hint a limited box shows beside itself in `window`, empty while none is shown.
+inline QString shownHint(const QWidget &window)
+{
+    const QWidget *hint = window.findChild<QWidget *>(QStringLiteral("TextLimitHint"));
+    return hint && hint->isVisible() ? hint->property("text").toString() : QString();
+}
+
 // Commits text in one piece, as an input method does after conversion.
 inline void commitText(QWidget *widget, const QString &text)
 {
