@@ -35,8 +35,17 @@ bool isComment(const QString &line)
     return t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'));
 }
 
-// Keys of a section in upper case. Returns false with the reason on a line that is no key.
-bool readKeys(const Section &section, QMap<QString, QString> *keys, QString *error)
+// Where a key stands in the file, so that a message can point at the line.
+struct KeyLine
+{
+    int line = 0; // from 1
+    QString text;
+};
+using KeyLines = QMap<QString, KeyLine>;
+
+// Keys of a section in upper case, with their lines. Returns false with the reason on a line that
+// is no key.
+bool readKeys(const Section &section, QMap<QString, QString> *keys, KeyLines *lines, QString *error)
 {
     for (int i = 0; i < section.lines.size(); ++i) {
         const QString &line = section.lines.at(i);
@@ -44,17 +53,28 @@ bool readKeys(const Section &section, QMap<QString, QString> *keys, QString *err
             continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const QString key = eq > 0 ? line.left(eq).trimmed().toUpper() : QString();
+        const int number = section.line + 1 + i;
         if (key.isEmpty()) {
-            *error = QStringLiteral("制御ファイル %1 行目を読めません。").arg(section.line + 1 + i);
+            *error = QStringLiteral("制御ファイル %1 行目「%2」を読めません。").arg(number).arg(line.trimmed().left(80));
             return false;
         }
         if (keys->contains(key)) {
-            *error = QStringLiteral("制御ファイルの [%1] に %2 が二つあります。").arg(section.name, key);
+            *error = QStringLiteral("制御ファイル %1 行目: [%2] に %3 が二つあります。").arg(number).arg(section.name, key);
             return false;
         }
         keys->insert(key, line.mid(eq + 1).trimmed());
+        lines->insert(key, {number, line.trimmed().left(80)});
     }
     return true;
+}
+
+// "制御ファイル 5 行目「Date=1/12/2026」" for a key that is there, else "制御ファイルの [Update] の Date".
+QString whereIs(const KeyLines &lines, const QString &section, const QString &key)
+{
+    const auto it = lines.constFind(key.toUpper());
+    if (it == lines.constEnd())
+        return QStringLiteral("制御ファイルの [%1] の %2").arg(section, key);
+    return QStringLiteral("制御ファイル %1 行目「%2」").arg(it->line).arg(it->text);
 }
 
 // The text of a free-text section, without the blank lines around it.
@@ -76,33 +96,33 @@ bool isVersion(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-bool readFile(const QString &sectionName, const QMap<QString, QString> &keys, const QUrl &controlUrl, FileEntry *entry,
-              QString *error)
+bool readFile(const QString &sectionName, const QMap<QString, QString> &keys, const KeyLines &lines, const QUrl &controlUrl,
+              FileEntry *entry, QString *error)
 {
-    auto fail = [&](const QString &what) {
-        *error = QStringLiteral("制御ファイルの [%1] の %2").arg(sectionName, what);
+    auto fail = [&](const QString &key, const QString &what) {
+        *error = whereIs(lines, sectionName, key) + QStringLiteral("：") + what;
         return false;
     };
     entry->target = keys.value(QStringLiteral("TARGET"));
     if (!isSafeTarget(entry->target))
-        return fail(QStringLiteral("Target は、プログラムのフォルダの中を指す相対パスでなければなりません。"));
+        return fail(QStringLiteral("Target"), QStringLiteral("Target は、プログラムのフォルダの中を指す相対パスでなければなりません。"));
     entry->name = keys.value(QStringLiteral("NAME"), entry->target);
     const QString source = keys.value(QStringLiteral("SOURCE"));
     const QUrl relative(source, QUrl::StrictMode);
     if (source.isEmpty() || !relative.isValid())
-        return fail(QStringLiteral("Source がありません。"));
+        return fail(QStringLiteral("Source"), QStringLiteral("Source がありません。"));
     entry->source = controlUrl.resolved(relative);
     QString why;
     if (!isAllowedUrl(entry->source, &why))
-        return fail(QStringLiteral("Source は使えません: ") + why);
+        return fail(QStringLiteral("Source"), QStringLiteral("Source は使えません: ") + why);
     bool ok = false;
     entry->size = keys.value(QStringLiteral("SIZE")).toLongLong(&ok);
     if (!ok || entry->size < 0)
-        return fail(QStringLiteral("Size が正しくありません。"));
+        return fail(QStringLiteral("Size"), QStringLiteral("Size が正しくありません。"));
     static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
     const QString sha = keys.value(QStringLiteral("SHA256"));
     if (!hex.match(sha).hasMatch())
-        return fail(QStringLiteral("SHA256 が正しくありません（16進数64桁）。"));
+        return fail(QStringLiteral("SHA256"), QStringLiteral("SHA256 が正しくありません（16進数64桁）。"));
     entry->sha256 = sha.toLower().toLatin1();
     return true;
 }
@@ -140,7 +160,7 @@ bool parseControlFile(const QByteArray &data, const QUrl &controlUrl, ControlFil
         } else if (!sections.isEmpty()) {
             sections.last().lines << lines.at(i);
         } else if (!isComment(lines.at(i))) {
-            *error = QStringLiteral("制御ファイル %1 行目を読めません。").arg(i + 1);
+            *error = QStringLiteral("制御ファイル %1 行目「%2」を読めません。").arg(i + 1).arg(lines.at(i).trimmed().left(80));
             return false;
         }
     }
@@ -153,7 +173,8 @@ bool parseControlFile(const QByteArray &data, const QUrl &controlUrl, ControlFil
 
     const Section *head = find(QStringLiteral("Update"));
     QMap<QString, QString> keys;
-    if (!head || !readKeys(*head, &keys, error) || keys.value(QStringLiteral("SIGNATURE")) != QStringView(kSignature)) {
+    KeyLines keyLines;
+    if (!head || !readKeys(*head, &keys, &keyLines, error) || keys.value(QStringLiteral("SIGNATURE")) != QStringView(kSignature)) {
         if (error->isEmpty())
             *error = QStringLiteral("更新の制御ファイルではありません（署名がありません）。");
         return false;
@@ -161,18 +182,22 @@ bool parseControlFile(const QByteArray &data, const QUrl &controlUrl, ControlFil
     ControlFile result;
     result.newVersion = keys.value(QStringLiteral("NEWVERSION"));
     if (!isVersion(result.newVersion)) {
-        *error = QStringLiteral("制御ファイルの NewVersion が正しくありません。");
+        *error = whereIs(keyLines, head->name, QStringLiteral("NewVersion"))
+                 + QStringLiteral("：NewVersion は 1.2.0.0 のような数字で書いてください。");
         return false;
     }
+    // Written by hand: one-digit days, months and hours as well as two-digit ones.
     const QString date = keys.value(QStringLiteral("DATE"));
     const QString time = keys.value(QStringLiteral("TIME"), QStringLiteral("00:00"));
     if (!date.isEmpty()) {
-        result.published = QDateTime(QDate::fromString(date, QStringLiteral("dd/MM/yyyy")),
-                                     QTime::fromString(time, QStringLiteral("hh:mm")));
-        if (!result.published.isValid()) {
-            *error = QStringLiteral("制御ファイルの Date（日/月/年）または Time（時:分）が正しくありません。");
+        const QDate day = QDate::fromString(date, QStringLiteral("d/M/yyyy"));
+        const QTime clock = QTime::fromString(time, QStringLiteral("H:mm"));
+        if (!day.isValid() || !clock.isValid()) {
+            *error = whereIs(keyLines, head->name, day.isValid() ? QStringLiteral("Time") : QStringLiteral("Date"))
+                     + QStringLiteral("を読めません。Date は 日/月/年（例 1/12/2026）、Time は 時:分（例 9:05）で書いてください。");
             return false;
         }
+        result.published = QDateTime(day, clock);
     }
     result.whatsNew = freeText(find(QStringLiteral("WhatsNew")));
     result.license = freeText(find(QStringLiteral("License")));
@@ -185,8 +210,9 @@ bool parseControlFile(const QByteArray &data, const QUrl &controlUrl, ControlFil
         if (!m.hasMatch())
             continue;
         QMap<QString, QString> fileKeys;
+        KeyLines fileLines;
         FileEntry entry;
-        if (!readKeys(s, &fileKeys, error) || !readFile(s.name, fileKeys, controlUrl, &entry, error))
+        if (!readKeys(s, &fileKeys, &fileLines, error) || !readFile(s.name, fileKeys, fileLines, controlUrl, &entry, error))
             return false;
         for (const auto &other : std::as_const(files))
             if (other.second.target == entry.target) {

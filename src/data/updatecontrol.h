@@ -10,7 +10,8 @@
 // file name taken from it must pass before anything is fetched or written.
 //
 // Format (UTF-8, lines of an INI file; section and key names without regard to case):
-//   [Update]   Signature=WebUpdate, NewVersion=1.2.0.0, optional Date=dd/mm/yyyy, Time=hh:nn
+//   [Update]   Signature=WebUpdate, NewVersion=1.2.0.0, optional Date=d/m/yyyy, Time=h:mm
+//              (day, month and hour of one or two digits)
 //   [WhatsNew] and [License]: free text, every line up to the next section heading
 //   [File1], [File2], ...: Name (shown), Source (address, relative to the control file),
 //              Target (path inside the program folder), Size (bytes), SHA256 (64 hex digits)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -39,7 +40,7 @@ QList<Step> steps()
          {{"CompanyButton", QStringLiteral("[ 会社情報の管理 ]")}},
          QStringLiteral("会社情報（顧客情報）を登録します。住所など基本的な情報のほか、労働保険番号などを登録します。")},
         {QStringLiteral("3.　事業の情報を編集します"),
-         {{"MikanKoujiButton", QStringLiteral("[ 未完了工事の管理 ]")}, {"KanryouKoujiButton", QStringLiteral("[ 完了工事の管理 ]")}},
+         {{"MikanKoujiButton", QStringLiteral("[ 開始工事の管理 ]")}, {"KanryouKoujiButton", QStringLiteral("[ 完了工事の管理 ]")}},
          QStringLiteral("会社の労働保険番号ごとに、事業の情報を登録します。ここで入力された情報を元に保険料額などが計算されます。")},
         {QStringLiteral("4.　印刷します"),
          {{"PrintGroupBox", QStringLiteral("[ 印刷 ]")}},
@@ -76,9 +77,23 @@ THelpForm::THelpForm(QWidget *parent)
             fillVersion();
     });
 
+    // Closed from the keyboard or a button as well: a desktop without window decorations
+    // would leave no other way.
+    auto *closeButton = new QPushButton(QStringLiteral("閉じる"), this);
+    closeButton->setObjectName(QStringLiteral("CloseButton"));
+    closeButton->setAutoDefault(false);
+    closeButton->setMinimumWidth(88);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(m_pageControl);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(closeButton);
+    layout->addLayout(buttons);
     resize(540, 560);
 
     new FormPlacement(this, QStringLiteral("HelpForm"), FormPlacement::Keep::Position);

@@ -21,6 +21,7 @@
 #include "reports/tselectippankyosyutsuform.h"
 #include "widgets/entertab.h"
 #include "widgets/errordisplay.h"
+#include "widgets/folderdialog.h"
 #include "widgets/formplacement.h"
 #include "widgets/inputmode.h"
 #include "widgets/messages.h"
@@ -30,7 +31,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -519,7 +519,7 @@ void TPrintTesorinForm::PdfIkkatsuActionExecute()
 {
     if (!PreviewEnabledFor(FiscalYear()))
         return;
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("PDFの書き出し先フォルダ"));
+    const QString folder = FolderDialog::ask(this, QStringLiteral("PDFの書き出し先フォルダ"));
     if (!folder.isEmpty())
         RunPdfIkkatsu(folder, ReportPrintInput::WritePdf);
 }

@@ -1,12 +1,12 @@
 #include "works/completekoujiform.h"
 
 #include "calendar/noxdateedit.h"
-#include "widgets/cp932lengthvalidator.h"
 #include "widgets/entertab.h"
 #include "widgets/formplacement.h"
 #include "widgets/idlehook.h"
 #include "widgets/inputmode.h"
 #include "widgets/messages.h"
+#include "widgets/textlimit.h"
 #include "works/exchangefields.h"
 #include "works/industrypicker.h"
 #include "works/koujicalc.h"
@@ -102,15 +102,15 @@ void TCompleteKoujiForm::buildUi()
     });
 
     // Name, place and period.
-    const auto textBox = [this](const char *name, int maxBytes) {
+    const auto textBox = [this](const char *name, int maxBytes, const QString &caption) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
-        edit->setValidator(new Cp932LengthValidator(maxBytes, edit));
+        TextLimit::set(edit, maxBytes, caption);
         InputMode::set(edit, InputMode::Japanese);
         return edit;
     };
-    KoujiNameEdit = textBox("KoujiNameEdit", kKoujiNameBytes);
-    KoujiAddressEdit = textBox("KoujiAddressEdit", kKoujiAddressBytes);
+    KoujiNameEdit = textBox("KoujiNameEdit", kKoujiNameBytes, QStringLiteral("事業の名称"));
+    KoujiAddressEdit = textBox("KoujiAddressEdit", kKoujiAddressBytes, QStringLiteral("所在地"));
     const auto dateBox = [this](const char *name) {
         auto *box = new TNoxDateEdit(this);
         box->setObjectName(QLatin1String(name));
@@ -196,7 +196,9 @@ void TCompleteKoujiForm::buildUi()
 
     // Buttons.
     Button1 = WorkEditorForm::makeButton(this, "Button1", QStringLiteral("値セット"), [this] { Button1Click(); });
-    Button1->setToolTip(QStringLiteral("開始届の値をセットします。"));
+    Button1->setToolTip(QStringLiteral("開始届の値をセットします。\n"
+                                       "開始工事の事業の名称・所在地・事業の期間（自・至）・請負金額を写し、"
+                                       "請負金額は請負代金の額にも入れます。空の加算する額・控除する額には0を入れます。"));
     OKButton = WorkEditorForm::makeButton(this, "OKButton", QStringLiteral("登録"), [this] { SaveActionExecute(); });
     CancelButton = WorkEditorForm::makeButton(this, "CancelButton", QStringLiteral("ｷｬﾝｾﾙ"), [this] { reject(); });
     for (QPushButton *b : {Button1, OKButton, CancelButton}) {
@@ -416,6 +418,12 @@ void TCompleteKoujiForm::Button1Click()
     EndEdit->SetDate(m_row.sEnd);
     UkeoiGakuEdit->setValue(amount(m_row.sUkeoiGaku));
     UkeoiEdit->setValue(amount(m_row.sUkeoiGaku));
+    // With the contract amount set, the amounts are complete: nothing added, nothing deducted.
+    if (m_row.sUkeoiGaku) {
+        for (MoneyEdit *box : {UkeoiIncEdit, UkeoiDecEdit})
+            if (!box->value())
+                box->setValue(0);
+    }
     for (QLineEdit *edit : {KoujiNameEdit, KoujiAddressEdit})
         edit->setCursorPosition(0);
     if (IndustComboBox->industId() && BeginEdit->Date() != 0) {

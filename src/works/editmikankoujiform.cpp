@@ -3,11 +3,11 @@
 #include "calendar/noxdateedit.h"
 #include "company/companyselector.h"
 #include "data/maindm.h"
-#include "widgets/cp932lengthvalidator.h"
 #include "widgets/dialogutil.h"
 #include "widgets/formplacement.h"
 #include "widgets/inputmode.h"
 #include "widgets/messages.h"
+#include "widgets/textlimit.h"
 #include "works/abolitionnotice.h"
 #include "works/completekoujiform.h"
 #include "works/koujicalc.h"
@@ -94,11 +94,11 @@ QString TEditMikanKoujiForm::YearRefusal()
     return QStringLiteral("西暦の年には1～9999の整数を半角数字で入力してください。");
 }
 
-QLineEdit *TEditMikanKoujiForm::addTextBox(const char *name, int maxBytes)
+QLineEdit *TEditMikanKoujiForm::addTextBox(const char *name, int maxBytes, const QString &caption)
 {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
-    edit->setValidator(new Cp932LengthValidator(maxBytes, edit));
+    TextLimit::set(edit, maxBytes, caption);
     InputMode::set(edit, InputMode::Japanese);
     return edit;
 }
@@ -169,6 +169,8 @@ void TEditMikanKoujiForm::buildUi()
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list, as in the completed works editor; the arrow keys choose the work.
+    DBGrid->setTabKeyNavigation(false);
     DBGrid->setWordWrap(false);
     DBGrid->verticalHeader()->setDefaultSectionSize(DBGrid->fontMetrics().height() + 8);
     DBGrid->verticalHeader()->hide();
@@ -185,10 +187,10 @@ void TEditMikanKoujiForm::buildUi()
             [this] { showCurrentRow(); });
 
     // Lower panel: the work.
-    JigyouBangouEdit = addTextBox("JigyouBangouEdit", kJigyouBangouBytes);
+    JigyouBangouEdit = addTextBox("JigyouBangouEdit", kJigyouBangouBytes, QStringLiteral("事業番号"));
     JigyouBangouEdit->setMaximumWidth(160);
-    KoujiNameEdit = addTextBox("KoujiNameEdit", kKoujiNameBytes);
-    KoujiAddressEdit = addTextBox("KoujiAddressEdit", kKoujiAddressBytes);
+    KoujiNameEdit = addTextBox("KoujiNameEdit", kKoujiNameBytes, QStringLiteral("事業の名称"));
+    KoujiAddressEdit = addTextBox("KoujiAddressEdit", kKoujiAddressBytes, QStringLiteral("所在地"));
     const auto dateBox = [this](const char *name) {
         auto *box = new TNoxDateEdit(this);
         box->setObjectName(QLatin1String(name));
@@ -201,7 +203,7 @@ void TEditMikanKoujiForm::buildUi()
     SEndEdit = dateBox("SEndEdit");
     PBeginEdit = dateBox("PBeginEdit");
     PBeginEdit->setToolTip(QStringLiteral("この工事を任意の開始届に印刷できるようになります。"));
-    HacchushaEdit = addTextBox("HacchushaEdit", kHacchushaBytes);
+    HacchushaEdit = addTextBox("HacchushaEdit", kHacchushaBytes, QStringLiteral("発注者詳細"));
     UkeoiGakuEdit = new MoneyEdit(kUkeoiDigits, this);
     UkeoiGakuEdit->setObjectName(QStringLiteral("UkeoiGakuEdit"));
     UkeoiGakuEdit->setFixedWidth(140);

@@ -54,7 +54,7 @@ protected:
 
 private:
     void buildUi();
-    QLineEdit *addTextBox(const char *name, int maxBytes);
+    QLineEdit *addTextBox(const char *name, int maxBytes, const QString &caption);
     // Reads the list of m_filter again and makes row `at` (clamped) the current one. False,
     // with the error shown and the list left as it was, when the database fails.
     bool reload(int at);

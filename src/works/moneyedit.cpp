@@ -70,8 +70,13 @@ void MoneyEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     m_focused = true;
-    if (movedWithin(event))
-        emit entered();
+    if (!movedWithin(event))
+        return;
+    // As in a spreadsheet: what is typed replaces the amount, also when the program moved the
+    // focus here. A click keeps its cursor where it fell, for mending one digit.
+    if (event->reason() != Qt::MouseFocusReason)
+        selectAll();
+    emit entered();
 }
 
 void MoneyEdit::focusOutEvent(QFocusEvent *event)

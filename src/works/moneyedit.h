@@ -7,7 +7,8 @@
 // A box for an amount in yen: right-aligned, digits with "," between thousands, the input
 // method off. At most maxDigits digits may be typed (the separators do not count), so that
 // 2,147,483,647 can be typed into a box of 12. Shows its amount with separators once the focus
-// has left it.
+// has left it. Focus coming in by the keyboard or from the program selects the amount, so that
+// typing replaces it.
 class MoneyEdit : public QLineEdit
 {
     Q_OBJECT
