@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGroupBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -83,7 +84,7 @@ void HelpFormTest::texts_data()
     QTest::newRow("step 2 text") << "Step2TextLabel"
                                  << "会社情報（顧客情報）を登録します。住所など基本的な情報のほか、労働保険番号などを登録します。";
     QTest::newRow("step 3") << "Step3TitleLabel" << "3.　事業の情報を編集します";
-    QTest::newRow("step 3 first button") << "Step3ButtonLabel" << "[ 未完了工事の管理 ]";
+    QTest::newRow("step 3 first button") << "Step3ButtonLabel" << "[ 開始工事の管理 ]";
     QTest::newRow("step 3 second button") << "Step3ButtonLabel2" << "[ 完了工事の管理 ]";
     QTest::newRow("step 3 text") << "Step3TextLabel"
                                  << "会社の労働保険番号ごとに、事業の情報を登録します。ここで入力された情報を元に保険料額などが計算されます。";
@@ -132,6 +133,57 @@ void HelpFormTest::pages()
     // On the version page Tab goes to the update button.
     auto *update = HelpForm->findChild<QPushButton *>(QStringLiteral("UpdateCheckButton"));
     QCOMPARE(update->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+}
+
+void HelpFormTest::stepsNameTheMainWindowsCaptions()
+{
+    testsupport::ProgramFolder program;
+    ApplicationObjects objects(program.exeDir());
+    const QList<std::pair<const char *, const char *>> steps = {{"Step1ButtonLabel", "UserButton"},
+                                                                 {"Step2ButtonLabel", "CompanyButton"},
+                                                                 {"Step3ButtonLabel", "MikanKoujiButton"},
+                                                                 {"Step3ButtonLabel2", "KanryouKoujiButton"},
+                                                                 {"Step4ButtonLabel", "PrintGroupBox"}};
+    for (const auto &[label, control] : steps) {
+        QWidget *w = objects.mainForm().findChild<QWidget *>(QLatin1String(control));
+        QVERIFY2(w, control);
+        const QString caption = qobject_cast<QGroupBox *>(w) ? qobject_cast<QGroupBox *>(w)->title()
+                                                              : qobject_cast<QAbstractButton *>(w)->text();
+        QCOMPARE(plainText(HelpForm->findChild<QWidget *>(QLatin1String(label))), QStringLiteral("[ %1 ]").arg(caption));
+    }
+}
+
+void HelpFormTest::closedByKeyboardOrButton_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("Ctrl+W") << "Ctrl+W";
+    QTest::newRow("閉じる by Space") << "CloseButton";
+}
+
+void HelpFormTest::closedByKeyboardOrButton()
+{
+    QFETCH(QString, how);
+    testsupport::ProgramFolder program;
+    ApplicationObjects objects(program.exeDir());
+    HelpForm->show();
+    HelpForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(HelpForm));
+    auto *close = HelpForm->findChild<QPushButton *>(QStringLiteral("CloseButton"));
+    QVERIFY(close);
+    QCOMPARE(close->text(), QStringLiteral("閉じる"));
+    // from either page
+    HelpForm->PageControl()->setCurrentIndex(1);
+    HelpForm->findChild<QPushButton *>(QStringLiteral("UpdateCheckButton"))->setFocus(Qt::TabFocusReason);
+    if (how == QLatin1String("Escape")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else if (how == QLatin1String("Ctrl+W")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    } else {
+        close->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(close, Qt::Key_Space);
+    }
+    QVERIFY(!HelpForm->isVisible());
 }
 
 void HelpFormTest::firstPageAtEveryShowing()

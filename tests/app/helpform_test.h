@@ -18,6 +18,9 @@ private slots:
     void texts_data();
     void texts();
     void pages();
+    void stepsNameTheMainWindowsCaptions();
+    void closedByKeyboardOrButton_data();
+    void closedByKeyboardOrButton();
     void firstPageAtEveryShowing();
     void versionIsTheBuildsVersion();
     void helpButtonDoesNotBlock();

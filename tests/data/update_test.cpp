@@ -164,6 +164,10 @@ private slots:
     void controlFileRefused_data();
     void controlFileRefused();
     void controlFileRead();
+    void controlFileDatesWrittenByHand_data();
+    void controlFileDatesWrittenByHand();
+    void controlFileErrorNamesTheLine_data();
+    void controlFileErrorNamesTheLine();
     void versions_data();
     void versions();
     void allowedAddresses_data();
@@ -184,6 +188,7 @@ private slots:
     void cancelAtEveryStep_data();
     void cancelAtEveryStep();
     void wizardWithoutServerSaysWhy();
+    void wizardSaysWhichLineItDidNotUnderstand();
 
 private:
     std::unique_ptr<testsupport::WorkingFolder> m_cwd;
@@ -261,6 +266,57 @@ void UpdateTest::controlFileRead()
     QCOMPARE(c.files.at(1).name, QStringLiteral("sql/mig10to11.sql"));
     QCOMPARE(c.files.at(1).source, QUrl(QStringLiteral("https://cdn.example.jp/sql.bin")));
     QCOMPARE(c.files.at(1).size, 5);
+}
+
+void UpdateTest::controlFileDatesWrittenByHand_data()
+{
+    QTest::addColumn<QByteArray>("date");
+    QTest::addColumn<QByteArray>("time"); // empty: no Time line
+    QTest::addColumn<QDateTime>("published");
+    QTest::newRow("one-digit day and month") << QByteArray("1/2/2026") << QByteArray("10:30") << QDateTime(QDate(2026, 2, 1), QTime(10, 30));
+    QTest::newRow("one-digit hour") << QByteArray("25/12/2026") << QByteArray("9:05") << QDateTime(QDate(2026, 12, 25), QTime(9, 5));
+    QTest::newRow("all one digit") << QByteArray("1/12/2026") << QByteArray("9:05") << QDateTime(QDate(2026, 12, 1), QTime(9, 5));
+    QTest::newRow("two digits each") << QByteArray("01/02/2026") << QByteArray("09:05") << QDateTime(QDate(2026, 2, 1), QTime(9, 5));
+    QTest::newRow("no time") << QByteArray("5/4/2031") << QByteArray() << QDateTime(QDate(2031, 4, 5), QTime(0, 0));
+}
+
+void UpdateTest::controlFileDatesWrittenByHand()
+{
+    QFETCH(QByteArray, date);
+    QFETCH(QByteArray, time);
+    QFETCH(QDateTime, published);
+    QByteArray body = "[Update]\nSignature=WebUpdate\nNewVersion=1.2.0.0\nDate=" + date + "\n";
+    if (!time.isEmpty())
+        body += "Time=" + time + "\n";
+    update::ControlFile c;
+    QString error;
+    QVERIFY2(update::parseControlFile(body, QUrl(QStringLiteral("https://update.example.jp/free/update/tesorin.inf")), &c, &error),
+             qPrintable(error));
+    QCOMPARE(c.published, published);
+}
+
+void UpdateTest::controlFileErrorNamesTheLine_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("says");
+    const QByteArray head = "; by hand\n[Update]\nSignature=WebUpdate\nNewVersion=1.2.0.0\n";
+    QTest::newRow("date in another order") << head + "Date=2031-04-25\n" << "5 行目「Date=2031-04-25」";
+    QTest::newRow("day out of the month") << head + "Date=31/4/2031\nTime=9:05\n" << "5 行目「Date=31/4/2031」";
+    QTest::newRow("time without colon") << head + "Date=1/4/2031\nTime=905\n" << "6 行目「Time=905」";
+    QTest::newRow("version with a word") << QByteArray("[Update]\nSignature=WebUpdate\nNewVersion=1.2beta\n") << "3 行目「NewVersion=1.2beta」";
+    QTest::newRow("line without =") << head + "Datum 1/4/2031\n" << "5 行目「Datum 1/4/2031」";
+    QTest::newRow("file size") << head + "[File1]\nSource=x.bin\nTarget=tesorin\nSize=ten\nSHA256=" + QByteArray(64, 'a') + "\n"
+                               << "8 行目「Size=ten」";
+}
+
+void UpdateTest::controlFileErrorNamesTheLine()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, says);
+    update::ControlFile control;
+    QString error;
+    QVERIFY(!update::parseControlFile(body, QUrl(QStringLiteral("https://update.example.jp/free/update/tesorin.inf")), &control, &error));
+    QVERIFY2(error.contains(says), qPrintable(error));
 }
 
 void UpdateTest::versions_data()
@@ -586,6 +642,17 @@ void UpdateTest::wizardWithoutServerSaysWhy()
     QVERIFY(run.press("StartButton"));
     QCOMPARE(run.text("VersionTitleLabel"), QStringLiteral("サーバに接続出来ないか、\nサーバに更新がありません ..."));
     QVERIFY(run.text("VersionTextLabel").contains(QStringLiteral("[Update] URL")));
+    QCOMPARE(run.visibleButtons(), QStringList{QStringLiteral("ExitButton")});
+}
+
+void UpdateTest::wizardSaysWhichLineItDidNotUnderstand()
+{
+    TestHttpServer server;
+    server.add("/free/update/tesorin.inf", "[Update]\nSignature=WebUpdate\nNewVersion=1.1.0.0\nDate=2031/04/25\n");
+    WizardRun run(server.url());
+    QVERIFY(run.press("StartButton"));
+    QCOMPARE(run.wizard->CurrentPage(), TUpdateWizard::Page::Version);
+    QVERIFY2(run.text("VersionTextLabel").contains(QStringLiteral("4 行目「Date=2031/04/25」")), qPrintable(run.text("VersionTextLabel")));
     QCOMPARE(run.visibleButtons(), QStringList{QStringLiteral("ExitButton")});
 }
 

@@ -13,6 +13,7 @@
 #include "reports/reportmessages.h"
 #include "reports/tprinttesorinform.h"
 #include "testdb.h"
+#include "widgets/translations.h"
 #include "widgets/uifonts.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
+#include <QTreeView>
 #include <QtTest>
 
 using companytest::MessageRecorder;
@@ -109,6 +112,7 @@ private slots:
     void debugGridsShowTheThreeTables();
     void pdfIkkatsuWritesEveryNumberAndSumsUp();
     void pdfIkkatsuStopsBetweenNumbersWhenCancelled();
+    void pdfIkkatsuFolderDialogSpeaksJapanese();
     void lookOfTheDialogAndTheNotice();
     void lookOfThePreviewOfTheSampleCompany();
 };
@@ -608,6 +612,70 @@ void TPrintTesorinFormTest::pdfIkkatsuWritesEveryNumberAndSumsUp()
     info.start(QStringLiteral("pdfinfo"), {out.file(QStringLiteral("1_13101512345-000_2018.pdf"))});
     QVERIFY(info.waitForFinished(60000));
     QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+6\\n"))));
+}
+
+void TPrintTesorinFormTest::pdfIkkatsuFolderDialogSpeaksJapanese()
+{
+    // Qt's own words in Japanese, as the program has them.
+    static const bool translated = widgets::installQtTranslations(*QCoreApplication::instance());
+    Q_UNUSED(translated);
+    Fixture f;
+    f.year()->setText(QStringLiteral("2018"));
+    testsupport::TempFolder start;
+    QVERIFY(QDir(start.path()).mkdir(QStringLiteral("reports")));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(start.path());
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+
+    QStringList english;
+    QStringList columns;
+    bool seen = false;
+    std::function<void()> look = [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, look);
+            return;
+        }
+        seen = true;
+        // Until the folder has been read: its one subfolder is listed.
+        QTest::qWaitFor([dialog] {
+            for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>())
+                if (view->isVisible() && view->model() && view->model()->rowCount(view->rootIndex()) > 0
+                    && view->objectName() != QLatin1String("sidebar"))
+                    return true;
+            return false;
+        }, 5000);
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->isVisible() && label->text().contains(latin))
+                english << label->text();
+        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+            if (button->isVisible() && button->text().contains(latin))
+                english << button->text();
+        for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>()) {
+            if (!view->isVisible() || !view->model())
+                continue;
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r)
+                for (int c = 0; c < view->model()->columnCount(root); ++c) {
+                    auto *tree = qobject_cast<QTreeView *>(view);
+                    const bool shown = tree ? !tree->isColumnHidden(c) : c == 0;
+                    const QString text = view->model()->index(r, c, root).data().toString();
+                    if (shown && c > 0)
+                        columns << text;
+                    if (shown && text.contains(QStringLiteral("Folder")))
+                        english << text;
+                }
+        }
+        dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    f.child<QPushButton>("PdfIkkatsuButton")->click();
+    QVERIFY(seen);
+    // The folders by name only: the platform would write their kind and date in English.
+    QCOMPARE(english, QStringList());
+    QCOMPARE(columns, QStringList());
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
 }
 
 void TPrintTesorinFormTest::pdfIkkatsuStopsBetweenNumbersWhenCancelled()

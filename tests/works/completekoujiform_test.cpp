@@ -13,6 +13,7 @@
 #include "testdb.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,6 +108,10 @@ private slots:
     void ratioOnlyWhenIndustryOrStartChanged();
     void registrationNeedsEveryAmount();
     void wageBasedEntryKeepsTheTypedWage();
+    void wageTypedByKeyboardReplacesTheComputedOne();
+    void valueSetFillsTheEmptyAdditionAndDeduction_data();
+    void valueSetFillsTheEmptyAdditionAndDeduction();
+    void typingPastANameLimitGoesOn();
     void negativeContractAmountIsStored();
     void amountsBeyondAColumnAreRefused();
     void taxLabelFollowsTheStartDate_data();
@@ -134,7 +139,11 @@ void CompleteKoujiFormTest::opensACommencedWorkEmpty()
     QVERIFY(!f.santei()->isChecked());
     QVERIFY(f.child<QLineEdit>(QStringLiteral("RoumuritsuEdit"))->isReadOnly());
     QVERIFY(f.money(QStringLiteral("ChinginEdit"))->isReadOnly());
-    QCOMPARE(f.child<QPushButton>(QStringLiteral("Button1"))->toolTip(), QStringLiteral("開始届の値をセットします。"));
+    // 値セット says what it copies
+    const QString tip = f.child<QPushButton>(QStringLiteral("Button1"))->toolTip();
+    QVERIFY2(tip.startsWith(QStringLiteral("開始届の値をセットします。")), qPrintable(tip));
+    for (const char *item : {"事業の名称", "所在地", "事業の期間", "請負金額", "加算する額", "控除する額"})
+        QVERIFY2(tip.contains(QString::fromUtf8(item)), item);
     QCOMPARE(f.child<QLabel>(QStringLiteral("LabelUkeoiZei"))->text(), QString());
 
     // choosing an industry shows its texts
@@ -159,8 +168,9 @@ void CompleteKoujiFormTest::valueSetWithoutIndustryComputesNothingElse()
     QCOMPARE(f.child<TNoxDateEdit>(QStringLiteral("EndEdit"))->Date(), day(2020, 9, 30));
     QCOMPARE(f.money(QStringLiteral("UkeoiGakuEdit"))->text(), QStringLiteral("5,000,000"));
     QCOMPARE(f.money(QStringLiteral("UkeoiEdit"))->text(), QStringLiteral("5,000,000"));
-    QCOMPARE(f.money(QStringLiteral("UkeoiIncEdit"))->text(), QString());
-    QCOMPARE(f.money(QStringLiteral("UkeoiDecEdit"))->text(), QString());
+    // with the contract amount set, nothing added and nothing deducted
+    QCOMPARE(f.money(QStringLiteral("UkeoiIncEdit"))->text(), QStringLiteral("0"));
+    QCOMPARE(f.money(QStringLiteral("UkeoiDecEdit"))->text(), QStringLiteral("0"));
     QCOMPARE(f.ratio(), QString());
     QCOMPARE(f.wage(), QString());
 
@@ -212,6 +222,8 @@ void CompleteKoujiFormTest::registrationNeedsEveryAmount()
 
     f.type(f.industry(), QStringLiteral("35"));
     f.click(QStringLiteral("Button1"));
+    f.type(f.money(QStringLiteral("UkeoiIncEdit")), QString());
+    f.type(f.money(QStringLiteral("UkeoiDecEdit")), QString());
     f.click(QStringLiteral("OKButton"));
     QCOMPARE(f.messages.lastText(),
              QStringLiteral("以下の項目が正しく入力されていません。\r\n\r\n加算する額\r\n控除する額\r\n"));
@@ -272,6 +284,87 @@ void CompleteKoujiFormTest::wageBasedEntryKeepsTheTypedWage()
     QCOMPARE(g.ratio(), QStringLiteral("23"));
     QCOMPARE(g.wage(), QStringLiteral("1,150,000"));
     QVERIFY(g.money(QStringLiteral("ChinginEdit"))->isReadOnly());
+}
+
+void CompleteKoujiFormTest::wageTypedByKeyboardReplacesTheComputedOne()
+{
+    Fixture f;
+    f.open();
+    f.type(f.industry(), QStringLiteral("35"));
+    f.click(QStringLiteral("Button1"));
+    QCOMPARE(f.wage(), QStringLiteral("1,150,000"));
+    f.santei()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(QApplication::focusWidget(), f.money(QStringLiteral("ChinginEdit")));
+    // typed digits replace the amount shown, as in a spreadsheet
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2100000"));
+    QCOMPARE(f.wage(), QStringLiteral("2100000"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.wage(), QStringLiteral("2,100,000"));
+    f.child<QPushButton>(QStringLiteral("OKButton"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+    QCOMPARE(f.dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(f.pending(QStringLiteral("CHINGIN")), QStringLiteral("2100000"));
+    QCOMPARE(f.pending(QStringLiteral("ROUMURITSU")).toDouble(), 0.0);
+}
+
+void CompleteKoujiFormTest::valueSetFillsTheEmptyAdditionAndDeduction_data()
+{
+    QTest::addColumn<QString>("addition"); // typed before 値セット; empty: left empty
+    QTest::addColumn<QString>("ukeoi");
+    QTest::addColumn<QString>("chingin");
+    QTest::newRow("both empty") << QString() << "5000000" << "1150000";
+    QTest::newRow("addition typed") << "100000" << "5100000" << "1173000";
+}
+
+void CompleteKoujiFormTest::valueSetFillsTheEmptyAdditionAndDeduction()
+{
+    QFETCH(QString, addition);
+    QFETCH(QString, ukeoi);
+    QFETCH(QString, chingin);
+    Fixture f;
+    f.open();
+    f.type(f.industry(), QStringLiteral("35"));
+    if (!addition.isEmpty())
+        f.type(f.money(QStringLiteral("UkeoiIncEdit")), addition);
+    // 値セット and 登録 by the keyboard alone
+    f.child<QPushButton>(QStringLiteral("Button1"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.money(QStringLiteral("UkeoiDecEdit"))->text(), QStringLiteral("0"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.child<QPushButton>(QStringLiteral("OKButton")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+    QCOMPARE(f.dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(f.pending(QStringLiteral("UKEOI_INC")), addition.isEmpty() ? QStringLiteral("0") : addition);
+    QCOMPARE(f.pending(QStringLiteral("UKEOI_DEC")), QStringLiteral("0"));
+    QCOMPARE(f.pending(QStringLiteral("UKEOI")), ukeoi);
+    QCOMPARE(f.pending(QStringLiteral("CHINGIN")), chingin);
+}
+
+void CompleteKoujiFormTest::typingPastANameLimitGoesOn()
+{
+    Fixture f;
+    f.open();
+    auto *name = f.child<QLineEdit>(QStringLiteral("KoujiNameEdit")); // 100 bytes
+    name->setFocus(Qt::TabFocusReason);
+    companytest::typeText(name, QString(51, QChar(0x5DE5)));
+    QCOMPARE(name->text(), QString(50, QChar(0x5DE5)));
+    QVERIFY2(companytest::shownHint(f.dialog).startsWith(QStringLiteral("事業の名称は100バイト")),
+             qPrintable(companytest::shownHint(f.dialog)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    companytest::commitText(QApplication::focusWidget(), QString(61, QChar(0x753A)));
+    QCOMPARE(f.child<QLineEdit>(QStringLiteral("KoujiAddressEdit"))->text(), QString(60, QChar(0x753A)));
+    QVERIFY2(companytest::shownHint(f.dialog).startsWith(QStringLiteral("所在地は120バイト")),
+             qPrintable(companytest::shownHint(f.dialog)));
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+    // a paste that does not fit keeps its message
+    QApplication::clipboard()->setText(QStringLiteral("追加"));
+    name->paste();
+    QCOMPARE(f.messages.seen.size(), 1);
+    QCOMPARE(f.messages.seen.first().kind, messages::Kind::Error);
+    QCOMPARE(name->text(), QString(50, QChar(0x5DE5)));
 }
 
 void CompleteKoujiFormTest::negativeContractAmountIsStored()

@@ -229,6 +229,7 @@ private slots:
     void aDeductionLargerThanTheRestGivesZero();
     void amountsOverTheLimitAreRefused();
     void aWageBasedWorkKeepsItsTypedTotal();
+    void aWageTypedAfterTheTickIsStored();
     void aWorkSavedOutsideTheYearLeavesTheListButIsStored();
     void untickingCompletedMovesTheWorkToTheCommencedWorks();
     void addingInARowStartsTheNextWork();
@@ -584,6 +585,39 @@ void EditKoujiFormTest::aWageBasedWorkKeepsItsTypedTotal()
     QTest::mouseClick(f.check(QStringLiteral("SanteiCheckBox")), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(f.edit(QStringLiteral("DBEdit9"))->text(), QStringLiteral("23"));
     QCOMPARE(f.money(QStringLiteral("DBEdit10"))->text(), QStringLiteral("920,000"));
+}
+
+void EditKoujiFormTest::aWageTypedAfterTheTickIsStored()
+{
+    Fixture f;
+    f.search(2020);
+    f.click(QStringLiteral("New_Button"));
+    f.fillNewWork(QStringLiteral("賃金で算定"), QStringLiteral("2020/4/1"), QStringLiteral("2020/9/30"), QStringLiteral("8000000"));
+    QCOMPARE(f.money(QStringLiteral("DBEdit10"))->text(), QStringLiteral("1,840,000"));
+    const auto focused = [] { return QApplication::focusWidget(); };
+    // Space on the tick, the wage, Enter, Enter on 保存: as a keyboard user goes
+    f.check(QStringLiteral("SanteiCheckBox"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(focused(), Qt::Key_Space);
+    QVERIFY(f.check(QStringLiteral("SanteiCheckBox"))->isChecked());
+    QCOMPARE(focused(), f.money(QStringLiteral("DBEdit10")));
+    QTest::keyClicks(focused(), QStringLiteral("2100000"));
+    QCOMPARE(f.money(QStringLiteral("DBEdit10"))->text(), QStringLiteral("2100000"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QCOMPARE(focused(), f.button(QStringLiteral("OK_Button")));
+    QCOMPARE(f.money(QStringLiteral("DBEdit10"))->text(), QStringLiteral("2,100,000"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+    QCOMPARE(f.form.state(), WorkListState::Browse);
+    QCOMPARE(f.stored(f.lastKoujiId()).section(QLatin1Char('|'), 8, 10), QStringLiteral("8000000|0.0|2100000"));
+
+    // every amount box entered by the keyboard offers its amount for replacing
+    f.click(QStringLiteral("Edit_Button"));
+    for (const char *name : {"DBEdit5", "DBEdit8", "DBEdit10"}) {
+        MoneyEdit *box = f.money(QLatin1String(name));
+        box->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(box->selectedText(), box->text());
+        QVERIFY(!box->text().isEmpty());
+    }
 }
 
 void EditKoujiFormTest::aWorkSavedOutsideTheYearLeavesTheListButIsStored()

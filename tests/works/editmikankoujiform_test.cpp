@@ -202,6 +202,8 @@ private slots:
     void cancelledCompletionLeavesTheWorkUntouched();
     void exportAndImportCommencedWorks();
     void enterMovesThroughTheWork();
+    void tabLeavesTheList();
+    void typingPastALimitGoesOn();
 };
 
 void EditMikanKoujiFormTest::showsTheWindowAsBuilt()
@@ -779,6 +781,53 @@ void EditMikanKoujiFormTest::enterMovesThroughTheWork()
     // Escape does not close the window
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(f.form.isVisible());
+}
+
+void EditMikanKoujiFormTest::tabLeavesTheList()
+{
+    Fixture f;
+    addMonthFixture(f.db.dm());
+    f.show();
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    f.search();
+    QVERIFY(f.listed().size() > 2);
+    f.selectRow(1);
+    const QString shown = f.edit(QStringLiteral("KoujiNameEdit"))->text();
+    f.grid()->setFocus(Qt::TabFocusReason);
+    // as in the completed works editor: Tab goes on to the buttons, the work shown stays
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != f.grid());
+    QCOMPARE(f.grid()->currentIndex().row(), 1);
+    QCOMPARE(f.edit(QStringLiteral("KoujiNameEdit"))->text(), shown);
+    f.grid()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QVERIFY(QApplication::focusWidget() != f.grid());
+    // the arrow keys still choose the work
+    f.grid()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(f.grid()->currentIndex().row(), 2);
+}
+
+void EditMikanKoujiFormTest::typingPastALimitGoesOn()
+{
+    Fixture f;
+    f.show();
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    f.search();
+    f.click(QStringLiteral("InsertButton"));
+    const int before = int(f.messages.seen.size());
+    // 事業番号 holds 16 bytes; the key after the limit is left out with a hint, Enter goes on
+    QCOMPARE(QApplication::focusWidget(), f.edit(QStringLiteral("JigyouBangouEdit")));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12345678901234567"));
+    QCOMPARE(f.edit(QStringLiteral("JigyouBangouEdit"))->text(), QStringLiteral("1234567890123456"));
+    QVERIFY2(companytest::shownHint(f.form).startsWith(QStringLiteral("事業番号は16バイト")),
+             qPrintable(companytest::shownHint(f.form)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    companytest::typeText(QApplication::focusWidget(), QStringLiteral("新築工事"));
+    QCOMPARE(f.edit(QStringLiteral("KoujiNameEdit"))->text(), QStringLiteral("新築工事"));
+    QCOMPARE(int(f.messages.seen.size()), before);
 }
 
 QTEST_MAIN(EditMikanKoujiFormTest)
