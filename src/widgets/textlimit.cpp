@@ -6,6 +6,7 @@
 #include "widgets/messages.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -33,6 +34,15 @@ bool hasPrintable(const QString &text)
 // Tells typing from pasting for a limited box: a key typed past the limit or a conversion that
 // does not fit gets a hint and the typing goes on, a paste that does not fit an error box. A
 // converted text is cut to what fits, as typing it key by key would.
+const char *const kHintFor = "tesorinHintFor"; // the box a shown hint is about
+
+void hideHintOf(QWidget *box)
+{
+    auto *hint = box->window()->findChild<QLabel *>(QStringLiteral("TextLimitHint"), Qt::FindDirectChildrenOnly);
+    if (hint && hint->property(kHintFor).value<QObject *>() == box)
+        hint->hide();
+}
+
 class TypingWatch : public QObject
 {
 public:
@@ -64,8 +74,13 @@ protected:
         case QEvent::ContextMenu:
         case QEvent::Drop:
         case QEvent::FocusIn:
+            m_typing = false;
+            break;
         case QEvent::FocusOut:
             m_typing = false;
+            // The hint is about this box: gone with it, not over the box the user went on to.
+            if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+                hideHintOf(m_box);
             break;
         default:
             break;
@@ -146,6 +161,7 @@ void showHint(QWidget *box, const QString &text)
     QWidget *window = box->window();
     QLabel *hint = hintLabel(window);
     hint->setText(text);
+    hint->setProperty(kHintFor, QVariant::fromValue<QObject *>(box));
     hint->adjustSize();
     // Below the box, or above it where the window ends; never past the window's sides.
     const QPoint below = box->mapTo(window, QPoint(0, box->height() + 2));

@@ -258,6 +258,7 @@ void EditUserFormTest::typingPastTheLimitLosesNoLaterKey()
              qPrintable(companytest::shownHint(f.form)));
     QCOMPARE(QApplication::focusWidget(), f.box("E_Name"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(companytest::shownHint(f.form), QString()); // not over the next box
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("100-0001"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("03-1234-5678"));
