@@ -1,6 +1,7 @@
 #include "works/moneyedit.h"
 
 #include "widgets/inputmode.h"
+#include "widgets/textlimit.h"
 #include "works/koujicalc.h"
 
 #include <QFocusEvent>
@@ -52,6 +53,24 @@ MoneyEdit::MoneyEdit(int maxDigits, QWidget *parent)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new AmountValidator(maxDigits, this));
     InputMode::set(this, InputMode::Off);
+    // A key the box does not take is said beside it, without stopping the typing.
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        if (isModified())
+            TextLimit::showHint(this, refusalHint());
+    });
+}
+
+QString MoneyEdit::refusalHint() const
+{
+    QString caption = TextLimit::captionOf(this);
+    if (caption.isEmpty())
+        caption = QStringLiteral("金額");
+    int digits = 0;
+    for (const QChar c : text())
+        digits += c.isDigit() ? 1 : 0;
+    if (digits >= m_maxDigits)
+        return QStringLiteral("%1は%2桁までです。入りきらない数字は入力できません。").arg(caption).arg(m_maxDigits);
+    return QStringLiteral("%1には半角の数字だけを入力できます。").arg(caption);
 }
 
 std::optional<qint64> MoneyEdit::value() const

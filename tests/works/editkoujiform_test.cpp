@@ -230,6 +230,8 @@ private slots:
     void amountsOverTheLimitAreRefused();
     void aWageBasedWorkKeepsItsTypedTotal();
     void aWageTypedAfterTheTickIsStored();
+    void anAmountBoxSaysWhatItLeavesOut_data();
+    void anAmountBoxSaysWhatItLeavesOut();
     void aWorkSavedOutsideTheYearLeavesTheListButIsStored();
     void untickingCompletedMovesTheWorkToTheCommencedWorks();
     void addingInARowStartsTheNextWork();
@@ -618,6 +620,35 @@ void EditKoujiFormTest::aWageTypedAfterTheTickIsStored()
         QCOMPARE(box->selectedText(), box->text());
         QVERIFY(!box->text().isEmpty());
     }
+}
+
+void EditKoujiFormTest::anAmountBoxSaysWhatItLeavesOut_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("past 11 digits") << "DBEdit6" << "123456789012" << "12345678901" << "加算する額は11桁までです。";
+    QTest::newRow("past 12 digits") << "DBEdit5" << "1234567890123" << "123456789012" << "請負代金の額は12桁までです。";
+    QTest::newRow("a letter") << "DBEdit10" << "12x3" << "123" << "賃金総額には半角の数字だけを入力できます。";
+}
+
+void EditKoujiFormTest::anAmountBoxSaysWhatItLeavesOut()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, hint);
+    Fixture f;
+    f.search(2020);
+    f.click(QStringLiteral("New_Button"));
+    if (box == QLatin1String("DBEdit10"))
+        QTest::mouseClick(f.check(QStringLiteral("SanteiCheckBox")), Qt::LeftButton, {}, QPoint(5, 5));
+    f.money(box)->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    QCOMPARE(f.money(box)->text(), kept);
+    QVERIFY2(companytest::shownHint(f.form).startsWith(hint), qPrintable(companytest::shownHint(f.form)));
+    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
 }
 
 void EditKoujiFormTest::aWorkSavedOutsideTheYearLeavesTheListButIsStored()
