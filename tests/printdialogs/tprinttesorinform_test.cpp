@@ -638,13 +638,15 @@ void TPrintTesorinFormTest::pdfIkkatsuFolderDialogSpeaksJapanese()
         }
         seen = true;
         // Until the folder has been read: its one subfolder is listed.
-        QTest::qWaitFor([dialog] {
+        const bool read = QTest::qWaitFor([dialog] {
             for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>())
                 if (view->isVisible() && view->model() && view->model()->rowCount(view->rootIndex()) > 0
                     && view->objectName() != QLatin1String("sidebar"))
                     return true;
             return false;
         }, 5000);
+        if (!read)
+            english << QStringLiteral("<the folder was never listed>");
         static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
         for (QLabel *label : dialog->findChildren<QLabel *>())
             if (label->isVisible() && label->text().contains(latin))
