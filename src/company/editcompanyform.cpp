@@ -203,6 +203,7 @@ QWidget *TEditCompanyForm::buildCompanyPage()
     m_code->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,4}")), m_code));
     m_code->setMaximumWidth(80);
+    TextLimit::hintRefusals(m_code, QStringLiteral("会社コードは4桁までの半角数字で入力してください。"));
     InputMode::set(m_code, InputMode::Off);
     form->addRow(QStringLiteral("会社コード"), m_code);
     addTextBox(form, QStringLiteral("会社名"), QStringLiteral("COMP_NAME"), true);

@@ -23,6 +23,7 @@
 #include "widgets/formplacement.h"
 #include "widgets/inputmode.h"
 #include "widgets/messages.h"
+#include "widgets/textlimit.h"
 #include "works/abolitionnotice.h"
 
 #include <QAction>
@@ -130,6 +131,7 @@ void TPrintKaishiTodokeForm::buildUi()
     m_year->setFixedWidth(56);
     m_year->setAlignment(Qt::AlignRight);
     InputMode::set(m_year, InputMode::Off);
+    TextLimit::hintRefusals(m_year, QStringLiteral("西暦の年は4桁までの半角数字で入力してください。"));
     m_month = named(new QSpinBox(this), "MonthEdit");
     m_month->setRange(1, 12);
     m_month->setFixedWidth(52);

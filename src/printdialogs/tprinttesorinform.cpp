@@ -25,6 +25,7 @@
 #include "widgets/formplacement.h"
 #include "widgets/inputmode.h"
 #include "widgets/messages.h"
+#include "widgets/textlimit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -117,6 +118,7 @@ TPrintTesorinForm::TPrintTesorinForm(QWidget *parent)
     m_yearEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), m_yearEdit));
     m_yearEdit->setFixedWidth(m_yearEdit->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
     InputMode::set(m_yearEdit, InputMode::Off);
+    TextLimit::hintRefusals(m_yearEdit, QStringLiteral("西暦の年は4桁までの半角数字で入力してください。"));
     m_warekiLabel = new QLabel(this);
     m_warekiLabel->setObjectName(QStringLiteral("LabelWarekiNendo"));
 

@@ -156,6 +156,15 @@ void set(QLineEdit *box, int maxBytes, const QString &caption)
     });
 }
 
+void hintRefusals(QLineEdit *box, const QString &hint)
+{
+    // Not when the program fills the box: only keys typed into it.
+    QObject::connect(box, &QLineEdit::inputRejected, box, [box, hint] {
+        if (box->hasFocus())
+            showHint(box, hint);
+    });
+}
+
 void showHint(QWidget *box, const QString &text)
 {
     QWidget *window = box->window();

@@ -14,6 +14,10 @@ namespace TextLimit {
 
 void set(QLineEdit *box, int maxBytes, const QString &caption);
 
+// For a box limited otherwise (a number of digits, a pattern): a key it does not take while
+// the user types in it shows `hint` beside it.
+void hintRefusals(QLineEdit *box, const QString &hint);
+
 // Shows `text` beside `box` for a few seconds, over the window, without taking the focus: the
 // keys that follow still reach the box. One hint per window (objectName "TextLimitHint").
 void showHint(QWidget *box, const QString &text);

@@ -231,6 +231,7 @@ QWidget *TEditKoujiForm::buildUpperPanel()
     m_year->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_year->setFixedWidth(m_year->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
     InputMode::set(m_year, InputMode::Off);
+    TextLimit::hintRefusals(m_year, QStringLiteral("西暦の年は4桁までの半角数字で入力してください。"));
     connect(m_year, &QLineEdit::textChanged, this, [this] {
         refreshNendoLabel();
         applyState();

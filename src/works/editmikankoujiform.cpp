@@ -122,6 +122,7 @@ void TEditMikanKoujiForm::buildUi()
     YearEdit->setFixedWidth(56);
     YearEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     InputMode::set(YearEdit, InputMode::Off);
+    TextLimit::hintRefusals(YearEdit, QStringLiteral("西暦の年は4桁までの半角数字で入力してください。"));
     MonthEdit = new QSpinBox(this);
     MonthEdit->setObjectName(QStringLiteral("MonthEdit"));
     MonthEdit->setRange(1, 12);

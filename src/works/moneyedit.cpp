@@ -55,7 +55,7 @@ MoneyEdit::MoneyEdit(int maxDigits, QWidget *parent)
     InputMode::set(this, InputMode::Off);
     // A key the box does not take is said beside it, without stopping the typing.
     connect(this, &QLineEdit::inputRejected, this, [this] {
-        if (isModified())
+        if (hasFocus())
             TextLimit::showHint(this, refusalHint());
     });
 }

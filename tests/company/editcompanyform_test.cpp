@@ -493,7 +493,10 @@ void EditCompanyFormTest::numberGridTypedRowByRowAndEscapeRestoresACell()
     f.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.form));
     f.click(QStringLiteral("InsertButton"));
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+    // the code takes four digits; a fifth is said beside it and typing goes on
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("00077"));
+    QCOMPARE(f.child<QLineEdit>(QStringLiteral("E_COMP_CODE"))->text(), QStringLiteral("0007"));
+    QVERIFY2(companytest::shownHint(f.form).startsWith(QStringLiteral("会社コードは4桁まで")), qPrintable(companytest::shownHint(f.form)));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     companytest::typeText(QApplication::focusWidget(), QStringLiteral("佐藤建設"));
     f.child<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentWidget(f.child<QWidget>(QStringLiteral("RouhoTab")));

@@ -631,6 +631,7 @@ void EditKoujiFormTest::anAmountBoxSaysWhatItLeavesOut_data()
     QTest::newRow("past 11 digits") << "DBEdit6" << "123456789012" << "12345678901" << "加算する額は11桁までです。";
     QTest::newRow("past 12 digits") << "DBEdit5" << "1234567890123" << "123456789012" << "請負代金の額は12桁までです。";
     QTest::newRow("a letter") << "DBEdit10" << "12x3" << "123" << "賃金総額には半角の数字だけを入力できます。";
+    QTest::newRow("year past 4 digits") << "KakuteiYearEdit" << "20201" << "2020" << "西暦の年は4桁までの半角数字で";
 }
 
 void EditKoujiFormTest::anAmountBoxSaysWhatItLeavesOut()
@@ -640,13 +641,17 @@ void EditKoujiFormTest::anAmountBoxSaysWhatItLeavesOut()
     QFETCH(QString, kept);
     QFETCH(QString, hint);
     Fixture f;
-    f.search(2020);
-    f.click(QStringLiteral("New_Button"));
+    if (box != QLatin1String("KakuteiYearEdit")) {
+        f.search(2020);
+        f.click(QStringLiteral("New_Button"));
+    }
     if (box == QLatin1String("DBEdit10"))
         QTest::mouseClick(f.check(QStringLiteral("SanteiCheckBox")), Qt::LeftButton, {}, QPoint(5, 5));
-    f.money(box)->setFocus(Qt::TabFocusReason);
+    auto *edit = f.form.findChild<QLineEdit *>(box);
+    QVERIFY(edit);
+    edit->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(QApplication::focusWidget(), typed);
-    QCOMPARE(f.money(box)->text(), kept);
+    QCOMPARE(edit->text(), kept);
     QVERIFY2(companytest::shownHint(f.form).startsWith(hint), qPrintable(companytest::shownHint(f.form)));
     QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
 }
