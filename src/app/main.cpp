@@ -1,7 +1,9 @@
 #include "app/applicationobjects.h"
 #include "app/mainform.h"
 #include "app/tesorinapplication.h"
+#include "fb/cp932.h"
 #include "widgets/errordisplay.h"
+#include "widgets/messages.h"
 #include "widgets/tesorinicons.h"
 #include "widgets/translations.h"
 #include "widgets/uifonts.h"
@@ -106,6 +108,11 @@ int main(int argc, char *argv[])
         widgets::applyJapaneseFonts(application);
 
         widgets::installQtTranslations(application);
+        // Every text read or written goes through it: without it nothing can be done safely.
+        if (const QString problem = fb::cp932Problem(); !problem.isEmpty()) {
+            messages::error(nullptr, problem);
+            return 1;
+        }
 
         QCommandLineParser parser;
         QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(), QStringLiteral("file"));

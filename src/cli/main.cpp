@@ -3,7 +3,9 @@
 #include "cli/clicontext.h"
 
 #include "data/maindm.h"
+#include "fb/cp932.h"
 #include "fb/error.h"
+#include "platform/system.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +16,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -44,16 +45,14 @@ int main(int argc, char *argv[])
     // Reports are drawn with fonts; no window system is needed for that.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        // Qt wants a private runtime folder and complains when it has to pick one itself.
-        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(::getuid());
-        QDir().mkpath(QString::fromLocal8Bit(dir));
-        QFile::setPermissions(QString::fromLocal8Bit(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", dir);
-    }
+    platform::prepareRuntimeFolder();
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (const QString problem = fb::cp932Problem(); !problem.isEmpty()) {
+        err << "tesorin-cli: " << problem << Qt::endl;
+        return 1;
+    }
     const QList<CliCommand> commands = allCommands();
 
     QStringList args = app.arguments().mid(1);
