@@ -2,6 +2,7 @@
 #include "app/mainform.h"
 #include "app/tesorinapplication.h"
 #include "fb/cp932.h"
+#include "print/printfonts.h"
 #include "widgets/errordisplay.h"
 #include "widgets/messages.h"
 #include "widgets/tesorinicons.h"
@@ -105,6 +106,7 @@ int main(int argc, char *argv[])
         application.setDesktopFileName(QStringLiteral("tesorin"));
         application.setWindowIcon(widgets::programIcon());
         application.setQuitOnLastWindowClosed(false);
+        PrintFonts::LoadBundledFonts(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
         widgets::applyJapaneseFonts(application);
 
         widgets::installQtTranslations(application);

@@ -6,6 +6,7 @@
 #include "fb/cp932.h"
 #include "fb/error.h"
 #include "platform/system.h"
+#include "print/printfonts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,6 +54,7 @@ int main(int argc, char *argv[])
         err << "tesorin-cli: " << problem << Qt::endl;
         return 1;
     }
+    PrintFonts::LoadBundledFonts(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
     const QList<CliCommand> commands = allCommands();
 
     QStringList args = app.arguments().mid(1);
