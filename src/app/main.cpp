@@ -1,6 +1,7 @@
 #include "app/applicationobjects.h"
 #include "app/mainform.h"
 #include "app/tesorinapplication.h"
+#include "data/apppaths.h"
 #include "fb/cp932.h"
 #include "print/printfonts.h"
 #include "widgets/errordisplay.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QCommandLineParser>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -124,6 +126,11 @@ int main(int argc, char *argv[])
         parser.addOptions({screenshot, click});
         parser.process(application);
 
+        // The menu starts the program in its folder; a system-wide install cannot keep the
+        // window positions and histories there.
+        if (const AppPaths paths = AppPaths::forProgram(QCoreApplication::applicationDirPath());
+            !paths.Portable() && paths.Prepare())
+            QDir::setCurrent(paths.ConfigDir());
         ApplicationObjects objects(QCoreApplication::applicationDirPath());
         QObject::connect(&objects.mainForm(), &TMainForm::Closed, &application, &QCoreApplication::quit);
         if (parser.isSet(screenshot))

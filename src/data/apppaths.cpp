@@ -50,6 +50,11 @@ AppPaths::AppPaths(const QString &exeDir, const QString &userConfigDir, const QS
     }
 }
 
+QString AppPaths::ConfigDir() const
+{
+    return QFileInfo(m_iniPath).absolutePath();
+}
+
 QString AppPaths::DefaultDatabasePath() const
 {
     return m_dataDir + QStringLiteral("/TESORINDB.FDB");
@@ -64,8 +69,7 @@ bool AppPaths::Prepare() const
 {
     if (m_portable)
         return true;
-    const QString configDir = QFileInfo(m_iniPath).absolutePath();
-    bool ok = QDir().mkpath(configDir) && QDir().mkpath(m_dataDir) && QDir().mkpath(m_stagingDir);
+    bool ok = QDir().mkpath(ConfigDir()) && QDir().mkpath(m_dataDir) && QDir().mkpath(m_stagingDir);
     if (ok && !QFileInfo::exists(m_iniPath) && QFileInfo::exists(m_sharedIniPath)) {
         ok = QFile::copy(m_sharedIniPath, m_iniPath);
         // The copy keeps the administrator's read-only mode; the user saves into it.

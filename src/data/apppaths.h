@@ -23,6 +23,9 @@ public:
     // The program's read-only parts: sql/, manual/, fonts/.
     const QString &ExeDir() const { return m_exeDir; }
     const QString &IniPath() const { return m_iniPath; }
+    // The folder of IniPath; the program works in it when the program folder is read-only, so
+    // that window positions and histories kept in the working folder can be saved.
+    QString ConfigDir() const;
     // The folder of the default database; a relative database name is taken from it.
     const QString &DataDir() const { return m_dataDir; }
     QString DefaultDatabasePath() const;

@@ -94,6 +94,7 @@ TEST(AppPaths, AReadOnlyProgramFolderSendsTheUsersFilesToTheUsersFolders)
         const AppPaths paths = user.pathsFor(program.path());
         EXPECT_FALSE(paths.Portable());
         EXPECT_EQ(paths.IniPath(), user.config + QStringLiteral("/Tesorin.ini"));
+        EXPECT_EQ(paths.ConfigDir(), user.config);
         EXPECT_EQ(paths.DefaultDatabasePath(), user.data + QStringLiteral("/TESORINDB.FDB"));
         EXPECT_EQ(paths.UpdateLogPath(), user.data + QStringLiteral("/WUPDATE.LOG"));
         EXPECT_EQ(paths.UpdateStagingDir(), user.cache + QStringLiteral("/update"));

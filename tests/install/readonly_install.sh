@@ -58,7 +58,8 @@ as_user "$home" "$prefix/bin/tesorin-cli" report --company 1 --number 1 --year 2
 echo "== the program on a first start (another user's home)"
 home=$(new_home program)
 # It offers to create the database; pressing its button must create it in this user's folder.
-as_user "$home" "$program/tesorin" --screenshot "$home/shot.png" --screenshot-click DBCreate_Button \
+# Started in its own folder, as the menu entry does.
+(cd "$program" && as_user "$home" "$program/tesorin" --screenshot "$home/shot.png" --screenshot-click DBCreate_Button) \
   || fail "the program did not start"
 [ -s "$home/shot.png" ] || fail "no screenshot"
 check_home "$home"
