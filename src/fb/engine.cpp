@@ -7,8 +7,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <clocale>
-#include <cstring>
 #include <initializer_list>
 #include <mutex>
 
@@ -76,11 +74,8 @@ void prepareEnvironment()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // The engine turns UTF-8 file names into the C library's character set; under the
-        // plain "C" locale a Japanese folder name would not survive.
-        const char *ctype = std::setlocale(LC_CTYPE, nullptr);
-        if (!ctype || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0)
-            std::setlocale(LC_CTYPE, "C.UTF-8");
+        // The engine turns UTF-8 file names into the C library's character set.
+        platform::useUtf8CharacterType();
         platform::prepareDatabaseLockFolder();
     });
 }

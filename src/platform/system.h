@@ -17,6 +17,10 @@ QString userKey();
 // cannot be made or cannot be made private.
 bool makePrivateFolder(const QString &path);
 
+// Makes the C library's character type UTF-8 when the process runs under the plain "C" locale,
+// where a Japanese file name handed to a C function would not survive.
+void useUtf8CharacterType();
+
 // Gives the embedded database engine a lock folder of the user's own before it first loads,
 // unless FIREBIRD_LOCK already names one: the engine's default is shared by every user.
 void prepareDatabaseLockFolder();

@@ -6,6 +6,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <clocale>
+#include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,6 +23,13 @@ bool makePrivateFolder(const QString &path)
     if (!QDir().mkpath(path))
         return false;
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void useUtf8CharacterType()
+{
+    const char *ctype = std::setlocale(LC_CTYPE, nullptr);
+    if (!ctype || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 void prepareDatabaseLockFolder()
