@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
     // A relative --db is taken from the current folder; host:path names a server's database.
     const QString dbPath = QFileInfo(db).isRelative() && !db.contains(QLatin1Char(':')) ? QFileInfo(db).absoluteFilePath() : db;
     context.databasePath = [&] {
-        return db.isEmpty() ? TMainDM::ConfiguredDatabaseName(QCoreApplication::applicationDirPath()) : dbPath;
+        return db.isEmpty() ? TMainDM::ConfiguredDatabasePath(QCoreApplication::applicationDirPath()) : dbPath;
     };
     context.dataModule = [&]() -> TMainDM & {
         if (!dm)

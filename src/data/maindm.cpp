@@ -116,6 +116,11 @@ QString TMainDM::ConfiguredDatabaseName(const QString &exeDir)
     return databaseNameIn(ini, paths);
 }
 
+QString TMainDM::ConfiguredDatabasePath(const QString &exeDir)
+{
+    return ResolveDatabasePath(AppPaths::forProgram(exeDir).DataDir(), ConfiguredDatabaseName(exeDir));
+}
+
 void TMainDM::LoadConfig()
 {
     IniFile ini(IniPath());

@@ -37,8 +37,9 @@ public:
     TMainDM &operator=(const TMainDM &) = delete;
 
     // The database the configuration of the program in exeDir names, read without connecting
-    // to anything.
+    // to anything: as written, and as the file a connection would open.
     static QString ConfiguredDatabaseName(const QString &exeDir);
+    static QString ConfiguredDatabasePath(const QString &exeDir);
 
     const QString &ExeDir() const { return m_paths.ExeDir(); }
     const AppPaths &Paths() const { return m_paths; }
