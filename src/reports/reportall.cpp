@@ -1,5 +1,6 @@
 #include "reports/reportall.h"
 
+#include "company/rounumber.h"
 #include "data/maindm.h"
 #include "fb/cp932.h"
 #include "fb/error.h"
@@ -57,7 +58,7 @@ QString describe(const Target &t)
 
 QString Target::NumberText() const
 {
-    return party.rouho.kikanNum + QLatin1Char('-') + party.rouho.edaNum;
+    return RouNumber::Text(party.rouho.kikanNum, party.rouho.edaNum);
 }
 
 Figures Figures::Of(const ReportData &data, int sheets)
@@ -79,8 +80,8 @@ Figures Figures::Of(const ReportData &data, int sheets)
 
 QString FileName(const ReportParty &party, int fiscalYear)
 {
-    return QStringLiteral("%1_%2-%3_%4.pdf")
-        .arg(safePart(companyCode(party.company)), safePart(party.rouho.kikanNum), safePart(party.rouho.edaNum))
+    return QStringLiteral("%1_%2_%3.pdf")
+        .arg(safePart(companyCode(party.company)), safePart(RouNumber::Text(party.rouho.kikanNum, party.rouho.edaNum)))
         .arg(fiscalYear);
 }
 
