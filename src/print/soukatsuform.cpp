@@ -20,7 +20,9 @@ constexpr double OneFigureLeading = 2;
 constexpr double TwoFiguresSizeOlder = 8;
 constexpr double TwoFiguresSizeNewer = 7;
 constexpr double TwoFiguresLeadingOlder = -1;
-constexpr double TwoFiguresLeadingNewer = -1.5;
+constexpr double TwoFiguresLeadingNewer = -2;
+// The upper of two figures keeps clear of the line's top rule.
+constexpr double TwoFiguresGapY = 0.35;
 
 bool isKaitei2018No31(const SoukatsuRow &row)
 {
@@ -115,8 +117,8 @@ void SoukatsuForm::addLine(int line, const SoukatsuRow &row, PageContent &out) c
         box->style.size = !two ? OneFigureSize : m_newer ? TwoFiguresSizeNewer : TwoFiguresSizeOlder;
         box->style.leading = !two ? OneFigureLeading : m_newer ? TwoFiguresLeadingNewer : TwoFiguresLeadingOlder;
         box->style.align = (box->style.align & Qt::AlignHorizontal_Mask) | (two ? Qt::AlignTop : Qt::AlignBottom);
-        if (m_newer)
-            box->style.gapY = 0;
+        if (two)
+            box->style.gapY = TwoFiguresGapY;
     };
 
     put("KAISHI_JIKI", row.KAISHI_JIKI.value_or(QString()));

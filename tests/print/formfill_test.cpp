@@ -3,6 +3,8 @@
 
 #include "calendar/datevalue.h"
 #include "print/houkokuform.h"
+#include "print/pdfoutput.h"
+#include "print/printdocument.h"
 #include "print/soukatsuform.h"
 
 #include "layoutcheck.h"
@@ -11,6 +13,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -61,6 +64,60 @@ protected:
         m_writer.setResolution(1200);
     }
 
+    // Every word of the printed page, as a PDF reader finds it, at least Clearance inside the
+    // rules around it: none touches or nearly touches a rule or frame of its form.
+    static constexpr double Clearance = 0.3;  // millimetres
+
+    void checkClearance(std::shared_ptr<const PrintForm> form, const char *what)
+    {
+        PrintDocument document;
+        document.append(form);
+        PrintDocument::CopyNames names;
+        names[1] = QStringLiteral("事業主控");
+        document.setCopyNames(names);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("filled.pdf"));
+        PdfOutput::Write(document, path, QString::fromUtf8(what));
+        const printtest::PdfText text = printtest::readPdf(path);
+        ASSERT_EQ(int(text.pages.size()), form->pageCount());
+        for (int page = 0; page < form->pageCount(); ++page) {
+            std::vector<RuleLine> rules = form->pageTemplate(page).rules();
+            PageContent content;
+            form->buildPage(page, names[1], content);
+            for (const TextBox &t : content.texts) {
+                if (!t.style.frame)
+                    continue;
+                const QRectF b = t.box;
+                rules.push_back({b.topLeft(), b.topRight()});
+                rules.push_back({b.bottomLeft(), b.bottomRight()});
+                rules.push_back({b.topLeft(), b.bottomLeft()});
+                rules.push_back({b.topRight(), b.bottomRight()});
+            }
+            QStringList faults;
+            for (const printtest::PdfWord &w : text.onPage(page)) {
+                for (const RuleLine &r : rules) {
+                    const double reach = Clearance;
+                    const QRectF near = w.mm.adjusted(-reach, -reach, reach, reach);
+                    const QRectF line = QRectF(r.from, r.to).normalized();
+                    const bool crosses = line.height() < 0.01
+                                             ? line.top() > near.top() && line.top() < near.bottom() && line.left() < w.mm.right()
+                                                   && line.right() > w.mm.left()
+                                             : line.left() > near.left() && line.left() < near.right() && line.top() < w.mm.bottom()
+                                                   && line.bottom() > w.mm.top();
+                    if (crosses)
+                        faults << QStringLiteral("\"%1\" %2,%3-%4,%5 within %6 mm of the rule %7,%8-%9,%10")
+                                      .arg(w.text)
+                                      .arg(w.mm.left(), 0, 'f', 2).arg(w.mm.top(), 0, 'f', 2)
+                                      .arg(w.mm.right(), 0, 'f', 2).arg(w.mm.bottom(), 0, 'f', 2)
+                                      .arg(Clearance)
+                                      .arg(r.from.x()).arg(r.from.y()).arg(r.to.x()).arg(r.to.y());
+                }
+            }
+            EXPECT_TRUE(faults.isEmpty()) << what << " page " << page + 1 << ": " << faults.size() << " words\n"
+                                          << faults.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+
     void check(const PrintForm &form, const char *what)
     {
         for (int page = 0; page < form.pageCount(); ++page) {
@@ -98,6 +155,47 @@ TEST_F(FilledForm, ReportSheets)
     rows[2].KOUJI_NAME = wide(84);
     rows[3].KOUJI_NAME = wide(44) + narrow(1);
     check(HoukokuForm(rows, fullParticulars(), fullVariables()), "report");
+}
+
+// Every line at its widest; with twoFigures each figure cell holds two figures, else one.
+ReportData fullSummary(int year, bool twoFigures)
+{
+    ReportData data;
+    data.FiscalYear = year;
+    const int lines = year >= 2024 ? 37 : 28;
+    for (int i = 0; i < lines; ++i) {
+        SoukatsuRow r;
+        r.INDUST_ID = 1;
+        r.INDUST_CODE = i == 1 ? 31 : 35;
+        r.KAITEI_ID = 2018;
+        r.KAISHI_JIKI = QStringLiteral("平成31年12月31日\n以前のもの");
+        r.UKEOI = 99999999999.0;
+        r.JICCHIN_UKEOI = twoFigures ? 99999999999.0 : 0;
+        r.ROUMUHIRITSU = 18.5;
+        r.CHINGIN = 99999999.0;
+        r.CHINGIN2 = twoFigures ? 99999999.0 : 0;
+        r.ROURITSU = 62.5;
+        r.ROURITSU2 = 64.5;
+        r.MERITRITSU = r.MERITRITSU2 = 888.888;
+        r.SUM_HOKENRYOU = 9999999999.0;
+        data.FormatedSoukatsu.push_back(r);
+    }
+    SoukatsuRow basic = data.FormatedSoukatsu[1];
+    basic.ROUMUHIRITSU = 19.5;
+    data.BasicSoukatsu.push_back(basic);
+    data.Ippan = {99999999999.0, 0.02, 9999999999};
+    return data;
+}
+
+TEST_F(FilledForm, SummaryTablesKeepEveryWordClearOfTheRules)
+{
+    for (const int year : {2023, 2024}) {
+        for (const bool two : {true, false}) {
+            SCOPED_TRACE(std::to_string(year) + (two ? " two figures" : " one figure"));
+            checkClearance(std::make_shared<SoukatsuForm>(fullSummary(year, two), 9999, fullParticulars(), fullVariables()),
+                           year >= 2024 ? "summary 2024" : "summary 2023");
+        }
+    }
 }
 
 TEST_F(FilledForm, SummaryTables)
