@@ -48,6 +48,17 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
+// A CSV text cell. A spreadsheet would read one beginning with = + - @, a tab or a carriage
+// return as a formula: such a cell is written quoted with a leading apostrophe, so that it is
+// shown as the text it is. Figures are written with csvField and stay numbers.
+QString csvText(const QString &text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (text.isEmpty() || !formulaStarts.contains(text.front()))
+        return csvField(text);
+    return QLatin1String("\"'") + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
 QString describe(const Target &t)
 {
     const QString number = t.problem.isEmpty() ? QStringLiteral(" ") + t.NumberText() : QString();
@@ -169,8 +180,8 @@ QByteArray SummaryCsv(const std::vector<Result> &results)
         if (r.outcome != Result::Outcome::Written)
             continue;
         const Figures &f = r.figures;
-        lines << QStringList{csvField(companyCode(r.target.party.company)), csvField(r.target.party.company.compName),
-                             csvField(r.target.NumberText()), QString::number(f.sheets), ReportFields::NumberText(f.ukeoi),
+        lines << QStringList{csvField(companyCode(r.target.party.company)), csvText(r.target.party.company.compName),
+                             csvText(r.target.NumberText()), QString::number(f.sheets), ReportFields::NumberText(f.ukeoi),
                              ReportFields::NumberText(f.chinginThousands), ReportFields::NumberText(f.hokenryou),
                              QString::number(f.ippan)}
                      .join(QLatin1Char(','));

@@ -223,6 +223,42 @@ TEST_F(ReportAllTest, NumberTypedWithDashesReadsAsItsCellsInNamesAndSummary)
     EXPECT_EQ(lines[1].section(QLatin1Char(','), 0, 2), QStringLiteral("1,テスト建設,13101512345-000"));
 }
 
+// A company name a spreadsheet would take for a formula is written as text, behind an
+// apostrophe inside its quotes; other names and every figure are written as before.
+TEST(ReportAllCsv, TextThatLooksLikeAFormulaStaysText)
+{
+    struct Case {
+        const char *name;
+        QString compName;
+        QString written;
+    };
+    const Case cases[] = {
+        {"equals", QStringLiteral("=1+2+cmd|calc!A1"), QStringLiteral("\"'=1+2+cmd|calc!A1\"")},
+        {"plus", QStringLiteral("+81建設"), QStringLiteral("\"'+81建設\"")},
+        {"minus", QStringLiteral("-2+3"), QStringLiteral("\"'-2+3\"")},
+        {"at", QStringLiteral("@SUM(A1:A2)"), QStringLiteral("\"'@SUM(A1:A2)\"")},
+        {"tab", QStringLiteral("\t=1"), QStringLiteral("\"'\t=1\"")},
+        {"carriage return", QStringLiteral("\r=1"), QStringLiteral("\"'\r=1\"")},
+        {"formula with a quote and a comma", QStringLiteral("=\"a\",1"), QStringLiteral("\"'=\"\"a\"\",1\"")},
+        {"plain", QStringLiteral("髙橋工務店"), QStringLiteral("髙橋工務店")},
+        {"equals inside", QStringLiteral("A=B建設"), QStringLiteral("A=B建設")},
+        {"comma", QStringLiteral("中村設備, 横浜支店"), QStringLiteral("\"中村設備, 横浜支店\"")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r;
+        r.outcome = Result::Outcome::Written;
+        r.target.party.company.compCode = 7;
+        r.target.party.company.compName = c.compName;
+        r.target.party.rouho.kikanNum = QStringLiteral("13101512345");
+        r.target.party.rouho.edaNum = QStringLiteral("000");
+        r.figures = {2, -1500000, 2844, 27018, 56};
+        const QString csv = fb::fromCp932(ReportAll::SummaryCsv({r}));
+        const QString line = csv.mid(csv.indexOf(QStringLiteral("\r\n")) + 2);
+        EXPECT_EQ(line, QStringLiteral("7,") + c.written + QStringLiteral(",13101512345-000,2,-1500000,2844,27018,56\r\n"));
+    }
+}
+
 struct CliRun
 {
     int exitCode;
