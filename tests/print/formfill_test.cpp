@@ -3,8 +3,6 @@
 
 #include "calendar/datevalue.h"
 #include "print/houkokuform.h"
-#include "print/pdfoutput.h"
-#include "print/printdocument.h"
 #include "print/soukatsuform.h"
 
 #include "layoutcheck.h"
@@ -13,7 +11,6 @@
 #include <QBuffer>
 #include <QDate>
 #include <QPdfWriter>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -64,58 +61,12 @@ protected:
         m_writer.setResolution(1200);
     }
 
-    // Every word of the printed page, as a PDF reader finds it, at least Clearance inside the
-    // rules around it: none touches or nearly touches a rule or frame of its form.
-    static constexpr double Clearance = 0.3;  // millimetres
-
     void checkClearance(std::shared_ptr<const PrintForm> form, const char *what)
     {
-        PrintDocument document;
-        document.append(form);
-        PrintDocument::CopyNames names;
-        names[1] = QStringLiteral("事業主控");
-        document.setCopyNames(names);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("filled.pdf"));
-        PdfOutput::Write(document, path, QString::fromUtf8(what));
-        const printtest::PdfText text = printtest::readPdf(path);
-        ASSERT_EQ(int(text.pages.size()), form->pageCount());
-        for (int page = 0; page < form->pageCount(); ++page) {
-            std::vector<RuleLine> rules = form->pageTemplate(page).rules();
-            PageContent content;
-            form->buildPage(page, names[1], content);
-            for (const TextBox &t : content.texts) {
-                if (!t.style.frame)
-                    continue;
-                const QRectF b = t.box;
-                rules.push_back({b.topLeft(), b.topRight()});
-                rules.push_back({b.bottomLeft(), b.bottomRight()});
-                rules.push_back({b.topLeft(), b.bottomLeft()});
-                rules.push_back({b.topRight(), b.bottomRight()});
-            }
-            QStringList faults;
-            for (const printtest::PdfWord &w : text.onPage(page)) {
-                for (const RuleLine &r : rules) {
-                    const double reach = Clearance;
-                    const QRectF near = w.mm.adjusted(-reach, -reach, reach, reach);
-                    const QRectF line = QRectF(r.from, r.to).normalized();
-                    const bool crosses = line.height() < 0.01
-                                             ? line.top() > near.top() && line.top() < near.bottom() && line.left() < w.mm.right()
-                                                   && line.right() > w.mm.left()
-                                             : line.left() > near.left() && line.left() < near.right() && line.top() < w.mm.bottom()
-                                                   && line.bottom() > w.mm.top();
-                    if (crosses)
-                        faults << QStringLiteral("\"%1\" %2,%3-%4,%5 within %6 mm of the rule %7,%8-%9,%10")
-                                      .arg(w.text)
-                                      .arg(w.mm.left(), 0, 'f', 2).arg(w.mm.top(), 0, 'f', 2)
-                                      .arg(w.mm.right(), 0, 'f', 2).arg(w.mm.bottom(), 0, 'f', 2)
-                                      .arg(Clearance)
-                                      .arg(r.from.x()).arg(r.from.y()).arg(r.to.x()).arg(r.to.y());
-                }
-            }
-            EXPECT_TRUE(faults.isEmpty()) << what << " page " << page + 1 << ": " << faults.size() << " words\n"
-                                          << faults.join(QLatin1Char('\n')).toStdString();
-        }
+        const std::vector<QStringList> pages = layoutcheck::clearanceFaults(form, QStringLiteral("事業主控"));
+        for (std::size_t page = 0; page < pages.size(); ++page)
+            EXPECT_TRUE(pages[page].isEmpty()) << what << " page " << page + 1 << ": " << pages[page].size() << " words\n"
+                                               << pages[page].join(QLatin1Char('\n')).toStdString();
     }
 
     void check(const PrintForm &form, const char *what)
@@ -155,6 +106,7 @@ TEST_F(FilledForm, ReportSheets)
     rows[2].KOUJI_NAME = wide(84);
     rows[3].KOUJI_NAME = wide(44) + narrow(1);
     check(HoukokuForm(rows, fullParticulars(), fullVariables()), "report");
+    checkClearance(std::make_shared<HoukokuForm>(rows, fullParticulars(), fullVariables()), "report");
 }
 
 // Every line at its widest; with twoFigures each figure cell holds two figures, else one.

@@ -347,10 +347,13 @@ TEST_F(KaishiLayout, FilledToTheBrimStaysInItsBoxes)
     p.DAIHYOU_TITLE = wide(40);
     p.ROU_KIKANNUM = QStringLiteral("88888888888");
     p.ROU_EDANUM = QStringLiteral("888");
-    const KaishiForm form(data, p);
-    ASSERT_EQ(form.pageCount(), 1);
-    const QStringList found = faults(form, 0, QStringLiteral("事業主控"));
+    const auto form = std::make_shared<KaishiForm>(data, p);
+    ASSERT_EQ(form->pageCount(), 1);
+    const QStringList found = faults(*form, 0, QStringLiteral("事業主控"));
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+    // Every word at least 0.3 mm inside its rules, as the PDF gives them.
+    const QStringList near = layoutcheck::clearanceFaults(form, QStringLiteral("事業主控")).front();
+    EXPECT_TRUE(near.isEmpty()) << near.size() << " words\n" << near.join(QLatin1Char('\n')).toStdString();
 }
 
 // One empty line, in two marked copies or in one.
