@@ -1,7 +1,7 @@
 #include "works/koujicalc.h"
 
+#include "cache/koujilookups.h"
 #include "calendar/datevalue.h"
-#include "works/koujilookups.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "works/koujicalc.h"
 #include "calendar/datevalue.h"
 #include "works/koujidetail.h"
-#include "works/koujilookups.h"
+#include "cache/koujilookups.h"
 #include "works/mikankoujidetail.h"
 
 #include <QDate>
