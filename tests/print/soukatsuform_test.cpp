@@ -194,6 +194,36 @@ TEST(SoukatsuForm, Industry31Of2018ShowsEachKindBesideItsRates)
     }
 }
 
+// Wages of the second kind that reach another line (the older periods' line of a later year)
+// are printed there too, so that the line's figures still add up to the 合計 line.
+TEST(SoukatsuForm, SecondWagesOnAnyLineArePrinted)
+{
+    for (const int year : {2022, 2024}) {
+        SCOPED_TRACE(year);
+        ReportData data = summaryData(year);
+        SoukatsuRow &older = data.FormatedSoukatsu.back();
+        older.CHINGIN = 500;
+        older.CHINGIN2 = 300;
+        SoukatsuRow &other = data.FormatedSoukatsu[13];
+        other.CHINGIN = 0;
+        other.CHINGIN2 = 700;
+        const PageContent p = summaryPage(data);
+        const int lines = int(data.FormatedSoukatsu.size());
+        const double pitch = year >= 2024 ? 5.0 : 6.0;
+        const double top = year >= 2024 ? 37.5 : 47.9;
+        auto cell = [&](const char *name, int line) {
+            for (const TextBox *t : printtest::fieldsNamed(p, QLatin1String("line.") + QLatin1String(name)))
+                if (std::abs(t->box.top() - (top + line * pitch)) < 0.01)
+                    return t->text;
+            return QString();
+        };
+        EXPECT_EQ(cell("CHINGIN", lines - 1), QStringLiteral("(300)\n500 "));
+        EXPECT_EQ(cell("CHINGIN", 13), QStringLiteral("700"));
+        EXPECT_EQ(cell("ROURITSU", 13), QStringLiteral("9.5")) << "the line's own rate";
+        EXPECT_EQ(fieldText(p, QStringLiteral("TotalChingin")), QStringLiteral("1,500"));
+    }
+}
+
 TEST(SoukatsuForm, TotalsContributionHeaderAndDates)
 {
     ReportData data = summaryData(2024);
