@@ -1,5 +1,7 @@
 #include "data/maindm.h"
 
+#include "platform/stopsignals.h"
+
 #include "data/inifile.h"
 #include "data/webupdate.h"
 
@@ -51,7 +53,9 @@ TMainDM::TMainDM(const QString &exeDir, const QString &databaseName)
 TMainDM::~TMainDM()
 {
     try {
-        RollbackIfActive();
+        // A stopped program leaves what is pending to the engine (see fb::Database::detach).
+        if (!platform::stopRequested())
+            RollbackIfActive();
     } catch (const fb::Error &) {
         // the connection is closed below in any case
     }

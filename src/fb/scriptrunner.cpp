@@ -180,7 +180,7 @@ void ScriptRunner::run()
             const QString where = m_source.isEmpty() ? QStringLiteral("スクリプト%1行目").arg(s.line)
                                                      : QStringLiteral("%1 の%2行目").arg(m_source).arg(s.line);
             throw Error(e.message() + QLatin1Char('\n') + where, e.kind(), e.engineMessage(), e.gdsCode(),
-                        e.sqlState());
+                        e.sqlState(), e.statement());
         }
     }
 }
