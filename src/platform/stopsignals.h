@@ -16,7 +16,8 @@
 
 namespace platform {
 
-// Installs the handlers. Call once, first thing in main, before any thread is started.
+// Installs the handlers. Call once, first thing in main, before any thread is started. A
+// SIGHUP ignored from the start (nohup) stays ignored.
 void installStopSignals();
 // Whether installStopSignals() ran in this process.
 bool ownsStopSignals();

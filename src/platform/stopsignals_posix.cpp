@@ -113,8 +113,14 @@ void installStopSignals()
     }
     ::sem_init(&g_wake, 0, 0);
     std::thread(runWatchdog).detach();
-    for (int s : kSignals)
+    for (int s : kSignals) {
+        // Started by nohup: the terminal going away is meant not to end the process.
+        struct sigaction inherited = {};
+        ::sigaction(s, nullptr, &inherited);
+        if (s == SIGHUP && !(inherited.sa_flags & SA_SIGINFO) && inherited.sa_handler == SIG_IGN)
+            continue;
         setHandler(s);
+    }
 }
 
 bool ownsStopSignals()
@@ -129,7 +135,7 @@ void reclaimStopSignals()
     for (int s : kSignals) {
         struct sigaction current = {};
         ::sigaction(s, nullptr, &current);
-        if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != onStopSignal)
+        if (current.sa_flags & SA_SIGINFO || (current.sa_handler != onStopSignal && current.sa_handler != SIG_IGN))
             setHandler(s);
     }
 }
