@@ -26,6 +26,7 @@ void closeDatabase() noexcept
 [[noreturn]] void leave(int code)
 {
     platform::exitDeadline(kLeaveDeadlineMs, code);
+    platform::runStopCleanups();
     closeDatabase();
     platform::exitNow(code);
 }

@@ -3,6 +3,7 @@
 #include "fb/database.h"
 #include "fb/query.h"
 #include "fb/transaction.h"
+#include "platform/stopsignals.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -174,6 +175,7 @@ void ScriptRunner::run()
 {
     const std::vector<ScriptStatement> statements = splitScript(m_script);
     for (const ScriptStatement &s : statements) {
+        platform::throwIfStopRequested();
         try {
             runStatement(s);
         } catch (const Error &e) {

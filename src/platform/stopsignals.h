@@ -13,6 +13,7 @@
 // happened. reclaimStopSignals() takes the signals back and is called after each attachment.
 
 #include <exception>
+#include <functional>
 
 namespace platform {
 
@@ -54,6 +55,24 @@ struct StopWatchdog
     void (*lastResort)(int signal) = nullptr;
 };
 void setStopWatchdog(const StopWatchdog &watchdog);
+
+// Clean-up that must happen even when the program is stopped from inside a nested event loop
+// and leaves without unwinding (a download's temporary files): registered for the object's
+// lifetime, run by runStopCleanups() on the way out.
+class StopCleanup
+{
+public:
+    explicit StopCleanup(std::function<void()> cleanup);
+    ~StopCleanup();
+    StopCleanup(const StopCleanup &) = delete;
+    StopCleanup &operator=(const StopCleanup &) = delete;
+
+private:
+    std::function<void()> m_cleanup;
+    friend void runStopCleanups() noexcept;
+};
+// Runs the registered clean-ups, newest first, on the main thread.
+void runStopCleanups() noexcept;
 
 // Ends the process with `code` if it still lives `ms` from now (a bound on a clean-up that may
 // hang in a library).

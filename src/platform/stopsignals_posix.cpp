@@ -10,6 +10,7 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <semaphore.h>
@@ -30,6 +31,9 @@ std::mutex g_watchdogMutex;
 StopWatchdog g_watchdog;
 
 void (*g_unplannedExit)() = nullptr;
+
+std::mutex g_cleanupMutex;
+std::vector<StopCleanup *> g_cleanups;
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch lock-free atomics");
 
@@ -170,6 +174,34 @@ void setStopWatchdog(const StopWatchdog &watchdog)
 {
     const std::lock_guard lock(g_watchdogMutex);
     g_watchdog = watchdog;
+}
+
+StopCleanup::StopCleanup(std::function<void()> cleanup)
+    : m_cleanup(std::move(cleanup))
+{
+    const std::lock_guard lock(g_cleanupMutex);
+    g_cleanups.push_back(this);
+}
+
+StopCleanup::~StopCleanup()
+{
+    const std::lock_guard lock(g_cleanupMutex);
+    std::erase(g_cleanups, this);
+}
+
+void runStopCleanups() noexcept
+{
+    std::vector<StopCleanup *> cleanups;
+    {
+        const std::lock_guard lock(g_cleanupMutex);
+        cleanups.swap(g_cleanups);
+    }
+    for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) {
+        try {
+            (*it)->m_cleanup();
+        } catch (...) {
+        }
+    }
 }
 
 void exitDeadline(int ms, int code)

@@ -333,6 +333,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ImportCase{"hangup_while_storing", Stage::StoringTheLines, SIGHUP, 129}),
     [](const ::testing::TestParamInfo<ImportCase> &p) { return std::string(p.param.name); });
 
+// Ctrl+C while the new database's scripts run: the half-built file does not stay behind.
+TEST_F(StopTest, InterruptedInitLeavesNoDatabaseFile)
+{
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("new.fdb"));
+    QProcess tool;
+    tool.start(binDir() + QStringLiteral("/tesorin-cli"),
+               {QStringLiteral("--db"), path, QStringLiteral("init"), QStringLiteral("--sample")});
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(path) && tool.state() != QProcess::NotRunning && clock.elapsed() < kStartBoundMs)
+        tool.waitForFinished(10);
+    ASSERT_EQ(tool.state(), QProcess::Running) << "the scripts ran through before the stop";
+    ::kill(pid_t(tool.processId()), SIGINT);
+    expectEnds(tool);
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_EQ(tool.exitCode(), 130) << err.toStdString();
+    EXPECT_TRUE(err.contains(u("中断しました"))) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 // Ctrl+C once the first report is out: the run stops before the next number, every PDF that is
 // there is whole, and there is no summary of a run that did not finish.
 TEST_F(StopTest, ReportAllStopsBetweenNumbers)
