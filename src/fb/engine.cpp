@@ -1,6 +1,6 @@
 #include "fb/engine.h"
 
-#include "data/programlog.h"
+#include "platform/programlog.h"
 #include "platform/stopsignals.h"
 
 #include <ibase.h>

@@ -1,7 +1,4 @@
-#include "data/programlog.h"
-
-#include "fb/cp932.h"
-#include "fb/error.h"
+#include "platform/programlog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -9,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringEncoder>
 
 #include <mutex>
 
@@ -18,21 +16,10 @@ namespace {
 // Shift-JIS like every text file of the program; what has no Shift-JIS form becomes '?'.
 QByteArray encoded(const QString &text)
 {
-    try {
-        return fb::toCp932(text);
-    } catch (const fb::Error &) {
-    }
-    QByteArray bytes;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        try {
-            bytes += fb::toCp932(text.mid(i, length));
-        } catch (const fb::Error &) {
-            bytes += '?';
-        }
-        i += length - 1;
-    }
-    return bytes;
+    QStringEncoder encoder("Shift_JIS");
+    if (!encoder.isValid())
+        return text.toUtf8();
+    return encoder.encode(text);
 }
 
 QString exeDir()
