@@ -54,14 +54,15 @@ bool hasAnyCode(const intptr_t *v, std::initializer_list<ISC_STATUS> codes)
 }
 
 // The client library answers SIGINT and SIGTERM by shutting every attachment down, and asks
-// this callback first. Where the program handles the signals itself it refuses: it rolls back
-// and detaches on its own, after which the engine is shut down by shutdownEngine().
+// this callback first. Where the program handles the signals itself it refuses: the program
+// ends on its own terms (platform/stopsignals.h) and shuts the engine down by shutdownEngine().
 int keepSignalsForTheProgram(const int reason, const int, void *)
 {
     return reason == fb_shutrsn_signal && platform::ownsStopSignals() ? 1 : 0;
 }
 
 std::atomic<bool> g_engineShutDown{false};
+std::atomic<bool> g_workLeft{false};
 
 } // namespace
 
@@ -85,10 +86,6 @@ bool engineShutDown()
 bool leavingToEngine()
 {
     return platform::stopRequested();
-}
-
-namespace {
-std::atomic<bool> g_workLeft{false};
 }
 
 void noteWorkLeftToEngine()
