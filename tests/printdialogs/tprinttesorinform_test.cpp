@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
@@ -102,6 +103,7 @@ private slots:
     void leavingTheApplicationDateOverwritesTheCreationDate();
     void enterMovesToTheNextControl();
     void shortcutCopiesTheReportText();
+    void shortcutCopiesFromThePreviewWindowToo();
     void closingRollsBackTheMainTransaction();
     void previewDocumentHoldsTheSheetsAndTheSummaryInEveryCopy_data();
     void previewDocumentHoldsTheSheetsAndTheSummaryInEveryCopy();
@@ -425,6 +427,29 @@ void TPrintTesorinFormTest::shortcutCopiesTheReportText()
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
 }
 
+void TPrintTesorinFormTest::shortcutCopiesFromThePreviewWindowToo()
+{
+    Fixture f;
+    f.choose(0);
+    f.year()->setText(QStringLiteral("2018"));
+    QGuiApplication::clipboard()->clear();
+    bool reached = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *preview = QApplication::activeModalWidget();
+        if (!preview || preview->objectName() != QLatin1String("PrintPreviewWindow"))
+            return;
+        reached = true;
+        preview->activateWindow();
+        if (QTest::qWaitForWindowActive(preview))
+            QTest::keyClick(preview, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        preview->close();
+    });
+    f.child<QPushButton>("PreviewButton")->click();
+    QVERIFY(reached);
+    QCOMPARE(f.messages.lastText(), QStringLiteral("コピーしました"));
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("[一括有期事業報告書]\r\n労働保険番号/府県\t13\r\n")));
+}
+
 void TPrintTesorinFormTest::closingRollsBackTheMainTransaction()
 {
     Fixture f;
@@ -473,6 +498,8 @@ void TPrintTesorinFormTest::previewDocumentHoldsTheSheetsAndTheSummaryInEveryCop
     testsupport::TempFolder out;
     const QString pdf = out.file(QStringLiteral("preview.pdf"));
     PdfOutput::Write(doc, pdf, document->title());
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QFAIL("pdftotext is not installed (package poppler-utils): the PDF cannot be read back");
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(120000));
