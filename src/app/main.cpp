@@ -1,8 +1,10 @@
 #include "app/applicationobjects.h"
 #include "app/mainform.h"
+#include "app/programstop.h"
 #include "app/tesorinapplication.h"
 #include "data/apppaths.h"
 #include "fb/cp932.h"
+#include "platform/stopsignals.h"
 #include "print/printfonts.h"
 #include "widgets/errordisplay.h"
 #include "widgets/messages.h"
@@ -21,6 +23,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -78,13 +81,20 @@ void runScreenshotStep(const QString &step)
         edit->setText(value);
 }
 
-void scheduleScreenshot(const QString &file, const QString &steps)
+// Schedules the steps, one every 300 ms; returns the time the last one is done.
+int scheduleSteps(const QString &steps)
 {
     int delay = 300;
     for (const QString &step : steps.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         QTimer::singleShot(delay, [step] { runScreenshotStep(step); });
         delay += 300;
     }
+    return delay;
+}
+
+void scheduleScreenshot(const QString &file, const QString &steps)
+{
+    const int delay = scheduleSteps(steps);
     QTimer::singleShot(delay + 900, [file] {
         QWidget *top = QApplication::activeModalWidget();
         if (!top)
@@ -96,10 +106,22 @@ void scheduleScreenshot(const QString &file, const QString &steps)
     });
 }
 
+// Hidden aid for driving the program from another process: the steps as for the screenshot,
+// then "steps done" on standard output; the program goes on.
+void scheduleDrivenSteps(const QString &steps)
+{
+    QTimer::singleShot(scheduleSteps(steps), [] {
+        std::fputs("steps done\n", stdout);
+        std::fflush(stdout);
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Before anything can start a thread or load the database client.
+    platform::installStopSignals();
     TesorinApplication application(argc, argv);
     try {
         application.setApplicationName(QStringLiteral("Tesorin"));
@@ -121,11 +143,14 @@ int main(int argc, char *argv[])
         QCommandLineParser parser;
         QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(), QStringLiteral("file"));
         QCommandLineOption click(QStringLiteral("screenshot-click"), QString(), QStringLiteral("button"));
+        QCommandLineOption steps(QStringLiteral("steps"), QString(), QStringLiteral("steps"));
         screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
         click.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOptions({screenshot, click});
+        steps.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOptions({screenshot, click, steps});
         parser.process(application);
 
+        ProgramStop stop;
         // The menu starts the program in its folder; a system-wide install cannot keep the
         // window positions and histories there.
         if (const AppPaths paths = AppPaths::forProgram(QCoreApplication::applicationDirPath());
@@ -135,10 +160,12 @@ int main(int argc, char *argv[])
         QObject::connect(&objects.mainForm(), &TMainForm::Closed, &application, &QCoreApplication::quit);
         if (parser.isSet(screenshot))
             scheduleScreenshot(parser.value(screenshot), parser.value(click));
+        else if (parser.isSet(steps))
+            scheduleDrivenSteps(parser.value(steps));
         objects.mainForm().show();
         application.exec();
     } catch (...) {
         widgets::showCurrentException();
     }
-    return 0;
+    ProgramStop::finish(0);
 }

@@ -4,7 +4,9 @@
 
 #include "data/maindm.h"
 #include "fb/cp932.h"
+#include "fb/database.h"
 #include "fb/error.h"
+#include "platform/stopsignals.h"
 #include "platform/system.h"
 #include "print/printfonts.h"
 
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -39,9 +42,29 @@ void usage(QTextStream &s, const QList<CliCommand> &commands)
     s.flush();
 }
 
-} // namespace
+const char kInterrupted[] = "tesorin-cli: 中断しました\n";
 
-int main(int argc, char *argv[])
+// Said once, by the main thread or by the watchdog, whichever gets there first.
+std::atomic<bool> g_interruptSaid{false};
+
+int interrupted()
+{
+    if (!g_interruptSaid.exchange(true))
+        std::fputs(kInterrupted, stderr);
+    return platform::exitCodeForSignal(platform::stopSignal());
+}
+
+// The main thread did not come back from the engine in time after a stop signal: the engine
+// is shut down from here, which rolls back what the command had pending.
+void lastResort(int)
+{
+    std::fflush(stderr);
+    if (!g_interruptSaid.exchange(true))
+        std::fputs(kInterrupted, stderr);
+    fb::shutdownEngine(1000);
+}
+
+int run(int argc, char *argv[])
 {
     // Reports are drawn with fonts; no window system is needed for that.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -103,14 +126,36 @@ int main(int argc, char *argv[])
     };
     try {
         return it->run(context);
+    } catch (const platform::Interrupted &) {
+        err.flush();
+        return interrupted();
     } catch (const CliUsageError &e) {
         err << "tesorin-cli: " << e.message << Qt::endl;
         return 2;
     } catch (const fb::Error &e) {
+        if (platform::stopRequested()) {
+            err.flush();
+            return interrupted();
+        }
         err << "tesorin-cli: " << QString(e.message()).replace(QLatin1Char('\n'), QLatin1String(" / ")) << Qt::endl;
         return 1;
     } catch (const std::exception &e) {
         err << "tesorin-cli: " << e.what() << Qt::endl;
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Ours before the engine's, and the engine's taken back after each attachment.
+    platform::installStopSignals();
+    platform::setStopWatchdog({.graceMs = 2500, .limitMs = 4000, .exitCode = platform::exitCodeForSignal, .lastResort = lastResort});
+    const int code = run(argc, argv);
+    // The data module has detached; the engine lets go of its files before the process ends,
+    // and the client library's own exit handler is not given the chance to wait for ever.
+    platform::exitDeadline(3000, code);
+    fb::shutdownEngine(2000);
+    platform::exitNow(code);
 }

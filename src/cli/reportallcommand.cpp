@@ -5,6 +5,7 @@
 #include "cli/reportprint.h"
 
 #include "data/maindm.h"
+#include "platform/stopsignals.h"
 #include "print/printfonts.h"
 #include "print/reportprintinput.h"
 #include "reports/reportall.h"
@@ -99,6 +100,8 @@ int reportAllCommand(CliContext &c)
     std::vector<ReportAll::Result> results;
     const int total = int(targets.size());
     for (int i = 0; i < total; ++i) {
+        // Between numbers: a stop leaves the reports written so far, each one whole, and no summary.
+        platform::throwIfStopRequested();
         const ReportAll::Target &target = targets[size_t(i)];
         const ReportAll::Result &r = results.emplace_back(runner.Write(target, folder));
         const QString number = target.problem.isEmpty() ? QStringLiteral(" ") + target.NumberText() : QString();
@@ -112,6 +115,7 @@ int reportAllCommand(CliContext &c)
             c.out << QDir(folder).filePath(r.fileName) << Qt::endl;
     }
     dm.RollbackIfActive();
+    platform::throwIfStopRequested();
 
     const bool summaryWritten = writeOutput(c, QDir(folder).filePath(QLatin1String(ReportAll::SummaryFileName)),
                                             ReportAll::SummaryCsv(results));

@@ -1,6 +1,7 @@
 #include "data/dbsetup.h"
 
 #include "data/maindm.h"
+#include "platform/stopsignals.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,21 @@ void CreateDatabase(TMainDM &dm, bool withSample)
     fb::ScriptRunner &script = dm.GenScript();
     const fb::ConnectParams p = dm.ConnectionParams();
     script.setScript(creationScript(path, p.user, p.password));
-    script.run();
+    // The half-built file is of no use and would make the next attempt fail with "file exists":
+    // it was made a moment ago by this call (the place was checked free), so nothing of the
+    // user's is in it.
+    const auto discard = [&] {
+        dm.SetConnected(false);
+        dm.IBDatabase().detach();
+        if (!TMainDM::IsServerPath(path))
+            QFile::remove(path);
+    };
+    try {
+        script.run();
+    } catch (const platform::Interrupted &) {
+        discard(); // stopped between the creation and its commit
+        throw;
+    }
     try {
         script.loadFile(dm.SqlDir() + QStringLiteral("/create_DB.sql"));
         script.run();
@@ -58,13 +73,8 @@ void CreateDatabase(TMainDM &dm, bool withSample)
             script.loadFile(dm.SqlDir() + QStringLiteral("/insert_sample.sql"));
             script.run();
         }
-    } catch (const fb::Error &) {
-        // The half-built file is of no use and would make the next attempt fail with "file
-        // exists": it was made a moment ago by this call, so nothing of the user's is in it.
-        dm.SetConnected(false);
-        dm.IBDatabase().detach();
-        if (!TMainDM::IsServerPath(path))
-            QFile::remove(path);
+    } catch (...) {
+        discard(); // a failure, or a stop of the program
         throw;
     }
 }

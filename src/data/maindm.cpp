@@ -2,6 +2,7 @@
 
 #include "config/inifile.h"
 #include "data/webupdate.h"
+#include "platform/stopsignals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,7 +48,9 @@ TMainDM::TMainDM(const QString &exeDir, const QString &databaseName)
 TMainDM::~TMainDM()
 {
     try {
-        RollbackIfActive();
+        // A stopped program leaves what is pending to the engine (see fb::Database::detach).
+        if (!platform::stopRequested())
+            RollbackIfActive();
     } catch (const fb::Error &) {
         // the connection is closed below in any case
     }

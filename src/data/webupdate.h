@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/updatecontrol.h"
+#include "platform/stopsignals.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -118,5 +119,10 @@ private:
     bool m_downloading = false;
     QString m_downloadError;
     QFile m_staged;
+    // A program stopped during a download leaves no WUPDATE.*.tmp behind.
+    platform::StopCleanup m_stopCleanup{[this] {
+        m_staged.close();
+        removeStaged();
+    }};
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
 };

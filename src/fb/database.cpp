@@ -2,6 +2,7 @@
 
 #include "fb/connection.h"
 #include "fb/engine.h"
+#include "platform/stopsignals.h"
 
 #include <ibase.h>
 
@@ -36,6 +37,12 @@ QByteArray dpb(const ConnectParams &p, int pageSize = 0, const QString &dbCharse
     });
 }
 
+void refuseAfterShutdown()
+{
+    if (detail::engineShutDown())
+        throw Error(QStringLiteral("プログラムの終了処理中のため、データベースを開けません。"));
+}
+
 bool isRemote(const QString &path)
 {
     // host:path or host/port:path; a single drive letter is not a host.
@@ -55,6 +62,7 @@ Database::Connection::~Connection()
 void Database::Connection::attach()
 {
     detach();
+    refuseAfterShutdown();
     if (params.database.isEmpty())
         throw Error(QStringLiteral("データベースファイルが指定されていません。"), Error::Kind::FileAccess);
     if (!isRemote(params.database) && !QFileInfo::exists(params.database))
@@ -69,12 +77,15 @@ void Database::Connection::attach()
                 reinterpret_cast<const unsigned char *>(dpbBytes.constData()));
         },
         params.database));
+    // The client library puts its own signal handlers in place on the first attachment.
+    platform::reclaimStopSignals();
     ++generation;
 }
 
 void Database::Connection::create(int pageSize, const QString &defaultCharset)
 {
     detach();
+    refuseAfterShutdown();
     if (!isRemote(params.database)) {
         const QFileInfo info(params.database);
         if (info.exists())
@@ -99,6 +110,7 @@ void Database::Connection::create(int pageSize, const QString &defaultCharset)
                         .arg(e.engineMessage(), params.database),
                     Error::Kind::FileAccess, e.engineMessage(), e.gdsCode(), e.sqlState());
     }
+    platform::reclaimStopSignals();
     ++generation;
 }
 
@@ -108,6 +120,13 @@ void Database::Connection::detach() noexcept
         t->endImplicitly();
     if (!attachment)
         return;
+    if (detail::workLeftToEngine()) {
+        // A transaction was left open for the engine to drop when the process ends; detaching
+        // (or letting the interface go) would undo it first.
+        static_cast<void>(attachment.release());
+        ++generation;
+        return;
+    }
     detail::endOrRelease(attachment.release(), [](IAttachment *a, ThrowStatusWrapper *st) { a->detach(st); });
     ++generation;
 }

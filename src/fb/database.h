@@ -51,7 +51,10 @@ public:
     // cannot be written; nothing is left on disk after a failure the engine reports at creation.
     void create(int pageSize, const QString &defaultCharset);
 
-    // Rolls back every registered transaction, then detaches. Never throws.
+    // Rolls back every registered transaction, then detaches. Never throws. Once the program is
+    // being stopped by a signal (platform::stopRequested()) the transactions are left open
+    // instead and the attachment is kept: the engine drops them when the process ends, where a
+    // rollback would undo a large unit row by row and hold the program for seconds.
     void detach() noexcept;
     bool isAttached() const;
 
@@ -71,5 +74,10 @@ private:
 
     std::unique_ptr<Connection> m_connection;
 };
+
+// Shuts the engine down for the rest of the process, waiting at most timeoutMs for it: what is
+// still attached is rolled back and detached, the engine's files (its lock files, the database)
+// are let go. Every later attach throws. For the way out of the program; never throws.
+void shutdownEngine(int timeoutMs) noexcept;
 
 } // namespace fb

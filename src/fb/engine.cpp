@@ -1,5 +1,7 @@
 #include "fb/engine.h"
 
+#include "platform/programlog.h"
+#include "platform/stopsignals.h"
 #include "platform/system.h"
 
 #include <ibase.h>
@@ -7,6 +9,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <initializer_list>
 #include <mutex>
 
@@ -55,13 +59,49 @@ bool hasAnyCode(const intptr_t *v, std::initializer_list<ISC_STATUS> codes)
     return std::any_of(codes.begin(), codes.end(), [v](ISC_STATUS code) { return hasCode(v, code); });
 }
 
+// The client library answers SIGINT and SIGTERM by shutting every attachment down, and asks
+// this callback first. Where the program handles the signals itself it refuses: the program
+// ends on its own terms (platform/stopsignals.h) and shuts the engine down by shutdownEngine().
+int keepSignalsForTheProgram(const int reason, const int, void *)
+{
+    return reason == fb_shutrsn_signal && platform::ownsStopSignals() ? 1 : 0;
+}
+
+std::atomic<bool> g_engineShutDown{false};
+std::atomic<bool> g_workLeft{false};
+
 } // namespace
 
 Firebird::IMaster *master()
 {
     prepareEnvironment();
-    static Firebird::IMaster *m = Firebird::fb_get_master_interface();
+    static Firebird::IMaster *m = [] {
+        Firebird::IMaster *created = Firebird::fb_get_master_interface();
+        ISC_STATUS_ARRAY status = {};
+        fb_shutdown_callback(status, keepSignalsForTheProgram, fb_shut_confirmation, nullptr);
+        return created;
+    }();
     return m;
+}
+
+bool engineShutDown()
+{
+    return g_engineShutDown.load();
+}
+
+bool leavingToEngine()
+{
+    return platform::stopRequested();
+}
+
+void noteWorkLeftToEngine()
+{
+    g_workLeft = true;
+}
+
+bool workLeftToEngine()
+{
+    return g_workLeft.load();
 }
 
 Firebird::IUtil *util()
@@ -80,7 +120,7 @@ void prepareEnvironment()
     });
 }
 
-void raise(const Firebird::IStatus *status, const QString &context)
+void raise(const Firebird::IStatus *status, const QString &context, const QString &statement)
 {
     const intptr_t *errors = const_cast<Firebird::IStatus *>(status)->getErrors();
     const long gds = (errors && errors[0] == isc_arg_gds) ? long(errors[1]) : 0;
@@ -120,7 +160,24 @@ void raise(const Firebird::IStatus *status, const QString &context)
     QString message = lead.isEmpty() ? engine : lead + QLatin1Char('\n') + engine;
     if (!context.isEmpty())
         message += QLatin1Char('\n') + context;
-    throw Error(message, kind, engine, gds, sqlState);
+    if (!statement.isEmpty())
+        ProgramLog::Write(QStringLiteral("データベースエラー (%1, SQLSTATE %2): %3\n%4").arg(gds).arg(sqlState, engine, statement));
+    throw Error(message, kind, engine, gds, sqlState, statement);
 }
 
 } // namespace fb::detail
+
+namespace fb {
+
+void shutdownEngine(int timeoutMs) noexcept
+{
+    if (detail::g_engineShutDown.exchange(true))
+        return;
+    // Shutting down an attachment with a transaction open undoes it row by row; the process
+    // ending lets the engine drop it at once.
+    if (detail::workLeftToEngine())
+        return;
+    fb_shutdown(unsigned(std::max(timeoutMs, 0)), fb_shutrsn_app_stopped);
+}
+
+} // namespace fb

@@ -13,16 +13,28 @@ namespace fb::detail {
 Firebird::IMaster *master();
 Firebird::IUtil *util();
 
+// Whether shutdownEngine() ran: no attachment is made afterwards.
+bool engineShutDown();
+
+// Whether the program is being stopped by a signal: transactions that end implicitly (a guard
+// unwinding, a detach) are then left open for the engine to drop when the process ends,
+// instead of being undone, and the connection holding them is not detached.
+bool leavingToEngine();
+void noteWorkLeftToEngine();
+bool workLeftToEngine();
+
 // Sets FIREBIRD_LOCK to a per-user folder when unset, before the engine first loads.
 void prepareEnvironment();
 
 // Converts an engine status into our Error, with a Japanese lead where the cause is known.
-// `context` names what was being done (e.g. the file being opened).
-[[noreturn]] void raise(const Firebird::IStatus *status, const QString &context = {});
+// `context` names what was being done (e.g. the file being opened) and is shown; `statement`
+// is the SQL that failed, which goes to the program's log and into Error::statement() only.
+[[noreturn]] void raise(const Firebird::IStatus *status, const QString &context = {},
+                        const QString &statement = {});
 
 // Runs f with a throwing status wrapper and turns engine exceptions into fb::Error.
 template <typename F>
-auto call(F &&f, const QString &context = {})
+auto call(F &&f, const QString &context = {}, const QString &statement = {})
 {
     Firebird::ThrowStatusWrapper status(master()->getStatus());
     struct Disposer {
@@ -32,7 +44,7 @@ auto call(F &&f, const QString &context = {})
     try {
         return f(&status);
     } catch (const Firebird::FbException &e) {
-        raise(e.getStatus(), context);
+        raise(e.getStatus(), context, statement);
     }
 }
 

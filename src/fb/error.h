@@ -6,8 +6,9 @@
 namespace fb {
 
 // Every failure of the database layer. message() is what a user reads (Japanese where the
-// cause is known, followed by the engine's own text); the codes are kept for callers that
-// must tell causes apart.
+// cause is known, followed by the engine's own text) and never holds SQL; the statement that
+// failed is kept apart for the program's log. The codes are kept for callers that must tell
+// causes apart.
 class Error : public std::runtime_error
 {
 public:
@@ -21,13 +22,15 @@ public:
     };
 
     explicit Error(const QString &message, Kind kind = Kind::General, const QString &engineMessage = {},
-                   long gdsCode = 0, const QString &sqlState = {});
+                   long gdsCode = 0, const QString &sqlState = {}, const QString &statement = {});
 
     QString message() const { return m_message; }
     Kind kind() const { return m_kind; }
     QString engineMessage() const { return m_engineMessage; }
     long gdsCode() const { return m_gdsCode; }
     QString sqlState() const { return m_sqlState; }
+    // The SQL text that failed, empty when no statement was involved. Not for the user's eyes.
+    QString statement() const { return m_statement; }
 
 private:
     QString m_message;
@@ -35,6 +38,7 @@ private:
     QString m_engineMessage;
     long m_gdsCode;
     QString m_sqlState;
+    QString m_statement;
 };
 
 class EncodingError : public Error

@@ -218,7 +218,7 @@ void Query::prepare()
             return attachment->prepare(st, tra, unsigned(m_engineSql.size()), m_engineSql.constData(), 3,
                                        IStatement::PREPARE_PREFETCH_METADATA);
         },
-        m_sql));
+        {}, m_sql));
     m_preparedGeneration = database.generation;
     detail::call([&](ThrowStatusWrapper *st) { m_type = m_statement->getType(st); });
     describeOutput();
@@ -335,7 +335,7 @@ IMessageMetadata *Query::inputMessage(std::vector<unsigned char> &buffer)
             }
         }
         return m_inMeta.get();
-    }, m_sql);
+    }, {}, m_sql);
 }
 
 void Query::execute()
@@ -354,7 +354,7 @@ void Query::execute()
         m_statement->execute(st, tra, inMeta, in.data(), hasOutput ? m_outMeta.get() : nullptr,
                              hasOutput ? m_row.data() : nullptr);
         m_rowsAffected = qint64(m_statement->getAffectedRecords(st));
-    }, m_sql);
+    }, {}, m_sql);
     m_hasRow = hasOutput;
     m_eof = !hasOutput;
 }
@@ -376,7 +376,7 @@ void Query::open()
     ITransaction *tra = m_transaction->started();
     m_cursor.reset(detail::call([&](ThrowStatusWrapper *st) {
         return m_statement->openCursor(st, tra, inMeta, in.data(), m_outMeta.get(), 0);
-    }, m_sql));
+    }, {}, m_sql));
     m_cursorGeneration = m_transaction->generation;
     m_open = true;
     m_eof = false;
@@ -400,7 +400,7 @@ void Query::next()
         return;
     }
     const int result = detail::call([&](ThrowStatusWrapper *st) { return m_cursor->fetchNext(st, m_row.data()); },
-                                    m_sql);
+                                    {}, m_sql);
     m_hasRow = result == IStatus::RESULT_OK;
     m_eof = !m_hasRow;
 }

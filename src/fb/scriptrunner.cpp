@@ -3,6 +3,7 @@
 #include "fb/database.h"
 #include "fb/query.h"
 #include "fb/transaction.h"
+#include "platform/stopsignals.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -174,13 +175,14 @@ void ScriptRunner::run()
 {
     const std::vector<ScriptStatement> statements = splitScript(m_script);
     for (const ScriptStatement &s : statements) {
+        platform::throwIfStopRequested();
         try {
             runStatement(s);
         } catch (const Error &e) {
             const QString where = m_source.isEmpty() ? QStringLiteral("スクリプト%1行目").arg(s.line)
                                                      : QStringLiteral("%1 の%2行目").arg(m_source).arg(s.line);
             throw Error(e.message() + QLatin1Char('\n') + where, e.kind(), e.engineMessage(), e.gdsCode(),
-                        e.sqlState());
+                        e.sqlState(), e.statement());
         }
     }
 }

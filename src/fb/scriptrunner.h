@@ -46,6 +46,7 @@ public:
     // Runs every statement in order. The first failure throws Error (of the failing
     // statement's kind) whose message names the script and line; nothing after it runs and
     // whatever was not committed stays pending in the transaction for the caller to end.
+    // Between statements a stop of the program throws platform::Interrupted.
     void run();
 
 private:

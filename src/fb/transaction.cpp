@@ -55,6 +55,15 @@ void Transaction::Core::endImplicitly() noexcept
 {
     if (!handle)
         return;
+    if (detail::leavingToEngine()) {
+        // The process is about to end. The engine drops a transaction whose process is gone as
+        // if it had been rolled back, at once, where a rollback undoes a large unit row by row
+        // (seconds for an import of 100,000 lines).
+        static_cast<void>(handle.release());
+        detail::noteWorkLeftToEngine();
+        ++generation;
+        return;
+    }
     // Where the connection is gone the engine has ended the transaction already.
     detail::endOrRelease(handle.release(), [](ITransaction *t, ThrowStatusWrapper *st) { t->rollback(st); });
     ++generation;
@@ -189,6 +198,9 @@ TransactionGuard::TransactionGuard(Transaction &transaction)
 TransactionGuard::~TransactionGuard()
 {
     if (m_committed || !m_transaction.isActive())
+        return;
+    // Left to the engine when the program is being stopped (see Transaction::Core::endImplicitly).
+    if (detail::leavingToEngine())
         return;
     try {
         m_transaction.rollbackRetaining();

@@ -1,6 +1,7 @@
 #include "widgets/errordisplay.h"
 
 #include "fb/error.h"
+#include "platform/stopsignals.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@ void showCurrentException()
     QString text;
     try {
         throw;
+    } catch (const platform::Interrupted &) {
+        return; // the program is being stopped; the stop handling closes everything
     } catch (const fb::Error &e) {
         text = e.message();
     } catch (const std::exception &e) {

@@ -2,6 +2,7 @@
 
 #include "fb/cp932.h"
 #include "fb/error.h"
+#include "platform/stopsignals.h"
 #include "works/exchangefileerror.h"
 
 #include <QStringDecoder>
@@ -70,6 +71,7 @@ QString ImportFileReader::Open()
         bool tooLong = false;
         bool first = true;
         while (nextBytes(bytes, length, tooLong)) {
+            platform::throwIfStopRequested();
             if (first) {
                 first = false;
                 if (bytes.startsWith("\xEF\xBB\xBF"))

@@ -25,6 +25,7 @@ public:
     // Opens the file and reads it through once to make sure it is Shift-JIS (CP932) text.
     // Returns an empty text when it can be imported, otherwise what the user reads:
     // CannotReadMessage() when it cannot be read, an encoding refusal naming the cause.
+    // Throws platform::Interrupted when a stop is asked on the way.
     QString Open();
     // The next line; false at the end. Throws ExchangeFileError when reading fails or the
     // file changed into something that is no longer CP932 since Open().

@@ -4,6 +4,7 @@
 #include "fb/error.h"
 #include "fb/query.h"
 #include "fb/transaction.h"
+#include "platform/stopsignals.h"
 #include "works/exchangefileerror.h"
 #include "works/importfilereader.h"
 #include "works/koujicalc.h"
@@ -54,6 +55,7 @@ Result runImport(TMainDM &dm, ImportFileReader &reader, fb::Query &insert,
         fb::TransactionGuard unit(dm.IBTransaction());
         ImportFileReader::Line line;
         while (reader.Next(line)) {
+            platform::throwIfStopRequested();
             if (line.byteLength == 0)
                 continue;
             if (line.tooLong) {
@@ -68,10 +70,16 @@ Result runImport(TMainDM &dm, ImportFileReader &reader, fb::Query &insert,
                 addFailure(result, failure);
             }
         }
+        platform::throwIfStopRequested();
         unit.commit();
         result.committed = true;
         return result;
+    } catch (const platform::Interrupted &) {
+        throw; // rolled back on the way out
     } catch (const fb::Error &e) {
+        // The engine refused because the program is being stopped: that is the stop, not a fault.
+        if (platform::stopRequested())
+            throw platform::Interrupted();
         result.error = e.message();
     } catch (const ExchangeFileError &e) {
         result.error = e.message();

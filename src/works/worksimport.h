@@ -32,8 +32,9 @@ struct Result
     QString FailureText() const;
 };
 
-// reader must be open (ImportFileReader::Open() succeeded). Never throws: failures are in
-// the result.
+// reader must be open (ImportFileReader::Open() succeeded). Failures are in the result; the
+// one exception is platform::Interrupted, thrown between lines once a stop is asked, after
+// which nothing of the file is stored.
 Result ImportKoujiFile(TMainDM &dm, int rouId, const KoujiLookups &lookups, bool recalc,
                        ImportFileReader &reader);
 Result ImportMikanKoujiFile(TMainDM &dm, int rouId, ImportFileReader &reader);

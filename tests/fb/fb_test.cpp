@@ -1,5 +1,6 @@
 // The database layer against a real embedded database.
 
+#include "platform/programlog.h"
 #include "fb/cp932.h"
 #include "fb/database.h"
 #include "fb/engine.h"
@@ -455,6 +456,52 @@ TEST_F(FbTest, AnotherProcessIsToldTheFileIsInUse)
     EXPECT_NE(cli.exitCode(), 0);
     EXPECT_TRUE(err.contains(u("他のプログラムで使用中"))) << err.toStdString();
 }
+
+// What the user reads of a failed statement never holds its SQL; the statement is kept on the
+// error and written to the program's log instead.
+struct StatementCase
+{
+    const char *name;
+    const char *sql;
+    bool bindName; // sets :NAME before running
+};
+
+class FailedStatementTest : public FbTest, public ::testing::WithParamInterface<StatementCase>
+{
+};
+
+TEST_P(FailedStatementTest, SqlGoesToTheLogNotToTheMessage)
+{
+    const StatementCase &c = GetParam();
+    // The log falls back to the user's data folder here (no application object): keep it in ours.
+    TempFolder data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    insert(1, QStringLiteral("ONE"));
+    Query q(db, tr);
+    q.setSql(QString::fromUtf8(c.sql));
+    if (c.bindName)
+        q.setText(QStringLiteral("NAME"), QStringLiteral("TWO"));
+    try {
+        q.open();
+        FAIL() << "the statement ran";
+    } catch (const Error &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_FALSE(e.message().contains(QStringLiteral("SELECT"), Qt::CaseInsensitive)) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("INSERT"), Qt::CaseInsensitive)) << e.message().toStdString();
+        EXPECT_EQ(e.statement(), QString::fromUtf8(c.sql));
+    }
+    QFile log(ProgramLog::FilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << ProgramLog::FilePath().toStdString();
+    EXPECT_TRUE(log.readAll().contains(c.sql)) << "the statement is not in the log";
+    qunsetenv("XDG_DATA_HOME");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, FailedStatementTest,
+    ::testing::Values(StatementCase{"unknown_table_at_prepare", "select ID from NO_SUCH_TABLE", false},
+                      StatementCase{"duplicate_key_at_execute", "insert into T (ID, NAME) values (1, :NAME)", true},
+                      StatementCase{"bad_conversion_at_fetch", "select cast(NAME as integer) from T", false}),
+    [](const ::testing::TestParamInfo<StatementCase> &p) { return std::string(p.param.name); });
 
 // Status vectors as the engine gives them; the kind follows from the codes alone.
 struct StatusCase

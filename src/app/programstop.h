@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// How the program ends, whichever way it ends: the last window closed, a stop signal (log-out,
+// shutdown, kill, Ctrl+C, the terminal gone) or the loss of the display. Every way rolls back
+// what is pending (an edit in progress is not saved half), detaches from the database, shuts
+// the engine down and leaves through platform::exitNow, each step bounded in time, so that the
+// database and the engine's lock files are free for the next process at once.
+class ProgramStop : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Watches the stop signals (installed by platform::installStopSignals() at the start of
+    // main) and sets the bounds: a signal ends the program with status 0 within a few seconds
+    // even when the main thread is busy in the engine, and an exit() from a library (the
+    // window system's connection broke) closes the database first and ends with status 1.
+    explicit ProgramStop(QObject *parent = nullptr);
+
+    // The way out after the event loop returned; the program's objects are already destroyed.
+    [[noreturn]] static void finish(int code);
+
+private:
+    // A stop signal came: every window goes without a question, nothing is saved.
+    void onStopSignal();
+
+    QSocketNotifier *m_notifier;
+};

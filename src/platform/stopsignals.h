@@ -1,0 +1,91 @@
+#pragma once
+
+// Stopping when the system asks, and leaving without the exit handlers of the libraries.
+//
+// On POSIX (stopsignals_posix.cpp) "the system asks" means SIGTERM (log-out, shutdown, kill),
+// SIGINT (Ctrl+C) and SIGHUP (the terminal went away). The handler only records the signal
+// and wakes stopFd(); everything else happens on the main thread, where the program checks
+// stopRequested() or watches stopFd(), or on the watchdog thread when the main thread does not
+// come back in time.
+//
+// The database client puts its own handlers for SIGINT and SIGTERM in place on the first
+// attachment; they would shut every attachment down while the program goes on as if nothing
+// happened. reclaimStopSignals() takes the signals back and is called after each attachment.
+
+#include <exception>
+#include <functional>
+
+namespace platform {
+
+// Installs the handlers. Call once, first thing in main, before any thread is started. A
+// SIGHUP ignored from the start (nohup) stays ignored.
+void installStopSignals();
+// Whether installStopSignals() ran in this process.
+bool ownsStopSignals();
+// Puts our handlers back where a library replaced them; does nothing unless installed.
+void reclaimStopSignals();
+
+// The signal that asked the process to stop; 0 while none came.
+int stopSignal();
+inline bool stopRequested() { return stopSignal() != 0; }
+// A descriptor that becomes readable when a stop is asked (for an event loop's notifier).
+int stopFd();
+// The exit status of a tool stopped by `signal`: 128 + its number (130 for SIGINT, 143 for
+// SIGTERM, 129 for SIGHUP).
+int exitCodeForSignal(int signal);
+
+// Thrown at the checkpoints of long work (between lines of an import, between reports) once a
+// stop was asked; whatever is pending is rolled back by the unwinding.
+class Interrupted : public std::exception
+{
+public:
+    const char *what() const noexcept override;
+};
+void throwIfStopRequested();
+
+// The bound on the way out after a stop signal. If the process still lives `graceMs` after the
+// signal, lastResort(signal) runs on the watchdog thread (it should let go of what the program
+// holds, such as the database, without waiting for the main thread); the process then ends
+// with exitCode(signal), at the latest `limitMs` after the signal whatever lastResort does.
+struct StopWatchdog
+{
+    int graceMs = 2500;
+    int limitMs = 4000;
+    int (*exitCode)(int signal) = nullptr;
+    void (*lastResort)(int signal) = nullptr;
+};
+void setStopWatchdog(const StopWatchdog &watchdog);
+
+// Clean-up that must happen even when the program is stopped from inside a nested event loop
+// and leaves without unwinding (a download's temporary files): registered for the object's
+// lifetime, run by runStopCleanups() on the way out.
+class StopCleanup
+{
+public:
+    explicit StopCleanup(std::function<void()> cleanup);
+    ~StopCleanup();
+    StopCleanup(const StopCleanup &) = delete;
+    StopCleanup &operator=(const StopCleanup &) = delete;
+
+private:
+    std::function<void()> m_cleanup;
+    friend void runStopCleanups() noexcept;
+};
+// Runs the registered clean-ups, newest first, on the main thread.
+void runStopCleanups() noexcept;
+
+// Ends the process with `code` if it still lives `ms` from now (a bound on a clean-up that may
+// hang in a library).
+void exitDeadline(int ms, int code);
+
+// Ends the process now: the standard streams are flushed, then it leaves without exit handlers
+// and static destructors (the database client's exit handler may wait for ever on an engine it
+// already shut down). A second caller waits for the first.
+[[noreturn]] void exitNow(int code);
+
+// Runs `handler` when the process leaves through exit() without going by exitNow(): a library
+// giving up (the window system's connection broke) rather than the program ending. Called after
+// the libraries are loaded, it runs before their exit handlers; `handler` should end with exitNow().
+void onUnplannedExit(void (*handler)());
+
+} // namespace platform

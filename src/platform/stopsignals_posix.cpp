@@ -1,0 +1,232 @@
+// The POSIX side of stopsignals.h: a self-pipe and a semaphore woken by the signal handler.
+
+#include "platform/stopsignals.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+std::atomic<int> g_signal{0};
+std::atomic<bool> g_installed{false};
+int g_pipe[2] = {-1, -1};
+sem_t g_wake;
+
+std::mutex g_watchdogMutex;
+StopWatchdog g_watchdog;
+
+void (*g_unplannedExit)() = nullptr;
+
+std::mutex g_cleanupMutex;
+std::vector<StopCleanup *> g_cleanups;
+
+static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch lock-free atomics");
+
+// Only async-signal-safe calls here: the first signal is kept, every one wakes both readers.
+void onStopSignal(int signal)
+{
+    const int savedErrno = errno;
+    int none = 0;
+    g_signal.compare_exchange_strong(none, signal);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1); // full pipe: already woken
+    ::sem_post(&g_wake);
+    errno = savedErrno;
+}
+
+void setHandler(int signal)
+{
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : kSignals)
+        sigaddset(&action.sa_mask, s);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, nullptr);
+}
+
+void sleepMs(int ms)
+{
+    if (ms <= 0)
+        return;
+    timespec left{ms / 1000, long(ms % 1000) * 1000000L};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+void runWatchdog()
+{
+    // The stop signals go to the other threads, where the main thread notices them.
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kSignals)
+        sigaddset(&set, s);
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+    while (g_signal.load() == 0)
+        ::sem_wait(&g_wake); // EINTR or a spurious wake-up: look again
+    const int signal = g_signal.load();
+    StopWatchdog watchdog;
+    {
+        const std::lock_guard lock(g_watchdogMutex);
+        watchdog = g_watchdog;
+    }
+    if (!watchdog.exitCode)
+        return; // nobody asked for a bound
+    const int code = watchdog.exitCode(signal);
+    sleepMs(watchdog.graceMs);
+    if (watchdog.lastResort) {
+        std::thread([watchdog, signal, code] {
+            watchdog.lastResort(signal);
+            exitNow(code);
+        }).detach();
+    }
+    sleepMs(watchdog.limitMs - watchdog.graceMs);
+    exitNow(code);
+}
+
+void atExit()
+{
+    if (g_unplannedExit)
+        g_unplannedExit();
+}
+
+} // namespace
+
+void installStopSignals()
+{
+    if (g_installed.exchange(true))
+        return;
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_pipe[0] = g_pipe[1] = -1;
+    }
+    ::sem_init(&g_wake, 0, 0);
+    std::thread(runWatchdog).detach();
+    for (int s : kSignals) {
+        // Started by nohup: the terminal going away is meant not to end the process.
+        struct sigaction inherited = {};
+        ::sigaction(s, nullptr, &inherited);
+        if (s == SIGHUP && !(inherited.sa_flags & SA_SIGINFO) && inherited.sa_handler == SIG_IGN)
+            continue;
+        setHandler(s);
+    }
+}
+
+bool ownsStopSignals()
+{
+    return g_installed.load();
+}
+
+void reclaimStopSignals()
+{
+    if (!g_installed.load())
+        return;
+    for (int s : kSignals) {
+        struct sigaction current = {};
+        ::sigaction(s, nullptr, &current);
+        if (current.sa_flags & SA_SIGINFO || (current.sa_handler != onStopSignal && current.sa_handler != SIG_IGN))
+            setHandler(s);
+    }
+}
+
+int stopSignal()
+{
+    return g_signal.load();
+}
+
+int stopFd()
+{
+    return g_pipe[0];
+}
+
+int exitCodeForSignal(int signal)
+{
+    return 128 + signal;
+}
+
+const char *Interrupted::what() const noexcept
+{
+    return "中断しました";
+}
+
+void throwIfStopRequested()
+{
+    if (stopRequested())
+        throw Interrupted();
+}
+
+void setStopWatchdog(const StopWatchdog &watchdog)
+{
+    const std::lock_guard lock(g_watchdogMutex);
+    g_watchdog = watchdog;
+}
+
+StopCleanup::StopCleanup(std::function<void()> cleanup)
+    : m_cleanup(std::move(cleanup))
+{
+    const std::lock_guard lock(g_cleanupMutex);
+    g_cleanups.push_back(this);
+}
+
+StopCleanup::~StopCleanup()
+{
+    const std::lock_guard lock(g_cleanupMutex);
+    std::erase(g_cleanups, this);
+}
+
+void runStopCleanups() noexcept
+{
+    std::vector<StopCleanup *> cleanups;
+    {
+        const std::lock_guard lock(g_cleanupMutex);
+        cleanups.swap(g_cleanups);
+    }
+    for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) {
+        try {
+            (*it)->m_cleanup();
+        } catch (...) {
+        }
+    }
+}
+
+void exitDeadline(int ms, int code)
+{
+    std::thread([ms, code] {
+        sleepMs(ms);
+        exitNow(code);
+    }).detach();
+}
+
+void exitNow(int code)
+{
+    static std::mutex once;
+    once.lock(); // never released: a second caller waits here until the process is gone
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    ::_exit(code);
+}
+
+void onUnplannedExit(void (*handler)())
+{
+    static std::once_flag registered;
+    g_unplannedExit = handler;
+    std::call_once(registered, [] { std::atexit(atExit); });
+}
+
+} // namespace platform

@@ -1,0 +1,108 @@
+// The stop signals as the database layer meets them: the client library's own handlers are
+// taken back after an attachment, so a SIGTERM is the program's to handle and the attachment
+// stays usable. Every case runs in a process of its own (ctest), so a signal here touches no
+// other case.
+
+#include "fb/database.h"
+#include "fb/query.h"
+#include "fb/transaction.h"
+#include "platform/stopsignals.h"
+
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <poll.h>
+#include <vector>
+
+namespace {
+
+bool stopFdReadable()
+{
+    pollfd p{platform::stopFd(), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
+void otherHandler(int) {}
+
+struct SignalCase
+{
+    const char *name;
+    int signal;
+    friend void PrintTo(const SignalCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class StopSignalTest : public ::testing::TestWithParam<SignalCase>
+{
+};
+
+// The client library installs handlers for SIGINT and SIGTERM on the first attachment, which
+// would shut the attachment down; after attach() the signal is ours and the attachment lives.
+TEST_P(StopSignalTest, AfterAnAttachmentTheSignalIsTheProgramsAndTheConnectionLives)
+{
+    platform::installStopSignals();
+    testsupport::TempFolder folder;
+    fb::Database db;
+    fb::ConnectParams p;
+    p.database = folder.file(QStringLiteral("s.fdb"));
+    p.password = QStringLiteral("masterkey");
+    db.setParams(p);
+    db.create(4096, QStringLiteral("NONE"));
+    db.detach();
+    db.attach();
+    ASSERT_EQ(platform::stopSignal(), 0);
+
+    ::raise(GetParam().signal);
+    EXPECT_EQ(platform::stopSignal(), GetParam().signal);
+    EXPECT_TRUE(stopFdReadable());
+    EXPECT_THROW(platform::throwIfStopRequested(), platform::Interrupted);
+
+    fb::Transaction tr(db, fb::Transaction::Mode::ConcurrencyNoWait);
+    fb::Query q(db, tr);
+    q.setSql(QStringLiteral("select 1 as ONE from RDB$DATABASE"));
+    q.open(); // "connection shutdown" here when the client's handler acted
+    EXPECT_EQ(q.asInt(QStringLiteral("ONE")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT},
+                                           SignalCase{"SIGHUP", SIGHUP}),
+                         [](const ::testing::TestParamInfo<SignalCase> &p) { return std::string(p.param.name); });
+
+TEST(StopSignals, ReclaimPutsTheHandlerBackOverAnotherOnesButKeepsAnIgnoredSignal)
+{
+    platform::installStopSignals();
+    std::signal(SIGTERM, otherHandler);
+    std::signal(SIGINT, SIG_IGN);
+    platform::reclaimStopSignals();
+    ::raise(SIGINT); // ignored on purpose by someone: stays ignored
+    EXPECT_EQ(platform::stopSignal(), 0);
+    ::raise(SIGTERM);
+    EXPECT_EQ(platform::stopSignal(), SIGTERM);
+    ::raise(SIGHUP); // the first signal is the one kept
+    EXPECT_EQ(platform::stopSignal(), SIGTERM);
+}
+
+TEST(StopSignals, ExitCodesFollowTheShellConvention)
+{
+    EXPECT_EQ(platform::exitCodeForSignal(SIGINT), 130);
+    EXPECT_EQ(platform::exitCodeForSignal(SIGTERM), 143);
+    EXPECT_EQ(platform::exitCodeForSignal(SIGHUP), 129);
+}
+
+TEST(StopSignals, CleanupsRunNewestFirstAndOnlyWhileRegistered)
+{
+    std::vector<int> ran;
+    platform::StopCleanup first([&] { ran.push_back(1); });
+    {
+        platform::StopCleanup gone([&] { ran.push_back(99); });
+    }
+    platform::StopCleanup second([&] { ran.push_back(2); });
+    platform::runStopCleanups();
+    EXPECT_EQ(ran, (std::vector<int>{2, 1}));
+    platform::runStopCleanups(); // each runs once
+    EXPECT_EQ(ran, (std::vector<int>{2, 1}));
+}
+
+} // namespace
