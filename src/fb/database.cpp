@@ -32,15 +32,63 @@ QByteArray dpb(const ConnectParams &p, int pageSize = 0, const QString &dbCharse
             b->insertString(st, isc_dpb_set_db_charset, dbCharset.toLatin1().constData());
         if (pageSize > 0)
             b->insertInt(st, isc_dpb_sql_dialect, 3);
+        // A server that does not answer is told within seconds rather than after the
+        // system's own TCP time-out.
+        if (isRemote(p.database))
+            b->insertInt(st, isc_dpb_connect_timeout, Database::ConnectTimeoutSeconds);
         return QByteArray(reinterpret_cast<const char *>(b->getBuffer(st)), int(b->getBufferLength(st)));
     });
 }
+
+} // namespace
 
 bool isRemote(const QString &path)
 {
     // host:path or host/port:path; a single drive letter is not a host.
     const qsizetype colon = path.indexOf(QLatin1Char(':'));
     return colon > 1 && !path.startsWith(QLatin1Char('/'));
+}
+
+QString serverOf(const QString &path)
+{
+    return isRemote(path) ? path.left(path.indexOf(QLatin1Char(':'))) : QString();
+}
+
+namespace {
+
+// Why the server refused or could not be reached, in words that say what to do.
+[[noreturn]] void raiseAttachFailure(const Error &e, const ConnectParams &p)
+{
+    const QString server = serverOf(p.database);
+    if (server.isEmpty())
+        throw e;
+    QString message;
+    switch (e.kind()) {
+    case Error::Kind::Login:
+        message = QStringLiteral("データベースサーバー「%1」が、ユーザー名「%2」とそのパスワードを受け付けませんでした。\n"
+                                 "ユーザー名とパスワードを確かめて、もう一度サインインしてください。"
+                                 "忘れたときは管理者に尋ねてください。")
+                      .arg(server, p.user);
+        break;
+    case Error::Kind::Unreachable: {
+        const QString host = server.section(QLatin1Char('/'), 0, 0);
+        if (e.engineMessage().contains(QLatin1String("locate host"), Qt::CaseInsensitive))
+            message = QStringLiteral("データベースサーバー「%1」が見つかりません。\n"
+                                     "Tesorin.ini の DatabaseName のサーバー名を確かめてください。")
+                          .arg(host);
+        else
+            message = QStringLiteral("データベースサーバー「%1」に接続できません（サーバーが応答しないか、接続を拒否しました）。\n"
+                                     "サーバーが起動しているか、ポート番号とネットワークを確かめてください。")
+                          .arg(server);
+        break;
+    }
+    case Error::Kind::ConnectionLost:
+        message = detail::lostConnectionMessage(server);
+        break;
+    default:
+        throw e;
+    }
+    throw Error(message, e.kind(), e.engineMessage(), e.gdsCode(), e.sqlState());
 }
 
 } // namespace
@@ -62,14 +110,30 @@ void Database::Connection::attach()
                     Error::Kind::FileAccess);
     const QByteArray dpbBytes = dpb(params);
     const QByteArray path = params.database.toUtf8();
-    attachment.reset(detail::call(
-        [&](ThrowStatusWrapper *st) {
-            return detail::master()->getDispatcher()->attachDatabase(
-                st, path.constData(), unsigned(dpbBytes.size()),
-                reinterpret_cast<const unsigned char *>(dpbBytes.constData()));
-        },
-        params.database));
+    try {
+        attachment.reset(detail::call(
+            [&](ThrowStatusWrapper *st) {
+                return detail::master()->getDispatcher()->attachDatabase(
+                    st, path.constData(), unsigned(dpbBytes.size()),
+                    reinterpret_cast<const unsigned char *>(dpbBytes.constData()));
+            },
+            params.database));
+    } catch (const Error &e) {
+        raiseAttachFailure(e, params);
+    }
     ++generation;
+}
+
+void Database::Connection::lost(const Error &e)
+{
+    detach();
+    throw Error(detail::lostConnectionMessage(server()), Error::Kind::ConnectionLost, e.engineMessage(), e.gdsCode(),
+                e.sqlState());
+}
+
+QString Database::Connection::server() const
+{
+    return serverOf(params.database);
 }
 
 void Database::Connection::create(int pageSize, const QString &defaultCharset)
@@ -94,7 +158,7 @@ void Database::Connection::create(int pageSize, const QString &defaultCharset)
             params.database));
     } catch (const Error &e) {
         if (e.kind() != Error::Kind::FileAccess)
-            throw;
+            raiseAttachFailure(e, params);
         throw Error(QStringLiteral("データベースファイルを作成できません。フォルダの場所とアクセス権を確認してください。\n%1\n%2")
                         .arg(e.engineMessage(), params.database),
                     Error::Kind::FileAccess, e.engineMessage(), e.gdsCode(), e.sqlState());

@@ -203,6 +203,18 @@ void Query::clearParameters()
         p = Param{};
 }
 
+template <typename Work>
+void Query::onConnection(Work work)
+{
+    // A query whose database is gone says so through liveDatabase() when it runs.
+    Database::Connection *database = m_transaction ? m_transaction->database : nullptr;
+    if (!database) {
+        work();
+        return;
+    }
+    database->guarded(work);
+}
+
 void Query::prepare()
 {
     Database::Connection &database = m_transaction->liveDatabase();
@@ -340,6 +352,11 @@ IMessageMetadata *Query::inputMessage(std::vector<unsigned char> &buffer)
 
 void Query::execute()
 {
+    onConnection([this] { executeNow(); });
+}
+
+void Query::executeNow()
+{
     close();
     prepare();
     // Positions that share a name take the value given for the first.
@@ -360,6 +377,11 @@ void Query::execute()
 }
 
 void Query::open()
+{
+    onConnection([this] { openNow(); });
+}
+
+void Query::openNow()
 {
     close();
     prepare();
@@ -389,6 +411,11 @@ bool Query::cursorIsStale() const
 }
 
 void Query::next()
+{
+    onConnection([this] { nextNow(); });
+}
+
+void Query::nextNow()
 {
     if (!m_open || m_eof)
         return;

@@ -154,6 +154,10 @@ Result Runner::Write(const Target &target, const QString &folder)
         result.figures = Figures::Of(data, sheets);
         result.outcome = Result::Outcome::Written;
     } catch (const fb::Error &e) {
+        // Without the server every further number would fail the same way: the run ends.
+        if (e.kind() == fb::Error::Kind::ConnectionLost || e.kind() == fb::Error::Kind::Unreachable
+            || e.kind() == fb::Error::Kind::Login)
+            throw;
         result.reason = e.message();
     } catch (const std::exception &e) {
         result.reason = QString::fromUtf8(e.what());

@@ -330,6 +330,11 @@ void PrivateFbServer::stop(bool abrupt)
     }
 }
 
+quint16 freeLoopbackPort()
+{
+    return freePort();
+}
+
 void writeServerIni(const QString &exeDir, const QString &database, const QString &user, const QString &password)
 {
     IniFile ini(exeDir + QStringLiteral("/Tesorin.ini"));
