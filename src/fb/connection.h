@@ -73,6 +73,7 @@ struct Transaction::Core
     Mode mode;
     detail::Owned<Firebird::ITransaction> handle;
     unsigned generation = 0;
+    bool pendingWrites = false; // a statement other than a select ran since the last commit or rollback
 };
 
 } // namespace fb

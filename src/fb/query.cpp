@@ -367,6 +367,8 @@ void Query::executeNow()
     IMessageMetadata *inMeta = inputMessage(in);
     ITransaction *tra = m_transaction->started();
     const bool hasOutput = !m_columns.empty();
+    if (m_type != isc_info_sql_stmt_select)
+        m_transaction->pendingWrites = true;
     detail::call([&](ThrowStatusWrapper *st) {
         m_statement->execute(st, tra, inMeta, in.data(), hasOutput ? m_outMeta.get() : nullptr,
                              hasOutput ? m_row.data() : nullptr);
@@ -400,6 +402,8 @@ void Query::openNow()
         return m_statement->openCursor(st, tra, inMeta, in.data(), m_outMeta.get(), 0);
     }, m_sql));
     m_cursorGeneration = m_transaction->generation;
+    if (m_type == isc_info_sql_stmt_select_for_upd)
+        m_transaction->pendingWrites = true; // the rows it locks are held until the end
     m_open = true;
     m_eof = false;
     next();

@@ -60,6 +60,7 @@ void Transaction::Core::endImplicitly() noexcept
         return;
     // Where the connection is gone the engine has ended the transaction already.
     detail::endOrRelease(handle.release(), [](ITransaction *t, ThrowStatusWrapper *st) { t->rollback(st); });
+    pendingWrites = false;
     ++generation;
 }
 
@@ -141,6 +142,7 @@ void Transaction::commit()
 {
     ITransaction *handle = activeHandle(core());
     endOnConnection(*m_core, [&] { detail::call([&](ThrowStatusWrapper *st) { handle->commit(st); }); });
+    m_core->pendingWrites = false;
     (void)m_core->handle.release(); // a successful commit releases the interface
     ++m_core->generation;
 }
@@ -149,12 +151,14 @@ void Transaction::commitRetaining()
 {
     ITransaction *handle = activeHandle(core());
     endOnConnection(*m_core, [&] { detail::call([&](ThrowStatusWrapper *st) { handle->commitRetaining(st); }); });
+    m_core->pendingWrites = false;
 }
 
 void Transaction::rollback()
 {
     ITransaction *handle = activeHandle(core());
     endOnConnection(*m_core, [&] { detail::call([&](ThrowStatusWrapper *st) { handle->rollback(st); }); });
+    m_core->pendingWrites = false;
     (void)m_core->handle.release();
     ++m_core->generation;
 }
@@ -163,6 +167,21 @@ void Transaction::rollbackRetaining()
 {
     ITransaction *handle = activeHandle(core());
     endOnConnection(*m_core, [&] { detail::call([&](ThrowStatusWrapper *st) { handle->rollbackRetaining(st); }); });
+    m_core->pendingWrites = false;
+}
+
+bool Transaction::hasPendingWrites() const
+{
+    return m_core && m_core->handle && m_core->pendingWrites;
+}
+
+bool Transaction::refresh()
+{
+    if (!isActive() || m_core->pendingWrites)
+        return false;
+    // Nothing to keep: a commit is the cheapest end.
+    commit();
+    return true;
 }
 
 ITransaction *Transaction::handle()

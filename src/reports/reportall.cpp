@@ -88,8 +88,10 @@ std::vector<Target> ListTargets(TMainDM &dm)
 {
     std::vector<Target> targets;
     CompanyStore store(dm.IBDatabase(), dm.IBTransaction());
+    // The companies first: their read starts the snapshot the numbers are read in too.
+    const QList<CompanyStore::CompanyRow> companies = store.loadCompanies();
     const QHash<int, CompanyStore::RouhoRows> allNumbers = store.loadAllRouho();
-    for (const CompanyStore::CompanyRow &company : store.loadCompanies()) {
+    for (const CompanyStore::CompanyRow &company : companies) {
         QStringList missing;
         const CompanyStore::RouhoRows numbers = allNumbers.value(company.compId);
         for (size_t i = 0; i < numbers.size(); ++i) {

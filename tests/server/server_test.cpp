@@ -19,13 +19,9 @@ using testsupport::ServerTestDb;
 
 namespace {
 
-// One server for the cases of this process; a case that stops it starts it again.
 PrivateFbServer &server()
 {
-    static PrivateFbServer s;
-    if (!s.isRunning())
-        s.start();
-    return s;
+    return testsupport::sharedFbServer();
 }
 
 QString companyName(TMainDM &dm, int id)

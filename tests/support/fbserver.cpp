@@ -330,6 +330,14 @@ void PrivateFbServer::stop(bool abrupt)
     }
 }
 
+PrivateFbServer &sharedFbServer()
+{
+    static PrivateFbServer s;
+    if (!s.isRunning())
+        s.start();
+    return s;
+}
+
 quint16 freeLoopbackPort()
 {
     return freePort();

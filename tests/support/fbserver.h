@@ -67,6 +67,10 @@ private:
     qint64 m_pid = 0;
 };
 
+// One server for all the cases of a test program, started at first use and stopped at exit; a
+// case that stopped it gets it started again.
+PrivateFbServer &sharedFbServer();
+
 // A loopback port that nobody listens on now (for the refused-connection cases).
 quint16 freeLoopbackPort();
 
