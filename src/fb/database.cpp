@@ -26,6 +26,8 @@ QByteArray dpb(const ConnectParams &p, int pageSize = 0, const QString &dbCharse
             b->insertString(st, isc_dpb_password, p.password.toUtf8().constData());
         if (!p.charset.isEmpty())
             b->insertString(st, isc_dpb_lc_ctype, p.charset.toLatin1().constData());
+        if (!p.role.isEmpty() && pageSize == 0)
+            b->insertString(st, isc_dpb_sql_role_name, p.role.toLatin1().constData());
         if (pageSize > 0)
             b->insertInt(st, isc_dpb_page_size, pageSize);
         if (!dbCharset.isEmpty())

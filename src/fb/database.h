@@ -24,6 +24,7 @@ struct ConnectParams
     QString user = QStringLiteral("SYSDBA");
     QString password;
     QString charset = QStringLiteral("SJIS_0208"); // client character set (lc_ctype)
+    QString role; // the SQL role to connect in; one the user was not granted is ignored
 };
 
 // One attachment to a Firebird database. Movable, not copyable: the attachment and what hangs on
