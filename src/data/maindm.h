@@ -101,7 +101,6 @@ public:
 
     static QStringList ParseOptions(const QString &value);
     static QString RemoveTabs(QString text);
-    static int DaysInMonth(int year, int month);
 
     // User and password of the connection: from the environment (TESORIN_DB_USER /
     // TESORIN_DB_PASSWORD) or "Tesorin.ini" (User / Password), else those given by SignIn, else

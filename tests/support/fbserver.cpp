@@ -1,7 +1,7 @@
 #include "fbserver.h"
 
 #include "data/dbsetup.h"
-#include "data/inifile.h"
+#include "config/inifile.h"
 #include "data/maindm.h"
 
 #include <QDeadlineTimer>
