@@ -63,9 +63,8 @@ QString readPassword(CliContext &c)
 
 int user(CliContext &c)
 {
-    QCommandLineParser parser;
-    parseArgs(parser, QStringLiteral("user"), c.args, {});
-    const QStringList words = parser.positionalArguments();
+    // user add NAME / user remove NAME: words, no options.
+    const QStringList words = c.args;
     if (words.size() != 2 || (words[0] != QLatin1String("add") && words[0] != QLatin1String("remove")))
         throw CliUsageError{QStringLiteral("user add 名前 または user remove 名前 と指定してください。")};
     const QString name = words[1];

@@ -37,12 +37,17 @@ struct Stored
 bool finish(QKeychain::Job &job)
 {
     job.setAutoDelete(false);
+    bool finished = false;
     QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
     QTimer::singleShot(KeyringTimeoutMs, &loop, &QEventLoop::quit);
     job.start();
-    loop.exec();
-    return job.isFinished() && job.error() == QKeychain::NoError;
+    if (!finished)
+        loop.exec();
+    return finished && job.error() == QKeychain::NoError;
 }
 #endif
 
