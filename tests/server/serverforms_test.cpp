@@ -92,6 +92,45 @@ private slots:
         click("Close_Button");
     }
 
+    void aServerThatGoesAwayIsToldNamingItAndTheEditorWorksAgainAfterARestart()
+    {
+        testsupport::WorkingFolder cwd;
+        testsupport::PrivateFbServer server;
+        testsupport::ServerTestDb db(server, true);
+        WorkStore(db.dm().IBDatabase(), db.dm().IBTransaction()).insertCompleted(colleaguesWork(QStringLiteral("工事")));
+
+        companytest::MessageRecorder messages;
+        TEditKoujiForm form;
+        form.show();
+        auto click = [&](const char *name) {
+            auto *button = form.findChild<QPushButton *>(QLatin1String(name));
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        form.findChild<QComboBox *>(QStringLiteral("CompanyComboBox"))->setCurrentIndex(0);
+        form.findChild<QComboBox *>(QStringLiteral("RouhoComboBox"))->setCurrentIndex(2);
+        form.findChild<QCheckBox *>(QStringLiteral("UseYearCheckBox"))->setChecked(false);
+        click("Search_Button");
+        QCOMPARE(form.list().rowCount(), 1);
+
+        server.stop(true);
+        click("Change_Button");
+        click("Search_Button");
+        QVERIFY(!messages.seen.isEmpty());
+        const QString told = messages.lastText();
+        QVERIFY2(told.contains(QStringLiteral("「%1/%2」").arg(server.host()).arg(server.port())), qPrintable(told));
+        for (const char *sql : {"select", "SELECT", "T_KOUJI", "from "})
+            QVERIFY2(!told.contains(QLatin1String(sql)), qPrintable(told));
+
+        server.start();
+        const qsizetype before = messages.seen.size();
+        click("Change_Button");
+        click("Search_Button");
+        QCOMPARE(messages.seen.size(), before);
+        QCOMPARE(form.list().rowCount(), 1);
+        click("Close_Button");
+    }
+
     void theWorksEditorShowsAnotherClientsWorksAfterASearchAgain()
     {
         testsupport::WorkingFolder cwd; // FORM.INI
