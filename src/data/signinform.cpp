@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #ifdef TESORIN_HAVE_KEYCHAIN
@@ -33,21 +35,25 @@ struct Stored
 };
 
 #ifdef TESORIN_HAVE_KEYCHAIN
-// Runs a keyring job to its end; false when it failed or took too long.
-bool finish(QKeychain::Job &job)
+// Runs a keyring job to its end and hands it to `done` when it succeeded; false when it failed
+// or took too long. The job deletes itself when it ends, so that one that outlives the wait
+// goes without harm.
+bool finish(QKeychain::Job *job, const std::function<void(QKeychain::Job &)> &done = {})
 {
-    job.setAutoDelete(false);
-    bool finished = false;
+    job->setAutoDelete(true);
+    auto outcome = std::make_shared<int>(0); // 0 waiting, 1 succeeded, 2 failed
     QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [&loop, outcome, done](QKeychain::Job *j) {
+        *outcome = j->error() == QKeychain::NoError ? 1 : 2;
+        if (*outcome == 1 && done)
+            done(*j);
         loop.quit();
     });
     QTimer::singleShot(KeyringTimeoutMs, &loop, &QEventLoop::quit);
-    job.start();
-    if (!finished)
+    job->start();
+    if (*outcome == 0)
         loop.exec();
-    return finished && job.error() == QKeychain::NoError;
+    return *outcome == 1;
 }
 #endif
 
@@ -57,11 +63,11 @@ std::optional<Stored> readStored(const QString &database)
 #ifdef TESORIN_HAVE_KEYCHAIN
     if (!TSignInForm::KeyringAvailable())
         return std::nullopt;
-    QKeychain::ReadPasswordJob job(kService);
-    job.setKey(database);
-    if (!finish(job))
+    auto *job = new QKeychain::ReadPasswordJob(kService);
+    job->setKey(database);
+    QString text;
+    if (!finish(job, [&text](QKeychain::Job &j) { text = static_cast<QKeychain::ReadPasswordJob &>(j).textData(); }))
         return std::nullopt;
-    const QString text = job.textData();
     const qsizetype cut = text.indexOf(QLatin1Char('\n'));
     if (cut <= 0)
         return std::nullopt;
@@ -75,9 +81,9 @@ std::optional<Stored> readStored(const QString &database)
 bool writeStored(const QString &database, const Stored &stored)
 {
 #ifdef TESORIN_HAVE_KEYCHAIN
-    QKeychain::WritePasswordJob job(kService);
-    job.setKey(database);
-    job.setTextData(stored.user + QLatin1Char('\n') + stored.password);
+    auto *job = new QKeychain::WritePasswordJob(kService);
+    job->setKey(database);
+    job->setTextData(stored.user + QLatin1Char('\n') + stored.password);
     return finish(job);
 #else
     Q_UNUSED(database);
@@ -89,8 +95,8 @@ bool writeStored(const QString &database, const Stored &stored)
 void forgetStored(const QString &database)
 {
 #ifdef TESORIN_HAVE_KEYCHAIN
-    QKeychain::DeletePasswordJob job(kService);
-    job.setKey(database);
+    auto *job = new QKeychain::DeletePasswordJob(kService);
+    job->setKey(database);
     finish(job);
 #else
     Q_UNUSED(database);
