@@ -29,7 +29,7 @@ int init(CliContext &c)
     dbsetup::CreateDatabase(dm, parser.isSet(sample));
     dm.ApplyDatabaseName();
     dm.SetConnected(true);
-    c.out << QStringLiteral("データベースを作成しました: %1").arg(dm.DatabaseName()) << Qt::endl;
+    c.out << QStringLiteral("データベースを作成しました: %1").arg(dm.DatabasePath()) << Qt::endl;
     if (TMainDM::IsServerPath(dm.DatabasePath())) {
         staffusers::GrantStaffRole(dm);
         c.out << QStringLiteral("職員用のロール %1 を作成しました。職員は tesorin-cli user add 名前 で追加します。")
