@@ -7,7 +7,10 @@
 #include "fb/query.h"
 #include "reports/reportbuilder.h"
 #include "reports/reportprompts.h"
+#include "fbserver.h"
 #include "testdb.h"
+
+#include <memory>
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -93,8 +96,18 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    testsupport::TestDb db(false);
-    TMainDM &dm = db.dm();
+    // --server: the same over a private Firebird server on the loopback interface.
+    const bool overServer = app.arguments().contains(QStringLiteral("--server"));
+    std::unique_ptr<testsupport::PrivateFbServer> server;
+    std::unique_ptr<testsupport::ServerTestDb> serverDb;
+    std::unique_ptr<testsupport::TestDb> localDb;
+    if (overServer) {
+        server = std::make_unique<testsupport::PrivateFbServer>();
+        serverDb = std::make_unique<testsupport::ServerTestDb>(*server);
+    } else {
+        localDb = std::make_unique<testsupport::TestDb>(false);
+    }
+    TMainDM &dm = overServer ? serverDb->dm() : localDb->dm();
     {
         fb::Query q(dm.IBDatabase(), dm.IBTransaction());
         q.setSql(QStringLiteral("insert into M_COMPANY (COMP_ID, COMP_CODE, COMP_NAME) values (1, 1, 'bench')"));
@@ -130,7 +143,8 @@ int main(int argc, char *argv[])
         }
     }
     const double ratio = median(builds) / median(reads);
-    std::printf("works: %d, report rows: %zu (check %lld)\n", WorkCount, rows, static_cast<long long>(check));
+    std::printf("%s works: %d, report rows: %zu (check %lld)\n", overServer ? "loopback server," : "embedded,",
+                WorkCount, rows, static_cast<long long>(check));
     std::printf("plain select: %.1f ms, whole build: %.1f ms, ratio %.2f (limit 1.5)\n", median(reads), median(builds), ratio);
     return ratio < 1.5 ? 0 : 1;
 }

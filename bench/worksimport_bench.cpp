@@ -12,7 +12,10 @@
 #include "works/importfilereader.h"
 #include "works/worksimport.h"
 
+#include "fbserver.h"
 #include "testdb.h"
+
+#include <memory>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,8 +27,23 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
-    testsupport::TestDb db(true);
+    // [rows] [--server]: --server runs both sides over a private Firebird server on the loopback
+    // interface.
+    const bool overServer = app.arguments().contains(QStringLiteral("--server"));
+    const int rows = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 10000;
+    std::unique_ptr<testsupport::PrivateFbServer> server;
+    std::unique_ptr<testsupport::ServerTestDb> serverDb;
+    std::unique_ptr<testsupport::TestDb> localDb;
+    if (overServer) {
+        server = std::make_unique<testsupport::PrivateFbServer>();
+        serverDb = std::make_unique<testsupport::ServerTestDb>(*server, true);
+    } else {
+        localDb = std::make_unique<testsupport::TestDb>(true);
+    }
+    struct {
+        TMainDM *m;
+        TMainDM &dm() { return *m; }
+    } db{overServer ? &serverDb->dm() : &localDb->dm()};
     testsupport::TempFolder folder;
     const QString path = folder.file(QStringLiteral("bench.csv"));
     {
@@ -95,7 +113,8 @@ int main(int argc, char **argv)
         importMs = importMs < 0 ? i : std::min(importMs, i);
         plainMs = plainMs < 0 ? p : std::min(plainMs, p);
     }
-    std::printf("rows %d (best of %d): import %lld ms, plain inserts %lld ms, ratio %.2f (limit 1.5)\n", rows, Rounds,
+    std::printf("%s rows %d (best of %d): import %lld ms, plain inserts %lld ms, ratio %.2f (limit 1.5)\n",
+                overServer ? "loopback server," : "embedded,", rows, Rounds,
                 static_cast<long long>(importMs), static_cast<long long>(plainMs),
                 plainMs > 0 ? double(importMs) / double(plainMs) : 0.0);
     return 0;

@@ -9,7 +9,7 @@ cmd=${1:-run}; shift || true
 
 packages=(build-essential cmake ninja-build pkg-config
   firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
-  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgtest-dev
+  qt6-base-dev qtkeychain-qt6-dev qt6-qpa-plugins qt6-translations-l10n libgtest-dev
   fonts-noto-cjk fonts-ipaexfont fonts-ipafont xvfb xauth poppler-utils
   ca-certificates)
 # The tests run a server of their own; the package's service is never started by them.

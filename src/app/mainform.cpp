@@ -5,6 +5,7 @@
 #include "data/createdbform.h"
 #include "data/maindm.h"
 #include "data/setdbproform.h"
+#include "data/signinform.h"
 #include "data/updateform.h"
 #include "data/updatewizard.h"
 #include "data/warningform.h"
@@ -170,6 +171,11 @@ void TMainForm::FormShow()
     ApplicationEventsIdle();
     if (!MainDM->CheckDatabaseFile([] { return CreateDBForm->exec() == QDialog::Accepted; })) {
         closeLater(); // the user closed the creation dialog
+        return;
+    }
+    if (!MainDM->ConnectionOpen() && MainDM->NeedsSignIn() && !TSignInForm::SignIn(this, *MainDM)) {
+        // The user gave up signing in: the work buttons stay disabled.
+        ApplicationEventsIdle();
         return;
     }
     if (!MainDM->ConnectionOpen())

@@ -108,6 +108,11 @@ double dateOption(const QCommandLineParser &parser, const QCommandLineOption &op
 TMainDM &openDatabase(CliContext &context)
 {
     TMainDM &dm = context.dataModule();
+    if (dm.NeedsSignIn())
+        throw fb::Error(QStringLiteral("データベースサーバー「%1」のユーザー名とパスワードを、環境変数 TESORIN_DB_USER と "
+                                       "TESORIN_DB_PASSWORD、または Tesorin.ini の [Config] User と Password で指定してください。")
+                            .arg(fb::serverOf(dm.DatabasePath())),
+                        fb::Error::Kind::Login);
     if (!dm.ConnectionOpen() && !dm.LastConnectError().isEmpty())
         throw fb::Error(dm.LastConnectError());
     return dm;

@@ -155,6 +155,8 @@ void CompanyStore::discardPending()
 
 QList<CompanyStore::CompanyRow> CompanyStore::loadCompanies()
 {
+    // A list read sees what others have committed up to now.
+    m_transaction.refresh();
     QList<CompanyRow> rows;
     fb::Query q(m_database, m_transaction);
     q.setSql(kSelectCompanies);

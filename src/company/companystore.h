@@ -76,6 +76,7 @@ public:
     CompanyStore(fb::Database &database, fb::Transaction &transaction);
 
     // In ascending COMP_CODE. Throws fb::Error.
+    // Refreshes the transaction first, so that the list shows what others have saved.
     QList<CompanyRow> loadCompanies();
     // The company's numbers by ROU_ORDER 1..4; a slot without a row stays empty with rouId 0.
     RouhoRows loadRouho(int compId);

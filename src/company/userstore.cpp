@@ -25,6 +25,8 @@ UserStore::UserStore(fb::Database &database, fb::Transaction &transaction)
 
 std::optional<UserStore::UserRow> UserStore::load()
 {
+    // Read when the consultant editor opens: what others have committed up to now.
+    m_transaction.refresh();
     fb::Query q(m_database, m_transaction);
     q.setSql(kSelectUser);
     q.open();

@@ -77,6 +77,10 @@ fb::ConnectParams TMainDM::ConnectionParams() const
     p.database = DatabasePath();
     p.user = m_user;
     p.password = m_password;
+    // Staff rights come through the role; a user without it (the administrator) connects
+    // without one.
+    if (IsServerPath(p.database))
+        p.role = StaffRole();
     return p;
 }
 
@@ -85,6 +89,10 @@ void TMainDM::SetConnected(bool open)
     if (open == m_connectionOpen)
         return;
     if (open) {
+        if (NeedsSignIn()) {
+            m_lastConnectError = QStringLiteral("データベースサーバーにサインインしていません。");
+            return;
+        }
         try {
             m_database.attach();
             m_connectionOpen = true;
@@ -98,6 +106,38 @@ void TMainDM::SetConnected(bool open)
         m_database.detach(); // transactions end by rolling back
         m_connectionOpen = false;
     }
+}
+
+bool TMainDM::NeedsSignIn() const
+{
+    return IsServerPath(DatabasePath()) && !m_passwordConfigured && !m_signedIn;
+}
+
+QString TMainDM::SignIn(const QString &user, const QString &password)
+{
+    SetConnected(false);
+    if (user.trimmed().isEmpty())
+        return QStringLiteral("ユーザー名を入力してください。");
+    if (password.isEmpty())
+        return QStringLiteral("パスワードを入力してください。");
+    const QString previousUser = m_user;
+    const QString previousPassword = m_password;
+    m_user = user.trimmed();
+    m_password = password;
+    m_database.setParams(ConnectionParams());
+    try {
+        m_database.attach();
+    } catch (const fb::Error &e) {
+        m_user = previousUser;
+        m_password = previousPassword;
+        m_database.setParams(ConnectionParams());
+        m_lastConnectError = e.message();
+        return e.message();
+    }
+    m_signedIn = true;
+    m_connectionOpen = true;
+    m_lastConnectError.clear();
+    return {};
 }
 
 void TMainDM::ApplyDatabaseName()
@@ -130,7 +170,9 @@ void TMainDM::LoadConfig()
     ini.load();
     m_databaseName = databaseNameIn(ini, m_paths);
     m_user = qEnvironmentVariable("TESORIN_DB_USER", ini.value(kConfig, QStringLiteral("User"), QStringLiteral("SYSDBA")));
-    m_password = qEnvironmentVariable("TESORIN_DB_PASSWORD", ini.value(kConfig, QStringLiteral("Password"), kDefaultPassword));
+    const QString configured = qEnvironmentVariable("TESORIN_DB_PASSWORD", ini.value(kConfig, QStringLiteral("Password")));
+    m_passwordConfigured = !configured.isEmpty();
+    m_password = m_passwordConfigured ? configured : kDefaultPassword;
     m_updateUrl = ini.value(QStringLiteral("Update"), QStringLiteral("URL"));
     m_supportUrl = ini.value(QStringLiteral("Help"), QStringLiteral("SupportURL"));
 }

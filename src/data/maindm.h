@@ -106,9 +106,22 @@ public:
     static QStringList ParseOptions(const QString &value);
     static QString RemoveTabs(QString text);
 
-    // User and password of the administrator account; from the environment
-    // (TESORIN_DB_USER / TESORIN_DB_PASSWORD) or "Tesorin.ini", else the server's defaults.
+    // User and password of the connection: from the environment (TESORIN_DB_USER /
+    // TESORIN_DB_PASSWORD) or "Tesorin.ini" (User / Password), else those given by SignIn, else
+    // the defaults (SYSDBA, "Password" defaulting to the engine's usual one, which the embedded
+    // engine does not check).
     fb::ConnectParams ConnectionParams() const;
+
+    // The role that holds the program's rights on a server database; staff connect in it.
+    static QString StaffRole() { return QStringLiteral("TESORIN_USER"); }
+    // A server database with no password configured: the user signs in (SignIn) before the
+    // connection is opened; SetConnected does not try the default password on a server.
+    bool NeedsSignIn() const;
+    // The user name configured or last signed in with (for the sign-in dialog).
+    const QString &UserName() const { return m_user; }
+    // Connects with these credentials, kept in memory only. Returns the failure's message
+    // (naming the server and the user, never the password), or an empty text when connected.
+    QString SignIn(const QString &user, const QString &password);
 
 private:
     void configureWebUpdate(TWebUpdate &web) const;
@@ -121,6 +134,8 @@ private:
     QString m_lastConnectError;
     QString m_user;
     QString m_password;
+    bool m_passwordConfigured = false;
+    bool m_signedIn = false;
     QString m_updateUrl;
     QString m_supportUrl;
 

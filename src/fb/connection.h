@@ -27,6 +27,24 @@ struct Database::Connection
     // Attaches first when needed. Throws Error.
     Firebird::IAttachment *handle();
 
+    // Runs work that talks to the engine over this connection. When the engine says the
+    // connection is gone, the attachment is let go (the next use attaches anew, so that the
+    // program answers again once the server is back) and the error names the server.
+    template <typename Work>
+    auto guarded(Work &&work) -> decltype(work())
+    {
+        try {
+            return work();
+        } catch (const Error &e) {
+            if (e.kind() != Error::Kind::ConnectionLost)
+                throw;
+            lost(e);
+        }
+    }
+    [[noreturn]] void lost(const Error &e);
+    // The host (and port) of a server path, empty for a file.
+    QString server() const;
+
     ConnectParams params;
     detail::Owned<Firebird::IAttachment> attachment;
     unsigned generation = 0;
@@ -55,6 +73,7 @@ struct Transaction::Core
     Mode mode;
     detail::Owned<Firebird::ITransaction> handle;
     unsigned generation = 0;
+    bool pendingWrites = false; // a statement other than a select ran since the last commit or rollback
 };
 
 } // namespace fb

@@ -27,15 +27,37 @@ QByteArray dpb(const ConnectParams &p, int pageSize = 0, const QString &dbCharse
             b->insertString(st, isc_dpb_password, p.password.toUtf8().constData());
         if (!p.charset.isEmpty())
             b->insertString(st, isc_dpb_lc_ctype, p.charset.toLatin1().constData());
+        if (!p.role.isEmpty() && pageSize == 0)
+            b->insertString(st, isc_dpb_sql_role_name, p.role.toLatin1().constData());
         if (pageSize > 0)
             b->insertInt(st, isc_dpb_page_size, pageSize);
         if (!dbCharset.isEmpty())
             b->insertString(st, isc_dpb_set_db_charset, dbCharset.toLatin1().constData());
         if (pageSize > 0)
             b->insertInt(st, isc_dpb_sql_dialect, 3);
+        // A server that does not answer is told within seconds rather than after the
+        // system's own TCP time-out.
+        if (isRemote(p.database))
+            b->insertInt(st, isc_dpb_connect_timeout, Database::ConnectTimeoutSeconds);
         return QByteArray(reinterpret_cast<const char *>(b->getBuffer(st)), int(b->getBufferLength(st)));
     });
 }
+
+} // namespace
+
+bool isRemote(const QString &path)
+{
+    // host:path or host/port:path; a single drive letter is not a host.
+    const qsizetype colon = path.indexOf(QLatin1Char(':'));
+    return colon > 1 && !path.startsWith(QLatin1Char('/'));
+}
+
+QString serverOf(const QString &path)
+{
+    return isRemote(path) ? path.left(path.indexOf(QLatin1Char(':'))) : QString();
+}
+
+namespace {
 
 void refuseAfterShutdown()
 {
@@ -43,11 +65,39 @@ void refuseAfterShutdown()
         throw Error(QStringLiteral("プログラムの終了処理中のため、データベースを開けません。"));
 }
 
-bool isRemote(const QString &path)
+// Why the server refused or could not be reached, in words that say what to do.
+[[noreturn]] void raiseAttachFailure(const Error &e, const ConnectParams &p)
 {
-    // host:path or host/port:path; a single drive letter is not a host.
-    const qsizetype colon = path.indexOf(QLatin1Char(':'));
-    return colon > 1 && !path.startsWith(QLatin1Char('/'));
+    const QString server = serverOf(p.database);
+    if (server.isEmpty())
+        throw e;
+    QString message;
+    switch (e.kind()) {
+    case Error::Kind::Login:
+        message = QStringLiteral("データベースサーバー「%1」が、ユーザー名「%2」とそのパスワードを受け付けませんでした。\n"
+                                 "ユーザー名とパスワードを確かめて、もう一度サインインしてください。"
+                                 "忘れたときは管理者に尋ねてください。")
+                      .arg(server, p.user);
+        break;
+    case Error::Kind::Unreachable: {
+        const QString host = server.section(QLatin1Char('/'), 0, 0);
+        if (e.engineMessage().contains(QLatin1String("locate host"), Qt::CaseInsensitive))
+            message = QStringLiteral("データベースサーバー「%1」が見つかりません。\n"
+                                     "Tesorin.ini の DatabaseName のサーバー名を確かめてください。")
+                          .arg(host);
+        else
+            message = QStringLiteral("データベースサーバー「%1」に接続できません（サーバーが応答しないか、接続を拒否しました）。\n"
+                                     "サーバーが起動しているか、ポート番号とネットワークを確かめてください。")
+                          .arg(server);
+        break;
+    }
+    case Error::Kind::ConnectionLost:
+        message = detail::lostConnectionMessage(server);
+        break;
+    default:
+        throw e;
+    }
+    throw Error(message, e.kind(), e.engineMessage(), e.gdsCode(), e.sqlState());
 }
 
 } // namespace
@@ -70,16 +120,32 @@ void Database::Connection::attach()
                     Error::Kind::FileAccess);
     const QByteArray dpbBytes = dpb(params);
     const QByteArray path = params.database.toUtf8();
-    attachment.reset(detail::call(
-        [&](ThrowStatusWrapper *st) {
-            return detail::master()->getDispatcher()->attachDatabase(
-                st, path.constData(), unsigned(dpbBytes.size()),
-                reinterpret_cast<const unsigned char *>(dpbBytes.constData()));
-        },
-        params.database));
+    try {
+        attachment.reset(detail::call(
+            [&](ThrowStatusWrapper *st) {
+                return detail::master()->getDispatcher()->attachDatabase(
+                    st, path.constData(), unsigned(dpbBytes.size()),
+                    reinterpret_cast<const unsigned char *>(dpbBytes.constData()));
+            },
+            params.database));
+    } catch (const Error &e) {
+        raiseAttachFailure(e, params);
+    }
     // The client library puts its own signal handlers in place on the first attachment.
     platform::reclaimStopSignals();
     ++generation;
+}
+
+void Database::Connection::lost(const Error &e)
+{
+    detach();
+    throw Error(detail::lostConnectionMessage(server()), Error::Kind::ConnectionLost, e.engineMessage(), e.gdsCode(),
+                e.sqlState());
+}
+
+QString Database::Connection::server() const
+{
+    return serverOf(params.database);
 }
 
 void Database::Connection::create(int pageSize, const QString &defaultCharset)
@@ -105,7 +171,7 @@ void Database::Connection::create(int pageSize, const QString &defaultCharset)
             params.database));
     } catch (const Error &e) {
         if (e.kind() != Error::Kind::FileAccess)
-            throw;
+            raiseAttachFailure(e, params);
         throw Error(QStringLiteral("データベースファイルを作成できません。フォルダの場所とアクセス権を確認してください。\n%1\n%2")
                         .arg(e.engineMessage(), params.database),
                     Error::Kind::FileAccess, e.engineMessage(), e.gdsCode(), e.sqlState());

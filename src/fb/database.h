@@ -14,12 +14,17 @@ namespace fb {
 
 class Transaction;
 
+// Whether a database path names a server (host:path or host/port:path), and that server.
+bool isRemote(const QString &path);
+QString serverOf(const QString &path);
+
 struct ConnectParams
 {
     QString database;  // a file path (embedded) or host[/port]:path (server)
     QString user = QStringLiteral("SYSDBA");
     QString password;
     QString charset = QStringLiteral("SJIS_0208"); // client character set (lc_ctype)
+    QString role; // the SQL role to connect in; one the user was not granted is ignored
 };
 
 // One attachment to a Firebird database. Movable, not copyable: the attachment and what hangs on
@@ -29,6 +34,9 @@ struct ConnectParams
 class Database
 {
 public:
+    // How long attaching to a server may wait for it to answer.
+    static constexpr int ConnectTimeoutSeconds = 8;
+
     Database();
     ~Database(); // detaches, rolling back open transactions; never throws
     Database(Database &&other) noexcept;
@@ -42,7 +50,9 @@ public:
     const ConnectParams &params() const;
 
     // Throws Error (Kind::FileAccess for a missing or foreign file, Kind::InUse when another
-    // program holds it). Attaching an attached database first detaches it.
+    // program holds it; on a server Kind::Login, Kind::Unreachable, each naming the server).
+    // Attaching an attached database first detaches it. A connection that the server lost
+    // (Kind::ConnectionLost from any operation) is let go, and the next use attaches anew.
     void attach();
     // Attaches with the stored parameters unless attached.
     void ensureAttached();

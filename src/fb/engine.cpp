@@ -72,6 +72,22 @@ std::atomic<bool> g_workLeft{false};
 
 } // namespace
 
+QString lostConnectionMessage(const QString &server)
+{
+    const QString who = server.isEmpty() ? QStringLiteral("データベースサーバー")
+                                         : QStringLiteral("データベースサーバー「%1」").arg(server);
+    return QStringLiteral("%1との接続が切れました。\n"
+                          "サーバーが動いているか、ネットワークにつながっているかを確認してください。"
+                          "サーバーが動き出したら、もう一度操作してください（つながらないときはプログラムを再起動してください）。")
+        .arg(who);
+}
+
+QString conflictMessage()
+{
+    return QStringLiteral("他の処理（他の利用者）がこのデータを更新中か、先に変更または削除したため、保存できませんでした。\n"
+                          "再検索で最新の内容を確かめてから、もう一度操作してください。");
+}
+
 Firebird::IMaster *master()
 {
     prepareEnvironment();
@@ -131,9 +147,19 @@ void raise(const Firebird::IStatus *status, const QString &context, const QStrin
 
     Error::Kind kind = Error::Kind::General;
     QString lead;
-    if (hasAnyCode(errors, {isc_lock_conflict, isc_deadlock, isc_update_conflict, isc_lock_timeout})) {
-        kind = Error::Kind::Conflict;
-        lead = QStringLiteral("他の処理がこのデータを更新中のため、保存できませんでした。しばらくしてからやり直してください。");
+    if (hasAnyCode(errors, {isc_net_read_err, isc_net_write_err, isc_conn_lost, isc_lost_db_connection,
+                            isc_att_shutdown, isc_net_server_shutdown, isc_shutdown})) {
+        // Told without the engine's text or the statement: the connection names the server.
+        throw Error(lostConnectionMessage({}), Error::Kind::ConnectionLost, engine, gds, sqlState);
+    } else if (hasAnyCode(errors, {isc_lock_conflict, isc_deadlock, isc_update_conflict, isc_lock_timeout})) {
+        // The engine says the same whether the other transaction is still at work or has
+        // committed since this one began. Its English adds nothing for the user; the codes stay
+        // in the error.
+        throw Error(conflictMessage(), Error::Kind::Conflict, engine, gds, sqlState);
+    } else if (hasAnyCode(errors, {isc_unique_key_violation, isc_no_dup})) {
+        throw Error(QStringLiteral("同じデータが既に登録されています。他の利用者が先に登録した可能性があります。"
+                                   "再検索で最新の内容を確認してください。"),
+                    Error::Kind::Conflict, engine, gds, sqlState);
     } else if (hasAnyCode(errors, {isc_io_error, isc_bad_db_format, isc_wrong_ods, isc_no_priv})) {
         // Another engine instance holds the file, or the system refused its lock.
         if (hasCode(errors, isc_already_opened) || osSaysInUse(errors)) {
@@ -144,10 +170,10 @@ void raise(const Firebird::IStatus *status, const QString &context, const QStrin
             lead = QStringLiteral("データベースファイルを開けません。ファイルの場所と種類、アクセス権を確認してください。");
         }
     } else if (hasCode(errors, isc_login)) {
-        kind = Error::Kind::FileAccess;
+        kind = Error::Kind::Login;
         lead = QStringLiteral("データベースのユーザー名またはパスワードが正しくありません。Tesorin.ini の設定を確認してください。");
     } else if (hasCode(errors, isc_network_error)) {
-        kind = Error::Kind::FileAccess;
+        kind = Error::Kind::Unreachable;
         lead = QStringLiteral("データベースサーバーに接続できません。サーバー名とサーバーが動いているかを確認してください。");
     } else if (hasCode(errors, isc_transliteration_failed)) {
         kind = Error::Kind::Encoding;

@@ -26,6 +26,11 @@ bool workLeftToEngine();
 // Sets FIREBIRD_LOCK to a per-user folder when unset, before the engine first loads.
 void prepareEnvironment();
 
+// What the user reads when the server went away (`server` as the connection names it, or
+// empty) and when another client changed or deleted the row first.
+QString lostConnectionMessage(const QString &server);
+QString conflictMessage();
+
 // Converts an engine status into our Error, with a Japanese lead where the cause is known.
 // `context` names what was being done (e.g. the file being opened) and is shown; `statement`
 // is the SQL that failed, which goes to the program's log and into Error::statement() only.

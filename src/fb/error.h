@@ -19,6 +19,9 @@ public:
         FileAccess,  // missing, unreadable or not a database file
         Encoding,    // text without a Shift-JIS form, or bytes that are not Shift-JIS
         TooLong,     // a value longer than its column
+        Login,       // the server refused the user name or password
+        Unreachable, // no server at that name or port
+        ConnectionLost, // the server went away while the program worked with it
     };
 
     explicit Error(const QString &message, Kind kind = Kind::General, const QString &engineMessage = {},

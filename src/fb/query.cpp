@@ -203,6 +203,18 @@ void Query::clearParameters()
         p = Param{};
 }
 
+template <typename Work>
+void Query::onConnection(Work work)
+{
+    // A query whose database is gone says so through liveDatabase() when it runs.
+    Database::Connection *database = m_transaction ? m_transaction->database : nullptr;
+    if (!database) {
+        work();
+        return;
+    }
+    database->guarded(work);
+}
+
 void Query::prepare()
 {
     Database::Connection &database = m_transaction->liveDatabase();
@@ -340,6 +352,11 @@ IMessageMetadata *Query::inputMessage(std::vector<unsigned char> &buffer)
 
 void Query::execute()
 {
+    onConnection([this] { executeNow(); });
+}
+
+void Query::executeNow()
+{
     close();
     prepare();
     // Positions that share a name take the value given for the first.
@@ -350,6 +367,8 @@ void Query::execute()
     IMessageMetadata *inMeta = inputMessage(in);
     ITransaction *tra = m_transaction->started();
     const bool hasOutput = !m_columns.empty();
+    if (m_type != isc_info_sql_stmt_select)
+        m_transaction->pendingWrites = true;
     detail::call([&](ThrowStatusWrapper *st) {
         m_statement->execute(st, tra, inMeta, in.data(), hasOutput ? m_outMeta.get() : nullptr,
                              hasOutput ? m_row.data() : nullptr);
@@ -360,6 +379,11 @@ void Query::execute()
 }
 
 void Query::open()
+{
+    onConnection([this] { openNow(); });
+}
+
+void Query::openNow()
 {
     close();
     prepare();
@@ -378,6 +402,8 @@ void Query::open()
         return m_statement->openCursor(st, tra, inMeta, in.data(), m_outMeta.get(), 0);
     }, {}, m_sql));
     m_cursorGeneration = m_transaction->generation;
+    if (m_type == isc_info_sql_stmt_select_for_upd)
+        m_transaction->pendingWrites = true; // the rows it locks are held until the end
     m_open = true;
     m_eof = false;
     next();
@@ -389,6 +415,11 @@ bool Query::cursorIsStale() const
 }
 
 void Query::next()
+{
+    onConnection([this] { nextNow(); });
+}
+
+void Query::nextNow()
 {
     if (!m_open || m_eof)
         return;

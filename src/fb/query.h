@@ -116,6 +116,13 @@ private:
 
     void prepare();
     void release() noexcept;
+    // The engine calls of execute(), open() and next(), run so that a lost connection is let
+    // go and told naming the server.
+    template <typename Work>
+    void onConnection(Work work);
+    void executeNow();
+    void openNow();
+    void nextNow();
     Param &param(const QString &name);
     // Fills buffer with the parameters; the layout it returns stays owned by the query.
     Firebird::IMessageMetadata *inputMessage(std::vector<unsigned char> &buffer);

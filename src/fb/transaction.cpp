@@ -40,13 +40,16 @@ ITransaction *Transaction::Core::started()
 {
     if (handle)
         return handle.get();
-    IAttachment *attachment = liveDatabase().handle();
+    Database::Connection &connection = liveDatabase();
+    IAttachment *attachment = connection.handle();
     static const unsigned char concurrencyNoWait[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency,
                                                       isc_tpb_nowait};
-    handle.reset(detail::call([&](ThrowStatusWrapper *st) {
-        if (mode == Mode::ConcurrencyNoWait)
-            return attachment->startTransaction(st, sizeof concurrencyNoWait, concurrencyNoWait);
-        return attachment->startTransaction(st, 0, nullptr);
+    handle.reset(connection.guarded([&] {
+        return detail::call([&](ThrowStatusWrapper *st) {
+            if (mode == Mode::ConcurrencyNoWait)
+                return attachment->startTransaction(st, sizeof concurrencyNoWait, concurrencyNoWait);
+            return attachment->startTransaction(st, 0, nullptr);
+        });
     }));
     return handle.get();
 }
@@ -66,6 +69,7 @@ void Transaction::Core::endImplicitly() noexcept
     }
     // Where the connection is gone the engine has ended the transaction already.
     detail::endOrRelease(handle.release(), [](ITransaction *t, ThrowStatusWrapper *st) { t->rollback(st); });
+    pendingWrites = false;
     ++generation;
 }
 
@@ -130,12 +134,24 @@ ITransaction *activeHandle(Transaction::Core &core)
     return core.handle.get();
 }
 
+// A lost connection is let go (which ends this transaction as well) and told naming the server.
+template <typename Work>
+void endOnConnection(Transaction::Core &core, Work work)
+{
+    if (!core.database) {
+        work();
+        return;
+    }
+    core.database->guarded(work);
+}
+
 } // namespace
 
 void Transaction::commit()
 {
     ITransaction *handle = activeHandle(core());
-    detail::call([&](ThrowStatusWrapper *st) { handle->commit(st); });
+    endOnConnection(*m_core, [&] { detail::call([&](ThrowStatusWrapper *st) { handle->commit(st); }); });
+    m_core->pendingWrites = false;
     (void)m_core->handle.release(); // a successful commit releases the interface
     ++m_core->generation;
 }
@@ -143,13 +159,15 @@ void Transaction::commit()
 void Transaction::commitRetaining()
 {
     ITransaction *handle = activeHandle(core());
-    detail::call([&](ThrowStatusWrapper *st) { handle->commitRetaining(st); });
+    endOnConnection(*m_core, [&] { detail::call([&](ThrowStatusWrapper *st) { handle->commitRetaining(st); }); });
+    m_core->pendingWrites = false;
 }
 
 void Transaction::rollback()
 {
     ITransaction *handle = activeHandle(core());
-    detail::call([&](ThrowStatusWrapper *st) { handle->rollback(st); });
+    endOnConnection(*m_core, [&] { detail::call([&](ThrowStatusWrapper *st) { handle->rollback(st); }); });
+    m_core->pendingWrites = false;
     (void)m_core->handle.release();
     ++m_core->generation;
 }
@@ -157,7 +175,22 @@ void Transaction::rollback()
 void Transaction::rollbackRetaining()
 {
     ITransaction *handle = activeHandle(core());
-    detail::call([&](ThrowStatusWrapper *st) { handle->rollbackRetaining(st); });
+    endOnConnection(*m_core, [&] { detail::call([&](ThrowStatusWrapper *st) { handle->rollbackRetaining(st); }); });
+    m_core->pendingWrites = false;
+}
+
+bool Transaction::hasPendingWrites() const
+{
+    return m_core && m_core->handle && m_core->pendingWrites;
+}
+
+bool Transaction::refresh()
+{
+    if (!isActive() || m_core->pendingWrites)
+        return false;
+    // Nothing to keep: a commit is the cheapest end.
+    commit();
+    return true;
 }
 
 ITransaction *Transaction::handle()

@@ -47,6 +47,16 @@ public:
     // Bumped whenever the transaction ends for good: cursors opened before are gone.
     unsigned generation() const;
 
+    // Whether a statement other than a select ran since the last commit or rollback (of
+    // either kind): work that a refresh must not end.
+    bool hasPendingWrites() const;
+    // The points where a user expects to see what others have saved (a window opened, a
+    // search, a company or number chosen, a report built) call this: an active transaction
+    // holding nothing uncommitted is ended, so that the next statement starts a snapshot of
+    // what is committed now. One with uncommitted writes keeps its view. Returns whether it
+    // ended the transaction. Throws Error.
+    bool refresh();
+
     Firebird::ITransaction *handle();
 
     // The engine transaction and its database; it stays where it is when the Transaction moves.

@@ -85,6 +85,8 @@ std::vector<KaishiRow> KaishiTodokeBuilder::Works(int rouId, int year, int month
 
 KaishiTodokeData KaishiTodokeBuilder::Build(const KaishiTodokeRequest &request)
 {
+    // One snapshot of what is committed now.
+    m_transaction.refresh();
     KaishiTodokeData data;
     data.Year = request.Year;
     data.Month = request.Month;

@@ -100,8 +100,10 @@ std::vector<Target> ListTargets(TMainDM &dm)
 {
     std::vector<Target> targets;
     CompanyStore store(dm.IBDatabase(), dm.IBTransaction());
+    // The companies first: their read starts the snapshot the numbers are read in too.
+    const QList<CompanyStore::CompanyRow> companies = store.loadCompanies();
     const QHash<int, CompanyStore::RouhoRows> allNumbers = store.loadAllRouho();
-    for (const CompanyStore::CompanyRow &company : store.loadCompanies()) {
+    for (const CompanyStore::CompanyRow &company : companies) {
         QStringList missing;
         const CompanyStore::RouhoRows numbers = allNumbers.value(company.compId);
         for (size_t i = 0; i < numbers.size(); ++i) {
@@ -166,6 +168,10 @@ Result Runner::Write(const Target &target, const QString &folder)
         result.figures = Figures::Of(data, sheets);
         result.outcome = Result::Outcome::Written;
     } catch (const fb::Error &e) {
+        // Without the server every further number would fail the same way: the run ends.
+        if (e.kind() == fb::Error::Kind::ConnectionLost || e.kind() == fb::Error::Kind::Unreachable
+            || e.kind() == fb::Error::Kind::Login)
+            throw;
         result.reason = e.message();
     } catch (const std::exception &e) {
         result.reason = QString::fromUtf8(e.what());

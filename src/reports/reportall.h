@@ -82,7 +82,8 @@ public:
     // prompts answers the build's questions (the 2013 contribution rate) for every number.
     Runner(TMainDM &dm, const Options &options, DocumentWriter writer, ReportPrompts &prompts);
 
-    // Builds and writes one target into folder.
+    // Builds and writes one target into folder. A failure of that number is its result; a
+    // server that is gone or refuses the user throws fb::Error instead, ending the run.
     Result Write(const Target &target, const QString &folder);
 
 private:

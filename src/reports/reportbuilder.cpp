@@ -617,6 +617,9 @@ void ReportBuilder::BuildSoukatsuData(const ReportRequest &request, ReportData &
 
 ReportData ReportBuilder::Build(const ReportRequest &request, ReportPrompts &prompts)
 {
+    // One snapshot of what is committed now: an import running elsewhere is in it whole or
+    // not at all.
+    m_dm.IBTransaction().refresh();
     ReportData data;
     BuildHoukokuData(request, data);
     if (data.BasicHoukoku.empty()) {

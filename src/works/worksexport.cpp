@@ -31,6 +31,8 @@ int writeFile(TMainDM &dm, const QString &path, const QString &sql, const std::f
     QSaveFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
         throw ExchangeFileError(QStringLiteral("ファイルを作成できません: %1\n%2").arg(path, file.errorString()));
+    // The file holds what is committed now, read in one snapshot.
+    dm.IBTransaction().refresh();
     fb::Query query(dm.IBDatabase(), dm.IBTransaction());
     query.setSql(sql);
     bind(query);

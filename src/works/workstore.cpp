@@ -194,6 +194,8 @@ void WorkStore::commitPending()
 
 QList<TCompany> WorkStore::loadCompanies()
 {
+    // A list read sees what others have committed up to now.
+    m_transaction.refresh();
     QList<TCompany> companies;
     fb::Query q(m_database, m_transaction);
     q.setSql(kSelectCompanies);
@@ -210,6 +212,8 @@ QList<TCompany> WorkStore::loadCompanies()
 
 QList<TRouho> WorkStore::loadNumbers(int compId)
 {
+    // A list read sees what others have committed up to now.
+    m_transaction.refresh();
     QList<TRouho> numbers;
     fb::Query q(m_database, m_transaction);
     q.setSql(kSelectNumbers);
@@ -259,6 +263,8 @@ QList<WorkRow> WorkStore::loadRows(const QString &sql, Bind bind, WorkRow (*read
 
 QList<WorkRow> WorkStore::loadCompleted(const WorksExport::KoujiFilter &filter)
 {
+    // A list read sees what others have committed up to now.
+    m_transaction.refresh();
     return loadRows(
         WorksExport::KoujiListSql(), [&](fb::Query &q) { WorksExport::BindKoujiList(q, filter); }, readCompleted);
 }
@@ -352,6 +358,8 @@ void WorkStore::updateCompleted(const WorkRow &row)
 
 QList<WorkRow> WorkStore::loadCommenced(const WorksExport::MikanKoujiFilter &filter)
 {
+    // A list read sees what others have committed up to now.
+    m_transaction.refresh();
     return loadRows(
         WorksExport::MikanKoujiListSql(), [&](fb::Query &q) { WorksExport::BindMikanKoujiList(q, filter); },
         readCommenced);

@@ -18,7 +18,8 @@ class Transaction;
 // The statements of the works editors on T_KOUJI and what they list beside it. Every value is
 // bound as a parameter.
 //
-// Reads run on the given (main) transaction. Each writing call is one unit on it: it commits
+// Reads run on the given (main) transaction; the list reads (companies, numbers, works) first
+// refresh it (fb::Transaction::refresh), so that they show what others have saved. Each writing call is one unit on it: it commits
 // keeping the transaction's context, or rolls back what it wrote keeping the context and
 // rethrows the fb::Error, so that a refused save or delete leaves nothing half written.
 class WorkStore

@@ -565,7 +565,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Error::Kind::Conflict},
         StatusCase{"transliteration", {isc_arg_gds, isc_transliteration_failed, isc_arg_end},
                    Error::Kind::Encoding},
-        StatusCase{"login", {isc_arg_gds, isc_login, isc_arg_end}, Error::Kind::FileAccess}),
+        StatusCase{"login", {isc_arg_gds, isc_login, isc_arg_end}, Error::Kind::Login}),
     [](const ::testing::TestParamInfo<StatusCase> &p) { return std::string(p.param.name); });
 
 TEST(FbFiles, BadPathsGiveClearErrorsAndLeaveNothingBehind)

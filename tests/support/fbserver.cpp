@@ -330,6 +330,19 @@ void PrivateFbServer::stop(bool abrupt)
     }
 }
 
+PrivateFbServer &sharedFbServer()
+{
+    static PrivateFbServer s;
+    if (!s.isRunning())
+        s.start();
+    return s;
+}
+
+quint16 freeLoopbackPort()
+{
+    return freePort();
+}
+
 void writeServerIni(const QString &exeDir, const QString &database, const QString &user, const QString &password)
 {
     IniFile ini(exeDir + QStringLiteral("/Tesorin.ini"));

@@ -67,6 +67,13 @@ private:
     qint64 m_pid = 0;
 };
 
+// One server for all the cases of a test program, started at first use and stopped at exit; a
+// case that stopped it gets it started again.
+PrivateFbServer &sharedFbServer();
+
+// A loopback port that nobody listens on now (for the refused-connection cases).
+quint16 freeLoopbackPort();
+
 // "Tesorin.ini" beside `exeDir` naming a database on a server with the user and password.
 // An empty user or password leaves that key out.
 void writeServerIni(const QString &exeDir, const QString &database, const QString &user, const QString &password);
