@@ -1,11 +1,14 @@
 #include "fb/engine.h"
 
+#include <QRegularExpression>
+
 #include "platform/programlog.h"
 #include "platform/stopsignals.h"
 #include "platform/system.h"
 
 #include <ibase.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -136,30 +139,53 @@ void prepareEnvironment()
     });
 }
 
-void raise(const Firebird::IStatus *status, const QString &context, const QString &statement)
+namespace {
+
+const QRegularExpression &passwordLiteral()
 {
+    // User management takes no parameters, so a password stands in the text itself.
+    static const QRegularExpression re(QStringLiteral("(\\bpassword\\s*)('(?:[^']|'')*')"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+} // namespace
+
+QString withoutSecrets(const QString &statement)
+{
+    return QString(statement).replace(passwordLiteral(), QStringLiteral("\\1'***'"));
+}
+
+void raise(const Firebird::IStatus *status, const QString &context, const QString &sqlText)
+{
+    const QString statement = withoutSecrets(sqlText);
     const intptr_t *errors = const_cast<Firebird::IStatus *>(status)->getErrors();
     const long gds = (errors && errors[0] == isc_arg_gds) ? long(errors[1]) : 0;
     char state[8] = {};
     fb_sqlstate(state, reinterpret_cast<const ISC_STATUS *>(errors));
-    const QString engine = engineText(status);
+    QString engine = engineText(status);
+    // The engine may quote the token it stumbled on, which can be the password itself.
+    for (auto it = passwordLiteral().globalMatch(sqlText); it.hasNext();)
+        engine.replace(it.next().captured(2), QStringLiteral("'***'"));
     const QString sqlState = QString::fromLatin1(state);
+    if (!statement.isEmpty())
+        ProgramLog::Write(QStringLiteral("データベースエラー (%1, SQLSTATE %2): %3\n%4").arg(gds).arg(sqlState, engine, statement));
 
     Error::Kind kind = Error::Kind::General;
     QString lead;
     if (hasAnyCode(errors, {isc_net_read_err, isc_net_write_err, isc_conn_lost, isc_lost_db_connection,
                             isc_att_shutdown, isc_net_server_shutdown, isc_shutdown})) {
         // Told without the engine's text or the statement: the connection names the server.
-        throw Error(lostConnectionMessage({}), Error::Kind::ConnectionLost, engine, gds, sqlState);
+        throw Error(lostConnectionMessage({}), Error::Kind::ConnectionLost, engine, gds, sqlState, statement);
     } else if (hasAnyCode(errors, {isc_lock_conflict, isc_deadlock, isc_update_conflict, isc_lock_timeout})) {
         // The engine says the same whether the other transaction is still at work or has
         // committed since this one began. Its English adds nothing for the user; the codes stay
         // in the error.
-        throw Error(conflictMessage(), Error::Kind::Conflict, engine, gds, sqlState);
+        throw Error(conflictMessage(), Error::Kind::Conflict, engine, gds, sqlState, statement);
     } else if (hasAnyCode(errors, {isc_unique_key_violation, isc_no_dup})) {
         throw Error(QStringLiteral("同じデータが既に登録されています。他の利用者が先に登録した可能性があります。"
                                    "再検索で最新の内容を確認してください。"),
-                    Error::Kind::Conflict, engine, gds, sqlState);
+                    Error::Kind::Conflict, engine, gds, sqlState, statement);
     } else if (hasAnyCode(errors, {isc_io_error, isc_bad_db_format, isc_wrong_ods, isc_no_priv})) {
         // Another engine instance holds the file, or the system refused its lock.
         if (hasCode(errors, isc_already_opened) || osSaysInUse(errors)) {
@@ -186,8 +212,6 @@ void raise(const Firebird::IStatus *status, const QString &context, const QStrin
     QString message = lead.isEmpty() ? engine : lead + QLatin1Char('\n') + engine;
     if (!context.isEmpty())
         message += QLatin1Char('\n') + context;
-    if (!statement.isEmpty())
-        ProgramLog::Write(QStringLiteral("データベースエラー (%1, SQLSTATE %2): %3\n%4").arg(gds).arg(sqlState, engine, statement));
     throw Error(message, kind, engine, gds, sqlState, statement);
 }
 

@@ -34,6 +34,9 @@ QString conflictMessage();
 // Converts an engine status into our Error, with a Japanese lead where the cause is known.
 // `context` names what was being done (e.g. the file being opened) and is shown; `statement`
 // is the SQL that failed, which goes to the program's log and into Error::statement() only.
+// The statement with every quoted password replaced by ***, for the log and the error.
+QString withoutSecrets(const QString &statement);
+
 [[noreturn]] void raise(const Firebird::IStatus *status, const QString &context = {},
                         const QString &statement = {});
 

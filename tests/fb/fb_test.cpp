@@ -503,6 +503,28 @@ INSTANTIATE_TEST_SUITE_P(
                       StatementCase{"bad_conversion_at_fetch", "select cast(NAME as integer) from T", false}),
     [](const ::testing::TestParamInfo<StatementCase> &p) { return std::string(p.param.name); });
 
+TEST_F(FbTest, APasswordInAFailedStatementReachesNeitherTheLogNorTheError)
+{
+    TempFolder data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    Query q(db, tr);
+    // Without a user name the statement fails at once, with the password in its text.
+    q.setSql(QStringLiteral("create user password 'Geheim''42'"));
+    try {
+        q.execute();
+        FAIL() << "the statement ran";
+    } catch (const Error &e) {
+        EXPECT_FALSE(e.statement().contains(QStringLiteral("Geheim"))) << e.statement().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("Geheim"))) << e.message().toStdString();
+    }
+    QFile log(ProgramLog::FilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << ProgramLog::FilePath().toStdString();
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("create user password '***'")) << text.constData();
+    EXPECT_FALSE(text.contains("Geheim"));
+    qunsetenv("XDG_DATA_HOME");
+}
+
 // Status vectors as the engine gives them; the kind follows from the codes alone.
 struct StatusCase
 {
