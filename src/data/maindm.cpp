@@ -28,6 +28,16 @@ QString databaseNameIn(const IniFile &ini, const QString &exeDir)
     return name.isEmpty() ? exeDir + QStringLiteral("/TESORINDB.FDB") : name;
 }
 
+QString userIn(const IniFile &ini)
+{
+    return qEnvironmentVariable("TESORIN_DB_USER", ini.value(kConfig, QStringLiteral("User"), QStringLiteral("SYSDBA")));
+}
+
+QString passwordIn(const IniFile &ini)
+{
+    return qEnvironmentVariable("TESORIN_DB_PASSWORD", ini.value(kConfig, QStringLiteral("Password"), kDefaultPassword));
+}
+
 } // namespace
 
 TMainDM::TMainDM(const QString &exeDir, const QString &databaseName)
@@ -119,13 +129,25 @@ QString TMainDM::ConfiguredDatabaseName(const QString &exeDir)
     return databaseNameIn(ini, dir);
 }
 
+fb::ConnectParams TMainDM::ConfiguredParams(const QString &exeDir, const QString &database)
+{
+    const QString dir = QDir(exeDir).absolutePath();
+    IniFile ini(iniPathIn(dir));
+    ini.load();
+    fb::ConnectParams p;
+    p.database = ResolveDatabasePath(dir, database);
+    p.user = userIn(ini);
+    p.password = passwordIn(ini);
+    return p;
+}
+
 void TMainDM::LoadConfig()
 {
     IniFile ini(IniPath());
     ini.load();
     m_databaseName = databaseNameIn(ini, m_exeDir);
-    m_user = qEnvironmentVariable("TESORIN_DB_USER", ini.value(kConfig, QStringLiteral("User"), QStringLiteral("SYSDBA")));
-    m_password = qEnvironmentVariable("TESORIN_DB_PASSWORD", ini.value(kConfig, QStringLiteral("Password"), kDefaultPassword));
+    m_user = userIn(ini);
+    m_password = passwordIn(ini);
     m_updateUrl = ini.value(QStringLiteral("Update"), QStringLiteral("URL"));
     m_supportUrl = ini.value(QStringLiteral("Help"), QStringLiteral("SupportURL"));
 }

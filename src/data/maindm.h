@@ -106,6 +106,9 @@ public:
     // User and password of the administrator account; from the environment
     // (TESORIN_DB_USER / TESORIN_DB_PASSWORD) or "Tesorin.ini", else the server's defaults.
     fb::ConnectParams ConnectionParams() const;
+    // The same for `database` (a path as given, resolved from `exeDir`), read from the
+    // configuration beside `exeDir` without connecting to anything.
+    static fb::ConnectParams ConfiguredParams(const QString &exeDir, const QString &database);
 
 private:
     void configureWebUpdate(TWebUpdate &web) const;
