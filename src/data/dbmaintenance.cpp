@@ -100,10 +100,13 @@ Answer readAnswer(const QByteArray &buffer)
 QString temporaryNameFor(const QString &target)
 {
     const QFileInfo info(target);
-    return info.dir().filePath(QStringLiteral(".%1.restoring-%2").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
+    // Unique within this run as well: an engine may still be letting go of an earlier one.
+    static int counter = 0;
+    return info.dir().filePath(QStringLiteral(".%1.restoring-%2-%3").arg(info.fileName()).arg(QCoreApplication::applicationPid()).arg(++counter));
 }
 
-// The restore service, fed from `file`; returns the engine's lines.
+// The restore service, fed from `file`; returns the engine's lines. A cancel ends the input
+// early and waits until the engine has given up, so that it no longer holds the new file.
 QStringList runRestore(fb::Service &service, QFile &file, const ProgressFn &progress)
 {
     QByteArray receive;
@@ -113,10 +116,11 @@ QStringList runRestore(fb::Service &service, QFile &file, const ProgressFn &prog
     p.total = file.size();
     QStringList lines;
     quint32 wanted = 0;
+    bool cancelled = false;
     for (;;) {
         QByteArray send = waitASecond();
         if (wanted > 0) {
-            const QByteArray piece = file.read(std::min<qint64>(wanted, kInputPiece));
+            const QByteArray piece = cancelled ? QByteArray() : file.read(std::min<qint64>(wanted, kInputPiece));
             if (piece.isEmpty() && file.error() != QFileDevice::NoError)
                 throw fb::Error(QStringLiteral("バックアップファイルを読めません: %1\n%2").arg(native(file.fileName()), file.errorString()),
                                 fb::Error::Kind::FileAccess);
@@ -128,13 +132,23 @@ QStringList runRestore(fb::Service &service, QFile &file, const ProgressFn &prog
             p.done += piece.size();
         }
         send.append(char(isc_info_end));
-        const Answer a = readAnswer(service.query(send, receive, kAnswerSize));
+        Answer a;
+        try {
+            a = readAnswer(service.query(send, receive, kAnswerSize));
+        } catch (const fb::Error &) {
+            if (cancelled)
+                throw Cancelled();
+            throw;
+        }
         lines += a.lines;
         wanted = a.wantsInput;
-        if (!reportProgress(progress, p))
-            throw Cancelled();
-        if (!a.more)
+        if (!cancelled && !reportProgress(progress, p))
+            cancelled = true;
+        if (!a.more) {
+            if (cancelled)
+                throw Cancelled();
             return lines;
+        }
     }
 }
 
