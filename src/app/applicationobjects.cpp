@@ -8,8 +8,8 @@
 #include "data/updateform.h"
 #include "data/warningform.h"
 #include "help/helpform.h"
-#include "reports/printkaishitodokeform.h"
-#include "reports/tprinttesorinform.h"
+#include "printdialogs/printkaishitodokeform.h"
+#include "printdialogs/tprinttesorinform.h"
 #include "works/editmikankoujiform.h"
 
 ApplicationObjects::ApplicationObjects(const QString &exeDir)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "works/koujilookups.h"
+#include "cache/koujilookups.h"
 
 class TMKaiteiDateCache;
 class TMRitsuHistoryCache;

@@ -1,6 +1,6 @@
 #include "cache/mindustrycache.h"
 
-#include "works/koujilookups.h"
+#include "cache/koujilookups.h"
 
 QString TMIndustryCache::GetSelectSQL() const
 {

@@ -1,6 +1,6 @@
 #include "cache/mkaiteidatecache.h"
 
-#include "works/koujilookups.h"
+#include "cache/koujilookups.h"
 
 QString TMKaiteiDateCache::GetSelectSQL() const
 {

@@ -1,6 +1,6 @@
 #include "cache/mritsuhistorycache.h"
 
-#include "works/koujilookups.h"
+#include "cache/koujilookups.h"
 
 QString TMRitsuHistoryCache::GetSelectSQL() const
 {

@@ -68,4 +68,11 @@ QDateTime toQDateTime(double value)
     return QDateTime(date, toQTime(value));
 }
 
+int daysInMonth(int year, int month)
+{
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 } // namespace calendar

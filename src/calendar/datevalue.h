@@ -34,4 +34,7 @@ QTime toQTime(double value);
 // Date and time of a value as local time; invalid when toQDate is.
 QDateTime toQDateTime(double value);
 
+// Days of a month (1..12) of the Gregorian calendar.
+int daysInMonth(int year, int month);
+
 } // namespace calendar

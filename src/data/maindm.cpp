@@ -1,6 +1,6 @@
 #include "data/maindm.h"
 
-#include "data/inifile.h"
+#include "config/inifile.h"
 #include "data/webupdate.h"
 
 #include <QDir>
@@ -342,11 +342,4 @@ QString TMainDM::RemoveTabs(QString text)
 {
     text.remove(QLatin1Char('\t'));
     return text;
-}
-
-int TMainDM::DaysInMonth(int year, int month)
-{
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return days[month - 1] + (month == 2 && leap ? 1 : 0);
 }

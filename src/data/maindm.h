@@ -101,7 +101,6 @@ public:
 
     static QStringList ParseOptions(const QString &value);
     static QString RemoveTabs(QString text);
-    static int DaysInMonth(int year, int month);
 
     // User and password of the administrator account; from the environment
     // (TESORIN_DB_USER / TESORIN_DB_PASSWORD) or "Tesorin.ini", else the server's defaults.

@@ -1,6 +1,6 @@
 #include "reports/addresseehistory.h"
 
-#include "data/inifile.h"
+#include "config/inifile.h"
 
 #include <QDir>
 

@@ -2,7 +2,6 @@
 
 #include "calendar/datevalue.h"
 #include "calendar/noxdateutils.h"
-#include "data/maindm.h"
 #include "fb/cp932.h"
 
 #include <QDate>
@@ -64,7 +63,7 @@ std::optional<double> FirstDayOfMonth(int year, int month)
 
 double LastDayOfMonth(int year, int month)
 {
-    return calendar::toDateValue(QDate(year, month, TMainDM::DaysInMonth(year, month)));
+    return calendar::toDateValue(QDate(year, month, calendar::daysInMonth(year, month)));
 }
 
 QString MonthEraLabel(const QString &yearText, int month)

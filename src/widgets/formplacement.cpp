@@ -1,6 +1,6 @@
 #include "widgets/formplacement.h"
 
-#include "data/inifile.h"
+#include "config/inifile.h"
 
 #include <QDir>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "works/koujicalc.h"
 
-#include "works/koujilookups.h"
+#include "cache/koujilookups.h"
 
 #include <cmath>
 #include <limits>

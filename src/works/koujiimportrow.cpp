@@ -3,7 +3,7 @@
 #include "fb/cp932.h"
 #include "works/koujicalc.h"
 #include "works/koujidetail.h"
-#include "works/koujilookups.h"
+#include "cache/koujilookups.h"
 #include "works/mikankoujidetail.h"
 
 namespace {

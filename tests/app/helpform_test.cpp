@@ -4,7 +4,7 @@
 
 #include "app/applicationobjects.h"
 #include "app/mainform.h"
-#include "data/inifile.h"
+#include "config/inifile.h"
 #include "help/helpform.h"
 
 #include <QAbstractButton>

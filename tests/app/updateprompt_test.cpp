@@ -5,7 +5,7 @@
 
 #include "app/applicationobjects.h"
 #include "app/mainform.h"
-#include "data/inifile.h"
+#include "config/inifile.h"
 #include "data/maindm.h"
 
 #include <QDir>

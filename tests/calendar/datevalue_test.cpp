@@ -85,6 +85,16 @@ TEST(DateValue, NoDateAndOutOfRange)
     EXPECT_FALSE(toQDateTime(1e12).isValid());
 }
 
+TEST(DateValue, DaysInMonth)
+{
+    struct Month {
+        int year, month, days;
+    };
+    for (const Month m : {Month{2024, 2, 29}, Month{2023, 2, 28}, Month{2100, 2, 28}, Month{2000, 2, 29},
+                          Month{2023, 1, 31}, Month{2023, 4, 30}, Month{2023, 12, 31}})
+        EXPECT_EQ(calendar::daysInMonth(m.year, m.month), m.days) << m.year << '/' << m.month;
+}
+
 TEST(Clock, TodayCanBeFixedAndReleased)
 {
     setTodayForTesting(QDate(2019, 5, 1));

@@ -1,6 +1,6 @@
 // Configuration, option switches and the small services of the data module.
 
-#include "data/inifile.h"
+#include "config/inifile.h"
 #include "data/maindm.h"
 
 #include "testdb.h"
@@ -196,12 +196,6 @@ TEST(MainDM, SelectingTheSamePathChangesNothing)
 
 TEST(MainDM, SmallServices)
 {
-    struct Month {
-        int year, month, days;
-    };
-    for (const Month m : {Month{2024, 2, 29}, Month{2023, 2, 28}, Month{2100, 2, 28}, Month{2000, 2, 29},
-                          Month{2023, 1, 31}, Month{2023, 4, 30}, Month{2023, 12, 31}})
-        EXPECT_EQ(TMainDM::DaysInMonth(m.year, m.month), m.days) << m.year << '/' << m.month;
     EXPECT_EQ(TMainDM::RemoveTabs(QStringLiteral("\tA\tB\r\nC\t\t")), QStringLiteral("AB\r\nC"));
 }
 

@@ -3,7 +3,7 @@
 #include "testdb.h"
 #include "testhttpserver.h"
 
-#include "data/inifile.h"
+#include "config/inifile.h"
 #include "data/maindm.h"
 #include "data/updatecontrol.h"
 #include "data/updatewizard.h"

@@ -1,7 +1,7 @@
 #include "kaishifixture.h"
 
 #include "company/rounumber.h"
-#include "data/inifile.h"
+#include "config/inifile.h"
 #include "reports/addresseehistory.h"
 #include "reports/kaishitodokebuilder.h"
 #include "reports/kaishitodokerules.h"

@@ -5,7 +5,7 @@
 #include "worktestdata.h"
 
 #include "calendar/noxdateedit.h"
-#include "data/inifile.h"
+#include "config/inifile.h"
 #include "widgets/formplacement.h"
 #include "works/completekoujiform.h"
 #include "works/industrypicker.h"

@@ -2,7 +2,7 @@
 #include "calendar/datevalue.h"
 #include "works/exchangefields.h"
 #include "works/koujiimportrow.h"
-#include "works/koujilookups.h"
+#include "cache/koujilookups.h"
 #include "works/koujidetail.h"
 #include "works/mikankoujidetail.h"
 #include "works/splitimportline.h"

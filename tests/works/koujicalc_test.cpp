@@ -1,6 +1,6 @@
 #include "works/koujicalc.h"
 #include "works/koujidetail.h"
-#include "works/koujilookups.h"
+#include "cache/koujilookups.h"
 #include "works/mikankoujidetail.h"
 
 #include <gtest/gtest.h>

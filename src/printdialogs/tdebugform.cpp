@@ -1,4 +1,4 @@
-#include "reports/tdebugform.h"
+#include "printdialogs/tdebugform.h"
 
 #include "reports/reportdata.h"
 #include "reports/reportfields.h"

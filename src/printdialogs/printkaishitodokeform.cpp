@@ -1,4 +1,4 @@
-#include "reports/printkaishitodokeform.h"
+#include "printdialogs/printkaishitodokeform.h"
 
 #include "calendar/clock.h"
 #include "calendar/datevalue.h"

@@ -1,4 +1,4 @@
-#include "data/inifile.h"
+#include "config/inifile.h"
 
 #include "fb/cp932.h"
 

@@ -11,7 +11,7 @@
 #include "print/reportprintinput.h"
 #include "reports/reportclipboard.h"
 #include "reports/reportmessages.h"
-#include "reports/tprinttesorinform.h"
+#include "printdialogs/tprinttesorinform.h"
 #include "testdb.h"
 #include "widgets/uifonts.h"
 

@@ -1,4 +1,4 @@
-#include "reports/tselectippankyosyutsuform.h"
+#include "printdialogs/tselectippankyosyutsuform.h"
 
 #include <QApplication>
 #include <QLabel>

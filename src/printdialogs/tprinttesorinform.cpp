@@ -1,4 +1,4 @@
-#include "reports/tprinttesorinform.h"
+#include "printdialogs/tprinttesorinform.h"
 
 #include "calendar/clock.h"
 #include "calendar/datevalue.h"
@@ -17,8 +17,8 @@
 #include "reports/reportclipboard.h"
 #include "reports/reportmessages.h"
 #include "reports/reportprompts.h"
-#include "reports/tdebugform.h"
-#include "reports/tselectippankyosyutsuform.h"
+#include "printdialogs/tdebugform.h"
+#include "printdialogs/tselectippankyosyutsuform.h"
 #include "widgets/entertab.h"
 #include "widgets/errordisplay.h"
 #include "widgets/formplacement.h"

@@ -4,10 +4,10 @@
 #include "calendar/clock.h"
 #include "calendar/noxdateedit.h"
 #include "calendar/noxdateeditpickerform.h"
-#include "data/inifile.h"
+#include "config/inifile.h"
 #include "reports/addresseehistory.h"
 #include "print/printpreviewwindow.h"
-#include "reports/printkaishitodokeform.h"
+#include "printdialogs/printkaishitodokeform.h"
 #include "works/abolitionnotice.h"
 
 #include <QCheckBox>
