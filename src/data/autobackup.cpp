@@ -1,6 +1,6 @@
 #include "data/autobackup.h"
 
-#include "data/inifile.h"
+#include "config/inifile.h"
 #include "data/maindm.h"
 #include "fb/service.h"
 

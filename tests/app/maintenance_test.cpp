@@ -8,7 +8,7 @@
 #include "app/mainform.h"
 #include "data/dbmaintenance.h"
 #include "data/dbsetup.h"
-#include "data/inifile.h"
+#include "config/inifile.h"
 #include "data/maindm.h"
 #include "data/maintenanceform.h"
 #include "fb/query.h"

@@ -5,6 +5,9 @@
 #include "data/dbmaintenance.h"
 #include "data/maindm.h"
 #include "fb/query.h"
+#include "fb/transaction.h"
+
+#include "fbserver.h"
 
 #include "clirun.h"
 #include "testdb.h"
@@ -371,6 +374,54 @@ TEST(Check, ValidationLinesMakeTheSummary)
     // Index damage alone is mended by a backup and restore; page damage needs the last backup.
     EXPECT_TRUE(dbmaintenance::ParseValidation(cases[2].lines).summary().contains(QStringLiteral("索引が作り直されます")));
     EXPECT_TRUE(dbmaintenance::ParseValidation(cases[1].lines).summary().contains(QStringLiteral("最新のバックアップ")));
+}
+
+// What the works of a database add up to: their number, their amounts and their names.
+QString worksFingerprint(const fb::ConnectParams &params)
+{
+    fb::Database database;
+    database.setParams(params);
+    database.attach();
+    fb::Transaction t(database, fb::Transaction::Mode::ServerDefault);
+    fb::Query q(database, t);
+    q.setSql(QStringLiteral("select count(*) as N, sum(UKEOI) as S, max(KOUJI_NAME) as M from T_KOUJI"));
+    q.open();
+    return QStringLiteral("%1/%2/%3").arg(q.asInt64(QStringLiteral("N"))).arg(q.asInt64(QStringLiteral("S"))).arg(q.asText(QStringLiteral("M")));
+}
+
+// A database on a server: its backup is streamed to this computer, restores here and on the
+// server, and the check runs there.
+TEST(BackupServer, BackupComesToThisComputerAndRestoresHereAndThere)
+{
+    testsupport::PrivateFbServer server;
+    testsupport::ServerTestDb db(server, true);
+    const fb::ConnectParams onServer{db.database(), server.user(), server.password()};
+    const QString expected = worksFingerprint(onServer);
+    ASSERT_TRUE(expected.startsWith(QStringLiteral("82/"))) << expected.toStdString();
+
+    testsupport::TempFolder folder;
+    const QString local = folder.file(QStringLiteral("from-server.fbk"));
+    dbmaintenance::Backup(onServer, local);
+    EXPECT_TRUE(dbmaintenance::LooksLikeBackup(local));
+    EXPECT_TRUE(QDir(server.dataDir()).entryList({QStringLiteral("*.fbk")}, QDir::Files).isEmpty())
+        << "the backup was left on the server";
+
+    const fb::ConnectParams here = TMainDM::ConfiguredParams(testsupport::binDir(), folder.file(QStringLiteral("here.fdb")));
+    dbmaintenance::Restore(local, here, testsupport::binDir());
+    EXPECT_EQ(worksFingerprint(here), expected);
+
+    fb::ConnectParams there = onServer;
+    there.database = server.database(QStringLiteral("restored.fdb"));
+    dbmaintenance::Restore(local, there, testsupport::binDir());
+    EXPECT_EQ(worksFingerprint(there), expected);
+    // The server refuses to restore over a database it has (the server itself writes to the
+    // file's header now and then, so what it holds is compared, not its bytes).
+    changeData(here.database, {QStringLiteral("delete from T_KOUJI where KOUJI_ID = 21")});
+    dbmaintenance::Backup(here, folder.file(QStringLiteral("changed.fbk")));
+    EXPECT_THROW(dbmaintenance::Restore(folder.file(QStringLiteral("changed.fbk")), there, testsupport::binDir()), fb::Error);
+    EXPECT_EQ(worksFingerprint(there), expected);
+
+    EXPECT_TRUE(dbmaintenance::Check(onServer).sound());
 }
 
 } // namespace
