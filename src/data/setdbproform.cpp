@@ -53,6 +53,8 @@ TSetDBProForm::TSetDBProForm(QWidget *parent)
     m_maintenanceButton->setToolTip(QStringLiteral("使用中のデータベースのバックアップ・復元・検査を行います。"));
     m_maintenanceButton->setAutoDefault(false);
     connect(m_maintenanceButton, &QPushButton::clicked, this, &TSetDBProForm::MaintenanceButtonClick);
+    // Reached with Tab; a click leaves the focus in the path box, where the user works.
+    m_maintenanceButton->setFocusPolicy(Qt::TabFocus);
 
     auto *fileRow = new QHBoxLayout;
     fileRow->setSpacing(2);
