@@ -205,9 +205,8 @@ void Backup(const fb::ConnectParams &database, const QString &outFile, const Pro
                       + fb::spb::text(isc_spb_bkp_file, QStringLiteral("stdout")));
         const QByteArray send = waitASecond() + fb::spb::tag(isc_info_end);
         const QByteArray receive = fb::spb::tag(isc_info_svc_to_eof);
+        // The backup's size is known only at its end (it is smaller than the database).
         Progress p;
-        if (!fb::Service::managerName(database.database).contains(QLatin1Char(':')))
-            p.total = QFileInfo(database.database).size();
         for (;;) {
             const Answer a = readAnswer(service.query(send, receive, kAnswerSize));
             if (!a.data.isEmpty() && file.write(a.data) != a.data.size())

@@ -189,9 +189,11 @@ void TMaintenanceForm::runWithProgress(const QString &caption, const std::functi
 
 void TMaintenanceForm::BackupButtonClick()
 {
-    const QString folder = autobackup::DefaultFolder(m_exeDir, m_database.database);
+    const QString folder = autobackup::Load(m_exeDir, m_database.database).folder;
     QDir().mkpath(folder);
-    const QString suggested = QDir(folder).filePath(autobackup::FileName(m_database.database, QDateTime::currentDateTime()));
+    // Not named like the automatic ones, so that keeping the newest never removes it.
+    const QString suggested = QDir(folder).filePath(
+        autobackup::FileName(m_database.database, QDateTime::currentDateTime()).replace(QStringLiteral(".fbk"), QStringLiteral("-手動.fbk")));
     const QString file = chooser()(this, QStringLiteral("バックアップの保存先"), suggested, true);
     if (file.isEmpty())
         return;
@@ -212,7 +214,7 @@ void TMaintenanceForm::BackupButtonClick()
 void TMaintenanceForm::RestoreButtonClick()
 {
     const QString from = chooser()(this, QStringLiteral("復元するバックアップファイル"),
-                                   autobackup::DefaultFolder(m_exeDir, m_database.database), false);
+                                   autobackup::Load(m_exeDir, m_database.database).folder, false);
     if (from.isEmpty())
         return;
     const QString here = TMainDM::IsServerPath(m_database.database) ? m_exeDir : QFileInfo(m_database.database).absolutePath();
