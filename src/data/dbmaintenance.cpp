@@ -416,6 +416,9 @@ CheckResult Check(const fb::ConnectParams &database, const ProgressFn &progress)
     } catch (const Cancelled &) {
         throw;
     } catch (const fb::Error &e) {
+        // A file held by another program or a refused login says nothing about damage.
+        if (e.kind() == fb::Error::Kind::InUse || e.gdsCode() == isc_login || e.gdsCode() == isc_network_error)
+            throw;
         // The service stopped on damage it could not walk past.
         CheckResult r = ParseValidation(lines);
         r.failure = e.engineMessage().isEmpty() ? e.message() : e.engineMessage();
