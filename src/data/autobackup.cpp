@@ -1,6 +1,7 @@
 #include "data/autobackup.h"
 
 #include "config/inifile.h"
+#include "data/apppaths.h"
 #include "data/maindm.h"
 #include "fb/service.h"
 
@@ -23,21 +24,23 @@ QString baseName(const QString &databasePath)
 
 } // namespace
 
-QString DefaultFolder(const QString &exeDir, const QString &databasePath)
+QString DefaultFolder(const QString &dataDir, const QString &databasePath)
 {
     if (TMainDM::IsServerPath(databasePath) || databasePath.isEmpty())
-        return QDir(exeDir).filePath(QStringLiteral("backup"));
-    return QFileInfo(TMainDM::ResolveDatabasePath(exeDir, databasePath)).dir().filePath(QStringLiteral("backup"));
+        return QDir(dataDir).filePath(QStringLiteral("backup"));
+    return QFileInfo(TMainDM::ResolveDatabasePath(dataDir, databasePath)).dir().filePath(QStringLiteral("backup"));
 }
 
 Settings Load(const QString &exeDir, const QString &databasePath)
 {
-    IniFile ini(QDir(exeDir).filePath(QStringLiteral("Tesorin.ini")));
+    const AppPaths paths = AppPaths::forProgram(exeDir);
+    IniFile ini(paths.IniPath());
     ini.load();
     Settings s;
     s.enabled = ini.value(kSection, QStringLiteral("Auto"), QStringLiteral("1")).trimmed() != QLatin1String("0");
     const QString folder = ini.value(kSection, QStringLiteral("Folder")).trimmed();
-    s.folder = folder.isEmpty() ? DefaultFolder(exeDir, databasePath) : QDir::cleanPath(QDir(exeDir).absoluteFilePath(folder));
+    s.folder = folder.isEmpty() ? DefaultFolder(paths.DataDir(), databasePath)
+                                : QDir::cleanPath(QDir(paths.DataDir()).absoluteFilePath(folder));
     bool ok = false;
     const int keep = ini.value(kSection, QStringLiteral("Keep")).trimmed().toInt(&ok);
     s.keep = ok ? std::max(keep, 1) : DefaultKeep;

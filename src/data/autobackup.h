@@ -20,11 +20,12 @@ struct Settings
 constexpr int DefaultKeep = 10;
 
 // The folder when Tesorin.ini names none: "backup" beside an embedded database; for a database
-// on a server (whose backup is streamed to this computer) "backup" in the program's folder.
-QString DefaultFolder(const QString &exeDir, const QString &databasePath);
+// on a server (whose backup is streamed to this computer) "backup" in the data folder `dataDir`
+// (AppPaths::DataDir, from which a relative database name is taken as well).
+QString DefaultFolder(const QString &dataDir, const QString &databasePath);
 
-// "[Backup]" of the Tesorin.ini in `exeDir`; a relative Folder is taken from the program's
-// folder, a Keep below 1 counts as 1.
+// "[Backup]" of the program in `exeDir` (its Tesorin.ini where AppPaths keeps it); a relative
+// Folder is taken from the data folder, a Keep below 1 counts as 1.
 Settings Load(const QString &exeDir, const QString &databasePath);
 
 // "TESORINDB-20261213-081500.fbk" for the database TESORINDB.FDB at that moment.

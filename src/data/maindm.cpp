@@ -17,15 +17,10 @@ const QString kSelectVersion = QStringLiteral("select DATA from M_RESOURCE where
 const QString kDatabaseName = QStringLiteral("DatabaseName");
 const QString kDefaultPassword = QStringLiteral("masterkey");
 
-QString iniPathIn(const QString &exeDir)
-{
-    return exeDir + QStringLiteral("/Tesorin.ini");
-}
-
-QString databaseNameIn(const IniFile &ini, const QString &exeDir)
+QString databaseNameIn(const IniFile &ini, const AppPaths &paths)
 {
     const QString name = ini.value(kConfig, kDatabaseName);
-    return name.isEmpty() ? exeDir + QStringLiteral("/TESORINDB.FDB") : name;
+    return name.isEmpty() ? paths.DefaultDatabasePath() : name;
 }
 
 QString userIn(const IniFile &ini)
@@ -41,7 +36,7 @@ QString passwordIn(const IniFile &ini)
 } // namespace
 
 TMainDM::TMainDM(const QString &exeDir, const QString &databaseName)
-    : m_exeDir(QDir(exeDir).absolutePath())
+    : m_paths(AppPaths::forProgram(exeDir))
     , m_transaction(m_database, fb::Transaction::Mode::ConcurrencyNoWait)
     , m_cacheTransaction(m_database, fb::Transaction::Mode::ServerDefault)
     , m_genSql(m_database, m_transaction)
@@ -50,6 +45,7 @@ TMainDM::TMainDM(const QString &exeDir, const QString &databaseName)
 {
     MainDM = this;
     m_connectionOpen = false;
+    m_paths.Prepare();
     LoadOptions();
     LoadConfig();
     if (!databaseName.isEmpty())
@@ -74,12 +70,12 @@ TMainDM::~TMainDM()
 
 QString TMainDM::SqlDir() const
 {
-    return m_exeDir + QStringLiteral("/sql");
+    return m_paths.ExeDir() + QStringLiteral("/sql");
 }
 
 QString TMainDM::IniPath() const
 {
-    return iniPathIn(m_exeDir);
+    return m_paths.IniPath();
 }
 
 fb::ConnectParams TMainDM::ConnectionParams() const
@@ -123,19 +119,25 @@ void TMainDM::ApplyDatabaseName()
 
 QString TMainDM::ConfiguredDatabaseName(const QString &exeDir)
 {
-    const QString dir = QDir(exeDir).absolutePath();
-    IniFile ini(iniPathIn(dir));
+    const AppPaths paths = AppPaths::forProgram(exeDir);
+    paths.Prepare();
+    IniFile ini(paths.IniPath());
     ini.load();
-    return databaseNameIn(ini, dir);
+    return databaseNameIn(ini, paths);
+}
+
+QString TMainDM::ConfiguredDatabasePath(const QString &exeDir)
+{
+    return ResolveDatabasePath(AppPaths::forProgram(exeDir).DataDir(), ConfiguredDatabaseName(exeDir));
 }
 
 fb::ConnectParams TMainDM::ConfiguredParams(const QString &exeDir, const QString &database)
 {
-    const QString dir = QDir(exeDir).absolutePath();
-    IniFile ini(iniPathIn(dir));
+    const AppPaths paths = AppPaths::forProgram(exeDir);
+    IniFile ini(paths.IniPath());
     ini.load();
     fb::ConnectParams p;
-    p.database = ResolveDatabasePath(dir, database);
+    p.database = ResolveDatabasePath(paths.DataDir(), database);
     p.user = userIn(ini);
     p.password = passwordIn(ini);
     return p;
@@ -145,7 +147,7 @@ void TMainDM::LoadConfig()
 {
     IniFile ini(IniPath());
     ini.load();
-    m_databaseName = databaseNameIn(ini, m_exeDir);
+    m_databaseName = databaseNameIn(ini, m_paths);
     m_user = userIn(ini);
     m_password = passwordIn(ini);
     m_updateUrl = ini.value(QStringLiteral("Update"), QStringLiteral("URL"));
@@ -214,11 +216,11 @@ bool TMainDM::IsServerPath(const QString &name)
     return colon > 1 && !name.startsWith(QLatin1Char('/'));
 }
 
-QString TMainDM::ResolveDatabasePath(const QString &exeDir, const QString &name)
+QString TMainDM::ResolveDatabasePath(const QString &dataDir, const QString &name)
 {
     if (name.isEmpty() || IsServerPath(name) || !QFileInfo(name).isRelative())
         return name;
-    return QDir::cleanPath(QDir(exeDir).absoluteFilePath(name));
+    return QDir::cleanPath(QDir(dataDir).absoluteFilePath(name));
 }
 
 bool TMainDM::CheckDatabaseFile(const std::function<bool()> &create)
@@ -302,18 +304,18 @@ QUrl TMainDM::SupportPageUrl() const
         // A one-letter scheme is a Windows drive.
         if (url.scheme().size() > 1)
             return url;
-        return QUrl::fromLocalFile(QDir(m_exeDir).absoluteFilePath(m_supportUrl));
+        return QUrl::fromLocalFile(QDir(m_paths.ExeDir()).absoluteFilePath(m_supportUrl));
     }
-    return QUrl::fromLocalFile(m_exeDir + QStringLiteral("/manual/index.html"));
+    return QUrl::fromLocalFile(m_paths.ExeDir() + QStringLiteral("/manual/index.html"));
 }
 
 void TMainDM::configureWebUpdate(TWebUpdate &web) const
 {
     web.SetServerUrl(m_updateUrl);
     web.SetAgent(QStringLiteral("TWebUpdate"));
-    web.SetLogFileName(QStringLiteral("WUPDATE.LOG"));
-    web.SetTempDirectory(QStringLiteral("."));
-    web.SetProgramFolder(m_exeDir);
+    web.SetLogFileName(m_paths.UpdateLogPath());
+    web.SetTempDirectory(m_paths.UpdateStagingDir());
+    web.SetProgramFolder(m_paths.ExeDir());
     web.SetInstalledVersion(QStringLiteral(TESORIN_VERSION_TEXT));
 }
 
@@ -332,7 +334,7 @@ bool TMainDM::CheckForUpdate(QString &newVersion)
 
 void TMainDM::RunUpdateWizard(const std::function<void(TWebUpdate &)> &showWizard)
 {
-    QDir::setCurrent(m_exeDir);
+    QDir::setCurrent(m_paths.ExeDir());
     TWebUpdate web;
     configureWebUpdate(web);
     showWizard(web);

@@ -1,5 +1,6 @@
 #include "data/maintenanceform.h"
 
+#include "data/apppaths.h"
 #include "data/autobackup.h"
 #include "data/maindm.h"
 #include "widgets/messages.h"
@@ -217,7 +218,8 @@ void TMaintenanceForm::RestoreButtonClick()
                                    autobackup::Load(m_exeDir, m_database.database).folder, false);
     if (from.isEmpty())
         return;
-    const QString here = TMainDM::IsServerPath(m_database.database) ? m_exeDir : QFileInfo(m_database.database).absolutePath();
+    const QString here = TMainDM::IsServerPath(m_database.database) ? AppPaths::forProgram(m_exeDir).DataDir()
+                                                                     : QFileInfo(m_database.database).absolutePath();
     const QString suggested = QDir(here).filePath(QStringLiteral("%1-復元.fdb").arg(QFileInfo(from).completeBaseName()));
     const QString target = chooser()(this, QStringLiteral("復元先の新しいデータベースファイル"), suggested, true);
     if (target.isEmpty())

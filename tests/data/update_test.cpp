@@ -322,6 +322,7 @@ void UpdateTest::checkWithoutUrlAsksNobody()
     QVERIFY(!dm.CheckForUpdate(version));
     QCOMPARE(version, QStringLiteral("untouched"));
     // Not even a log: nothing was asked.
+    QVERIFY(!QFile::exists(program.file(QStringLiteral("WUPDATE.LOG"))));
     QVERIFY(!QFile::exists(QStringLiteral("WUPDATE.LOG")));
 }
 
@@ -358,7 +359,9 @@ void UpdateTest::checkAnswers()
         QCOMPARE(server.paths(), QList<QByteArray>{"/free/update/tesorin.inf"});
         QCOMPARE(server.requests().first().userAgent, QByteArray("TWebUpdate"));
     }
-    const QString log = QString::fromUtf8(readAll(QStringLiteral("WUPDATE.LOG")));
+    // The log is kept with the program's data (here its own folder), not in the working folder.
+    QVERIFY(!QFile::exists(QStringLiteral("WUPDATE.LOG")));
+    const QString log = QString::fromUtf8(readAll(program.file(QStringLiteral("WUPDATE.LOG"))));
     QVERIFY2(log.contains(logSays), qPrintable(log));
 }
 
