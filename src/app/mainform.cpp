@@ -2,6 +2,7 @@
 
 #include "company/editcompanyform.h"
 #include "company/edituserform.h"
+#include "data/autobackup.h"
 #include "data/createdbform.h"
 #include "data/maindm.h"
 #include "data/setdbproform.h"
@@ -20,6 +21,9 @@
 #include "works/editmikankoujiform.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDateTime>
+#include <QProgressDialog>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGridLayout>
@@ -154,8 +158,10 @@ void TMainForm::showEvent(QShowEvent *event)
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
-    if (event->isAccepted())
-        emit Closed();
+    if (!event->isAccepted())
+        return;
+    BackupAtClose();
+    emit Closed();
 }
 
 void TMainForm::closeLater()
@@ -276,6 +282,8 @@ void TMainForm::SettingButtonClick()
         return dialog.exec() == QDialog::Accepted ? dialog.DatabaseName() : QString();
     });
     if (MainDM->DatabaseName() != before) {
+        // The new database has not been through the start-up check: no backup of it at close.
+        MainDM->SetDatabaseUsable(false);
         messages::information(this, QStringLiteral("データベースの参照先が変更されました。\n"
                                                    "新たに設定されたデータベースの状態をチェックします。システムを再起動してください。"));
         close();
@@ -289,6 +297,44 @@ void TMainForm::Help_ButtonClick()
     HelpForm->show();
     HelpForm->raise();
     HelpForm->activateWindow();
+}
+
+void TMainForm::BackupAtClose()
+{
+    if (!WorkAllowed())
+        return;
+    const autobackup::Settings settings = autobackup::Load(MainDM->ExeDir(), MainDM->DatabasePath());
+    if (!settings.enabled)
+        return;
+    try {
+        MainDM->RollbackIfActive();
+    } catch (const fb::Error &) {
+        // the backup reads what is committed in any case
+    }
+    // A small database is done before the window would show; a large one can be stopped.
+    QProgressDialog progress(QStringLiteral("終了時のバックアップを作成しています…"), QStringLiteral("中止"), 0, 0);
+    progress.setObjectName(QStringLiteral("CloseBackupProgress"));
+    progress.setWindowTitle(QStringLiteral("Tesorin"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(700);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    try {
+        autobackup::Run(MainDM->ConnectionParams(), settings, QDateTime::currentDateTime(), [&](const dbmaintenance::Progress &p) {
+            progress.setValue(0);
+            if (p.done > 0)
+                progress.setLabelText(QStringLiteral("終了時のバックアップを作成しています…\n%1 MB")
+                                          .arg(QString::number(double(p.done) / (1024.0 * 1024.0), 'f', 1)));
+            QApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    } catch (const dbmaintenance::Cancelled &) {
+        // the user chose to close without it
+    } catch (const fb::Error &e) {
+        messages::warning(this, QStringLiteral("終了時の自動バックアップを作成できませんでした。プログラムは終了します。\n%1\n\n"
+                                               "バックアップのフォルダ（Tesorin.ini の [Backup] Folder）を確認してください。")
+                                    .arg(e.message()));
+    }
 }
 
 void TMainForm::CloseButtonClick()

@@ -36,6 +36,9 @@ public:
     void SettingButtonClick();
     void Help_ButtonClick();
     void CloseButtonClick();
+    // The automatic backup of a normal close ("[Backup]" of Tesorin.ini), run when the window
+    // closes on a usable database. A failure is a warning; the program ends all the same.
+    void BackupAtClose();
 
 signals:
     // The window was closed: the program ends.

@@ -39,6 +39,9 @@ struct CliUsageError
 // Commands of the database foundation (init, version, migrate).
 QList<CliCommand> databaseCommands();
 
+// Commands of backup, restore and check (backup, restore, check).
+QList<CliCommand> backupCommands();
+
 // Commands of the report build (report).
 QList<CliCommand> reportCommands();
 

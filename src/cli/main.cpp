@@ -26,6 +26,7 @@ namespace {
 QList<CliCommand> allCommands()
 {
     QList<CliCommand> commands = databaseCommands();
+    commands += backupCommands();
     commands += worksCommands();
     commands += reportCommands();
     commands += kaishiCommands();

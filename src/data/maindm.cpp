@@ -24,6 +24,16 @@ QString databaseNameIn(const IniFile &ini, const AppPaths &paths)
     return name.isEmpty() ? paths.DefaultDatabasePath() : name;
 }
 
+QString userIn(const IniFile &ini)
+{
+    return qEnvironmentVariable("TESORIN_DB_USER", ini.value(kConfig, QStringLiteral("User"), QStringLiteral("SYSDBA")));
+}
+
+QString passwordIn(const IniFile &ini)
+{
+    return qEnvironmentVariable("TESORIN_DB_PASSWORD", ini.value(kConfig, QStringLiteral("Password"), kDefaultPassword));
+}
+
 } // namespace
 
 TMainDM::TMainDM(const QString &exeDir, const QString &databaseName)
@@ -164,12 +174,24 @@ QString TMainDM::ConfiguredDatabasePath(const QString &exeDir)
     return ResolveDatabasePath(AppPaths::forProgram(exeDir).DataDir(), ConfiguredDatabaseName(exeDir));
 }
 
+fb::ConnectParams TMainDM::ConfiguredParams(const QString &exeDir, const QString &database)
+{
+    const AppPaths paths = AppPaths::forProgram(exeDir);
+    IniFile ini(paths.IniPath());
+    ini.load();
+    fb::ConnectParams p;
+    p.database = ResolveDatabasePath(paths.DataDir(), database);
+    p.user = userIn(ini);
+    p.password = passwordIn(ini);
+    return p;
+}
+
 void TMainDM::LoadConfig()
 {
     IniFile ini(IniPath());
     ini.load();
     m_databaseName = databaseNameIn(ini, m_paths);
-    m_user = qEnvironmentVariable("TESORIN_DB_USER", ini.value(kConfig, QStringLiteral("User"), QStringLiteral("SYSDBA")));
+    m_user = userIn(ini);
     const QString configured = qEnvironmentVariable("TESORIN_DB_PASSWORD", ini.value(kConfig, QStringLiteral("Password")));
     m_passwordConfigured = !configured.isEmpty();
     m_password = m_passwordConfigured ? configured : kDefaultPassword;

@@ -111,6 +111,9 @@ public:
     // the defaults (SYSDBA, "Password" defaulting to the engine's usual one, which the embedded
     // engine does not check).
     fb::ConnectParams ConnectionParams() const;
+    // The same for `database` (a path as given, resolved from `exeDir`), read from the
+    // configuration beside `exeDir` without connecting to anything.
+    static fb::ConnectParams ConfiguredParams(const QString &exeDir, const QString &database);
 
     // The role that holds the program's rights on a server database; staff connect in it.
     static QString StaffRole() { return QStringLiteral("TESORIN_USER"); }

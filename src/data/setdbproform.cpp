@@ -1,6 +1,7 @@
 #include "data/setdbproform.h"
 
 #include "data/maindm.h"
+#include "data/maintenanceform.h"
 #include "widgets/entertab.h"
 #include "widgets/messages.h"
 
@@ -47,12 +48,21 @@ TSetDBProForm::TSetDBProForm(QWidget *parent)
     m_cancelButton->setMinimumWidth(100);
     connect(m_cancelButton, &QPushButton::clicked, this, &TSetDBProForm::CancelButtonClick);
 
+    m_maintenanceButton = new QPushButton(QStringLiteral("データの保守…"), this);
+    m_maintenanceButton->setObjectName(QStringLiteral("MaintenanceButton"));
+    m_maintenanceButton->setToolTip(QStringLiteral("使用中のデータベースのバックアップ・復元・検査を行います。"));
+    m_maintenanceButton->setAutoDefault(false);
+    connect(m_maintenanceButton, &QPushButton::clicked, this, &TSetDBProForm::MaintenanceButtonClick);
+    // Reached with Tab; a click leaves the focus in the path box, where the user works.
+    m_maintenanceButton->setFocusPolicy(Qt::TabFocus);
+
     auto *fileRow = new QHBoxLayout;
     fileRow->setSpacing(2);
     fileRow->addWidget(m_filenameEdit, 1);
     fileRow->addWidget(m_browseButton);
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_maintenanceButton);
     buttons->addStretch();
     buttons->addWidget(m_okButton);
     buttons->addWidget(m_cancelButton);
@@ -67,6 +77,7 @@ TSetDBProForm::TSetDBProForm(QWidget *parent)
 
     setTabOrder(m_filenameEdit, m_okButton);
     setTabOrder(m_okButton, m_cancelButton);
+    setTabOrder(m_cancelButton, m_maintenanceButton);
     EnterTab::Install(this);
 }
 
@@ -132,6 +143,15 @@ void TSetDBProForm::OkButtonClick()
     }
     m_path = typed;
     accept();
+}
+
+void TSetDBProForm::MaintenanceButtonClick()
+{
+    TMaintenanceForm form(TMainDM::ConfiguredParams(m_programFolder, m_remembered), m_programFolder, this);
+    if (form.exec() != QDialog::Accepted || form.SwitchTo().isEmpty())
+        return;
+    m_filenameEdit->setText(QDir::toNativeSeparators(form.SwitchTo()));
+    OkButtonClick();
 }
 
 void TSetDBProForm::CancelButtonClick()

@@ -29,6 +29,7 @@ public:
     QToolButton *BrowseButton() const { return m_browseButton; }
     QPushButton *OkButton() const { return m_okButton; }
     QPushButton *CancelButton() const { return m_cancelButton; }
+    QPushButton *MaintenanceButton() const { return m_maintenanceButton; }
 
     static QStringList FileFilters();
     // Why `typed` cannot be saved as the database path (relative names taken from
@@ -39,6 +40,9 @@ public:
     void BrowseButtonClick();
     void OkButtonClick();
     void CancelButtonClick();
+    // Opens データの保守 on the database in use; a restored file the user switches to is
+    // saved as if typed.
+    void MaintenanceButtonClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,6 +52,7 @@ private:
     QToolButton *m_browseButton;
     QPushButton *m_okButton;
     QPushButton *m_cancelButton;
+    QPushButton *m_maintenanceButton;
     QString m_handedIn;
     QString m_programFolder;
     QString m_remembered;

@@ -1,6 +1,7 @@
 #include "dialogs_test.h"
 #include "helpform_test.h"
 #include "mainform_test.h"
+#include "maintenance_test.h"
 #include "updateprompt_test.h"
 
 #include "app/tesorinapplication.h"
@@ -54,8 +55,9 @@ int main(int argc, char *argv[])
     MainFormTest mainForm;
     HelpFormTest helpForm;
     UpdatePromptTest updatePrompt;
+    MaintenanceTest maintenance;
     for (QObject *suite : {static_cast<QObject *>(&dialogs), static_cast<QObject *>(&mainForm), static_cast<QObject *>(&helpForm),
-                           static_cast<QObject *>(&updatePrompt)})
+                           static_cast<QObject *>(&updatePrompt), static_cast<QObject *>(&maintenance)})
         if (const int result = runSuite(*suite, argc, argv); result > 0)
             status |= result;
     return status;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/dbmaintenance.h"
+#include "fb/database.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+// データの保守: backup, restore and check of the database in use, opened from 設定. A restore
+// goes into a new file, never over the open database; afterwards the user may switch to it
+// (SwitchTo() names the file, and the dialog ends with Accepted).
+class TMaintenanceForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `database` is the database in use; `exeDir` the program's folder (scripts, settings).
+    TMaintenanceForm(const fb::ConnectParams &database, const QString &exeDir, QWidget *parent = nullptr);
+
+    // The restored file the user chose to switch to; empty when none.
+    const QString &SwitchTo() const { return m_switchTo; }
+
+    void BackupButtonClick();
+    void RestoreButtonClick();
+    void CheckButtonClick();
+
+    // Where a file dialog would ask; a test replaces it. `save` tells the save dialog.
+    using FileChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &start, bool save)>;
+    static FileChooser setFileChooser(FileChooser chooser);
+
+    static QString BackupFilter();
+
+private:
+    // Runs `work` with a progress window whose 中止 cancels it; the window says `caption`.
+    void runWithProgress(const QString &caption, const std::function<void(const dbmaintenance::ProgressFn &)> &work);
+    void say(const QString &text);
+
+    fb::ConnectParams m_database;
+    QString m_exeDir;
+    QLabel *m_autoLabel;
+    QPushButton *m_backupButton;
+    QPushButton *m_restoreButton;
+    QPushButton *m_checkButton;
+    QPushButton *m_closeButton;
+    QPlainTextEdit *m_resultMemo;
+    QString m_switchTo;
+};

@@ -1,0 +1,270 @@
+#include "maintenance_test.h"
+
+#include "apptestutil.h"
+#include "clirun.h"
+#include "testdb.h"
+
+#include "app/applicationobjects.h"
+#include "app/mainform.h"
+#include "data/dbmaintenance.h"
+#include "data/dbsetup.h"
+#include "config/inifile.h"
+#include "data/maindm.h"
+#include "data/maintenanceform.h"
+#include "fb/query.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using apptest::MessageScript;
+using apptest::ModalDriver;
+
+namespace {
+
+// A database with the sample data where the program looks by default.
+void makeSampleDatabase(const QString &exeDir)
+{
+    TMainDM dm(exeDir);
+    dbsetup::CreateDatabase(dm, true);
+}
+
+void writeIni(const QString &exeDir, const QByteArray &text)
+{
+    QFile ini(QDir(exeDir).filePath(QStringLiteral("Tesorin.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(text);
+}
+
+QByteArray reportJson(const QString &db)
+{
+    const testsupport::CliRun r = testsupport::runCli(
+        db, {QStringLiteral("report"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--number"),
+             QStringLiteral("1"), QStringLiteral("--year"), QStringLiteral("2024"), QStringLiteral("--json"), QStringLiteral("-")});
+    if (r.exitCode != 0)
+        qWarning("%s", qPrintable(r.err));
+    return r.out;
+}
+
+// One run of the program: the start-up objects and the shown main window.
+struct Run
+{
+    explicit Run(const QString &exeDir)
+        : objects(std::make_unique<ApplicationObjects>(exeDir))
+        , closed(&objects->mainForm(), &TMainForm::Closed)
+    {
+        objects->mainForm().show();
+        QTest::qWait(30);
+    }
+    TMainForm &form() { return objects->mainForm(); }
+    std::unique_ptr<ApplicationObjects> objects;
+    QSignalSpy closed;
+};
+
+QPushButton *button(QWidget *form, const char *name)
+{
+    auto *b = form->findChild<QPushButton *>(QLatin1String(name));
+    if (!b)
+        qFatal("no button %s", name);
+    return b;
+}
+
+QStringList backupsIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.fbk")}, QDir::Files, QDir::Name);
+}
+
+// Answers the file dialogs of データの保守 from a list, in order.
+class Chooser
+{
+public:
+    explicit Chooser(QStringList answers)
+        : m_answers(std::move(answers))
+        , m_previous(TMaintenanceForm::setFileChooser([this](QWidget *, const QString &caption, const QString &, bool) {
+            m_captions << caption;
+            return m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+        }))
+    {
+    }
+    ~Chooser() { TMaintenanceForm::setFileChooser(m_previous); }
+    QStringList m_captions;
+
+private:
+    QStringList m_answers;
+    TMaintenanceForm::FileChooser m_previous;
+};
+
+} // namespace
+
+void MaintenanceTest::init()
+{
+    m_cwd = std::make_unique<testsupport::TempFolder>();
+    m_oldCwd = QDir::currentPath();
+    QDir::setCurrent(m_cwd->path());
+}
+
+void MaintenanceTest::cleanup()
+{
+    QDir::setCurrent(m_oldCwd);
+    m_cwd.reset();
+}
+
+void MaintenanceTest::closingLeavesABackupThatRestoresToTheClosingMoment()
+{
+    testsupport::ProgramFolder program;
+    makeSampleDatabase(program.exeDir());
+    const QString db = program.file(QStringLiteral("TESORINDB.FDB"));
+    {
+        Run run(program.exeDir());
+        QVERIFY(run.form().WorkAllowed());
+        // Work of the session, saved: the backup must hold it.
+        fb::Query q(MainDM->IBDatabase(), MainDM->IBTransaction());
+        q.setSql(QStringLiteral("delete from T_KOUJI where KOUJI_ID = 21"));
+        q.execute();
+        MainDM->CommitIfActive();
+        MessageScript boxes;
+        button(&run.form(), "CloseButton")->click();
+        QCOMPARE(run.closed.count(), 1);
+        QCOMPARE(boxes.texts(), QStringList());
+    }
+    const QString folder = program.file(QStringLiteral("backup"));
+    const QStringList made = backupsIn(folder);
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(made.first().startsWith(QStringLiteral("TESORINDB-")), qPrintable(made.first()));
+
+    const QString restored = m_cwd->file(QStringLiteral("restored.fdb"));
+    dbmaintenance::Restore(QDir(folder).filePath(made.first()), TMainDM::ConfiguredParams(program.exeDir(), restored),
+                           program.exeDir());
+    const QByteArray atClose = reportJson(db);
+    QVERIFY(!atClose.isEmpty());
+    QCOMPARE(reportJson(restored), atClose);
+}
+
+void MaintenanceTest::backupSettingsAtClose_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("closings");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("default folder beside the database") << QByteArray() << QStringLiteral("backup") << 1 << 1;
+    QTest::newRow("switched off") << QByteArray("[Backup]\nAuto=0\n") << QStringLiteral("backup") << 1 << 0;
+    QTest::newRow("a folder of its own, two kept of three")
+        << QByteArray("[Backup]\nFolder=saves\nKeep=2\n") << QStringLiteral("saves") << 3 << 2;
+}
+
+void MaintenanceTest::backupSettingsAtClose()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, folder);
+    QFETCH(int, closings);
+    QFETCH(int, kept);
+    testsupport::ProgramFolder program;
+    makeSampleDatabase(program.exeDir());
+    if (!ini.isEmpty())
+        writeIni(program.exeDir(), ini);
+    for (int i = 0; i < closings; ++i) {
+        Run run(program.exeDir());
+        run.form().close();
+        QCOMPARE(run.closed.count(), 1);
+    }
+    QCOMPARE(backupsIn(program.file(folder)).size(), kept);
+}
+
+void MaintenanceTest::failedBackupWarnsAndTheProgramStillCloses()
+{
+    testsupport::ProgramFolder program;
+    makeSampleDatabase(program.exeDir());
+    // A folder below a plain file cannot be made.
+    writeIni(program.exeDir(), "[Backup]\nFolder=Tesorin.ini/backup\n");
+    Run run(program.exeDir());
+    MessageScript boxes;
+    run.form().close();
+    QCOMPARE(run.closed.count(), 1);
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().first().kind, messages::Kind::Warning);
+    QVERIFY2(boxes.texts().first().contains(QStringLiteral("自動バックアップを作成できませんでした")), qPrintable(boxes.texts().first()));
+}
+
+void MaintenanceTest::maintenanceBackupRestoreAndSwitch()
+{
+    testsupport::ProgramFolder program;
+    makeSampleDatabase(program.exeDir());
+    writeIni(program.exeDir(), "[Backup]\nAuto=0\n");
+    const QString backup = m_cwd->file(QStringLiteral("manual.fbk"));
+    const QString target = m_cwd->file(QStringLiteral("restored.fdb"));
+    const QString current = program.file(QStringLiteral("TESORINDB.FDB"));
+    Run run(program.exeDir());
+    MessageScript boxes; // OK, and Yes to switching
+    // The backup's file; a restore into the open database (refused); a restore into a new file.
+    Chooser chooser({backup, backup, current, backup, target});
+    ModalDriver driver;
+    QString memo;
+    // The driver meets a dialog opened from another one's action only once that action has
+    // returned: the button is pressed from the event loop.
+    int settingsShown = 0;
+    driver.on(QStringLiteral("SetDBProForm"), [&](QDialog *d) {
+        QTimer::singleShot(0, button(d, ++settingsShown == 1 ? "MaintenanceButton" : "CancelButton"), &QPushButton::click);
+    });
+    driver.on(QStringLiteral("MaintenanceForm"), [&](QDialog *d) {
+        button(d, "BackupButton")->click();
+        // The open database is never a restore's target.
+        button(d, "RestoreButton")->click();
+        button(d, "RestoreButton")->click();
+        memo = d->findChild<QPlainTextEdit *>(QStringLiteral("ResultMemo"))->toPlainText();
+        // Switching closes the window; anything else leaves it open and the test says why.
+        if (d->isVisible()) {
+            QWARN(qPrintable(memo + QLatin1Char('\n') + boxes.texts().join(QLatin1Char('\n'))));
+            d->reject();
+        }
+    });
+
+    button(&run.form(), "SettingButton")->click();
+
+    QVERIFY2(memo.contains(QStringLiteral("バックアップを作成しました")), qPrintable(memo));
+    QVERIFY2(memo.contains(QStringLiteral("復元しました")), qPrintable(memo));
+    QVERIFY(QFileInfo::exists(backup));
+    QVERIFY(QFileInfo::exists(target));
+    QCOMPARE(boxes.boxes().size(), 3);
+    QVERIFY2(boxes.texts().at(0).contains(QStringLiteral("使用中のデータベースには復元できません")), qPrintable(boxes.texts().at(0)));
+    QVERIFY2(boxes.texts().at(1).contains(QStringLiteral("切り替えますか")), qPrintable(boxes.texts().at(1)));
+    QVERIFY2(boxes.texts().at(2).contains(QStringLiteral("システムを再起動してください")), qPrintable(boxes.texts().at(2)));
+    QCOMPARE(settingsShown, 1);
+    QCOMPARE(run.closed.count(), 1);
+    IniFile ini(program.file(QStringLiteral("Tesorin.ini")));
+    ini.load();
+    QCOMPARE(QDir::fromNativeSeparators(ini.value(QStringLiteral("Config"), QStringLiteral("DatabaseName"))), target);
+    run.objects.reset(); // the program ends, letting go of the file it switched to
+    QCOMPARE(reportJson(target), reportJson(current));
+}
+
+void MaintenanceTest::maintenanceCheckSaysTheDatabaseIsSound()
+{
+    testsupport::ProgramFolder program;
+    makeSampleDatabase(program.exeDir());
+    writeIni(program.exeDir(), "[Backup]\nAuto=0\n");
+    Run run(program.exeDir());
+    MessageScript boxes;
+    ModalDriver driver;
+    QString memo;
+    int settingsShown = 0;
+    driver.on(QStringLiteral("SetDBProForm"), [&](QDialog *d) {
+        // Met again when データの保守 closes: then it is left with ｷｬﾝｾﾙ.
+        QTimer::singleShot(0, button(d, ++settingsShown == 1 ? "MaintenanceButton" : "CancelButton"), &QPushButton::click);
+    });
+    driver.on(QStringLiteral("MaintenanceForm"), [&](QDialog *d) {
+        button(d, "CheckButton")->click();
+        memo = d->findChild<QPlainTextEdit *>(QStringLiteral("ResultMemo"))->toPlainText();
+        button(d, "CloseButton")->click();
+    });
+    button(&run.form(), "SettingButton")->click();
+    QVERIFY2(memo.contains(QStringLiteral("異常は見つかりませんでした")), qPrintable(memo));
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().first().kind, messages::Kind::Information);
+    QCOMPARE(settingsShown, 2);
+    QCOMPARE(run.closed.count(), 0);
+}

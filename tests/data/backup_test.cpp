@@ -1,0 +1,427 @@
+// Backup, restore and check of the database, through tesorin-cli as a script uses them and
+// through the core functions the program's windows call.
+
+#include "data/autobackup.h"
+#include "data/dbmaintenance.h"
+#include "data/maindm.h"
+#include "fb/query.h"
+#include "fb/transaction.h"
+
+#include "fbserver.h"
+
+#include "clirun.h"
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+using testsupport::runCli;
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+// The report figures of the sample company's first number in 2024, as a script reads them.
+QByteArray reportJson(const QString &db)
+{
+    const testsupport::CliRun r = runCli(db, {QStringLiteral("report"), QStringLiteral("--company"), QStringLiteral("1"),
+                                              QStringLiteral("--number"), QStringLiteral("1"), QStringLiteral("--year"),
+                                              QStringLiteral("2024"), QStringLiteral("--json"), QStringLiteral("-")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return r.out;
+}
+
+QString sampleDatabase(const testsupport::TempFolder &folder, const QString &name = QStringLiteral("office.fdb"))
+{
+    const QString db = folder.file(name);
+    const testsupport::CliRun init = runCli(db, {QStringLiteral("init"), QStringLiteral("--sample")});
+    EXPECT_EQ(init.exitCode, 0) << init.err.toStdString();
+    return db;
+}
+
+// Runs statements on the database through a data module of its own, committed.
+void changeData(const QString &db, const QStringList &statements)
+{
+    testsupport::ProgramFolder program;
+    TMainDM dm(program.exeDir(), db);
+    ASSERT_TRUE(dm.ConnectionOpen()) << dm.LastConnectError().toStdString();
+    fb::Query q(dm.IBDatabase(), dm.IBTransaction());
+    for (const QString &sql : statements) {
+        q.setSql(sql);
+        q.execute();
+    }
+    dm.CommitIfActive();
+}
+
+// Works enough to spread over many data pages (and a backup over many rounds).
+void addWorks(const QString &db, int count)
+{
+    testsupport::ProgramFolder program;
+    TMainDM dm(program.exeDir(), db);
+    ASSERT_TRUE(dm.ConnectionOpen()) << dm.LastConnectError().toStdString();
+    fb::Query q(dm.IBDatabase(), dm.IBTransaction());
+    q.setSql(QStringLiteral(
+        "insert into T_KOUJI (KOUJI_ID, ROU_ID, MIKANRYOU, INDUST_ID, KOUJI_NAME, KOUJI_ADDRESS, \"BEGIN\", \"END\", "
+        "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME) values (:ID, 1, 'F', 5, "
+        ":NAME, :ADDRESS, '2019-04-01', '2019-10-31', 10000000, 0, 0, 10000000, 23, 2300000, 2018, 'F')"));
+    for (int i = 0; i < count; ++i) {
+        q.setInt(QStringLiteral("ID"), 100000 + i);
+        q.setText(QStringLiteral("NAME"), QStringLiteral("検査用工事第%1号（東京都世田谷区用賀の共同住宅）").arg(i));
+        q.setText(QStringLiteral("ADDRESS"), QStringLiteral("東京都世田谷区用賀%1丁目%2番").arg(i % 9 + 1).arg(i % 40 + 1));
+        q.execute();
+    }
+    dm.CommitIfActive();
+}
+
+fb::ConnectParams paramsOf(const QString &db)
+{
+    return TMainDM::ConfiguredParams(testsupport::binDir(), db);
+}
+
+// Files of a folder other than those named.
+QStringList strayFiles(const QString &folder, const QStringList &expected)
+{
+    QStringList stray;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (!expected.contains(name))
+            stray << name;
+    return stray;
+}
+
+TEST(BackupCli, RestoreGivesTheReportOfTheBackupMoment)
+{
+    testsupport::TempFolder folder;
+    const QString db = sampleDatabase(folder);
+    const QByteArray atBackup = reportJson(db);
+    const QString backup = folder.file(QStringLiteral("office.fbk"));
+    const testsupport::CliRun made = runCli(db, {QStringLiteral("backup"), QStringLiteral("--out"), backup});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+
+    // A work of the year goes and another changes its amount: the report moves on.
+    changeData(db, {QStringLiteral("delete from T_KOUJI where KOUJI_ID = 21"),
+                    QStringLiteral("update T_KOUJI set UKEOI = UKEOI + 1000000, CHINGIN = CHINGIN + 230000 "
+                                   "where ROU_ID = 1 and \"END\" >= '2024-04-01' and \"END\" < '2025-04-01'")});
+    ASSERT_NE(reportJson(db), atBackup) << "the change did not reach the report";
+
+    const QString restored = folder.file(QStringLiteral("restored.fdb"));
+    const testsupport::CliRun back = runCli(restored, {QStringLiteral("restore"), QStringLiteral("--from"), backup});
+    ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
+    EXPECT_EQ(reportJson(restored), atBackup);
+    EXPECT_EQ(strayFiles(folder.path(), {QStringLiteral("office.fdb"), QStringLiteral("office.fbk"), QStringLiteral("restored.fdb")}),
+              QStringList());
+}
+
+// Our backups are the engine's standard format: its own tool reads them, and we read its.
+TEST(BackupCli, GbakReadsOurBackupAndWeReadGbaks)
+{
+    const QString gbak = QStandardPaths::findExecutable(QStringLiteral("gbak"));
+    if (gbak.isEmpty())
+        GTEST_SKIP() << "gbak (firebird3.0-utils) is not installed";
+    testsupport::TempFolder folder;
+    const QString db = sampleDatabase(folder);
+    const QByteArray expected = reportJson(db);
+    const QString ours = folder.file(QStringLiteral("ours.fbk"));
+    ASSERT_EQ(runCli(db, {QStringLiteral("backup"), QStringLiteral("--out"), ours}).exitCode, 0);
+
+    QProcess p;
+    const QString byGbak = folder.file(QStringLiteral("by-gbak.fdb"));
+    p.start(gbak, {QStringLiteral("-c"), ours, byGbak});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(reportJson(byGbak), expected);
+
+    const QString theirs = folder.file(QStringLiteral("theirs.fbk"));
+    p.start(gbak, {QStringLiteral("-b"), db, theirs});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString fromGbak = folder.file(QStringLiteral("from-gbak.fdb"));
+    const testsupport::CliRun back = runCli(fromGbak, {QStringLiteral("restore"), QStringLiteral("--from"), theirs});
+    ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
+    EXPECT_EQ(reportJson(fromGbak), expected);
+}
+
+TEST(BackupCli, RestoreRefusesWhatItMustNotTouch)
+{
+    testsupport::TempFolder folder;
+    const QString db = sampleDatabase(folder);
+    const QString backup = folder.file(QStringLiteral("good.fbk"));
+    ASSERT_EQ(runCli(db, {QStringLiteral("backup"), QStringLiteral("--out"), backup}).exitCode, 0);
+    const QByteArray whole = contentsOf(backup);
+    writeFile(folder.file(QStringLiteral("junk.fbk")), "this is a shopping list, not a backup\n");
+    writeFile(folder.file(QStringLiteral("cut.fbk")), whole.left(whole.size() / 2));
+    writeFile(folder.file(QStringLiteral("existing.fdb")), "someone's file\n");
+
+    struct Case
+    {
+        const char *name;
+        QString target;
+        QString from;
+        QString message; // a part of the Japanese message
+    };
+    const Case cases[] = {
+        {"an existing database", db, backup, QStringLiteral("上書きしません")},
+        {"an existing other file", folder.file(QStringLiteral("existing.fdb")), backup, QStringLiteral("上書きしません")},
+        {"a file that is no backup", folder.file(QStringLiteral("new1.fdb")), folder.file(QStringLiteral("junk.fbk")),
+         QStringLiteral("バックアップファイルではありません")},
+        {"a backup cut in half", folder.file(QStringLiteral("new2.fdb")), folder.file(QStringLiteral("cut.fbk")),
+         QStringLiteral("復元できませんでした")},
+        {"a backup that is not there", folder.file(QStringLiteral("new3.fdb")), folder.file(QStringLiteral("missing.fbk")),
+         QStringLiteral("開けません")},
+    };
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool existed = QFileInfo::exists(c.target);
+        const QByteArray was = existed ? contentsOf(c.target) : QByteArray();
+        const testsupport::CliRun r = runCli(c.target, {QStringLiteral("restore"), QStringLiteral("--from"), c.from});
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        if (existed)
+            EXPECT_EQ(contentsOf(c.target), was);
+        // Nothing half-made is left: no target, no temporary file.
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+}
+
+// A copy whose pages in the middle of the works are overwritten, as a failing disk leaves it.
+TEST(BackupCli, CheckPassesASoundFileAndFailsADamagedOne)
+{
+    testsupport::TempFolder folder;
+    const QString db = sampleDatabase(folder);
+    addWorks(db, 4000);
+    const testsupport::CliRun sound = runCli(db, {QStringLiteral("check")});
+    EXPECT_EQ(sound.exitCode, 0) << sound.out.toStdString() << sound.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(sound.out).contains(QStringLiteral("異常は見つかりませんでした")));
+
+    const QString damaged = folder.file(QStringLiteral("damaged.fdb"));
+    ASSERT_TRUE(QFile::copy(db, damaged));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 pageSize = 4096;
+        const qint64 pages = file.size() / pageSize;
+        // The works were written last: the pages from two thirds on are theirs.
+        for (qint64 page = pages * 2 / 3; page < pages * 2 / 3 + 12; ++page) {
+            file.seek(page * pageSize);
+            file.write(QByteArray(int(pageSize), char(0x5A)));
+        }
+    }
+    const testsupport::CliRun broken = runCli(damaged, {QStringLiteral("check")});
+    EXPECT_EQ(broken.exitCode, 1) << broken.out.toStdString() << broken.err.toStdString();
+    const QString summary = QString::fromUtf8(broken.out);
+    EXPECT_TRUE(summary.contains(QStringLiteral("損傷が見つかりました"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("工事"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("バックアップを新しいファイルに復元"))) << summary.toStdString();
+}
+
+TEST(Backup, CancelLeavesNoPartialFile)
+{
+    testsupport::TempFolder folder;
+    const QString db = sampleDatabase(folder);
+    addWorks(db, 6000);
+    const QString out = folder.file(QStringLiteral("older.fbk"));
+    writeFile(out, "the backup of last week\n");
+
+    int calls = 0;
+    qint64 seen = 0;
+    EXPECT_THROW(dbmaintenance::Backup(paramsOf(db), out,
+                                       [&](const dbmaintenance::Progress &p) {
+                                           ++calls;
+                                           seen = p.done;
+                                           return p.done == 0; // stop once data has come
+                                       }),
+                 dbmaintenance::Cancelled);
+    EXPECT_GT(seen, 0) << "the backup ended before it could be cancelled";
+    // The older file is as it was and nothing else is left beside it.
+    EXPECT_EQ(contentsOf(out), QByteArray("the backup of last week\n"));
+    EXPECT_EQ(strayFiles(folder.path(), {QStringLiteral("office.fdb"), QStringLiteral("older.fbk")}), QStringList());
+
+    // The same for a restore cancelled half way: no target, no temporary database.
+    const QString good = folder.file(QStringLiteral("good.fbk"));
+    dbmaintenance::Backup(paramsOf(db), good);
+    const QString target = folder.file(QStringLiteral("restored.fdb"));
+    EXPECT_THROW(dbmaintenance::Restore(good, paramsOf(target), testsupport::binDir(),
+                                        [](const dbmaintenance::Progress &p) { return p.done < p.total / 2; }),
+                 dbmaintenance::Cancelled);
+    EXPECT_EQ(strayFiles(folder.path(), {QStringLiteral("office.fdb"), QStringLiteral("older.fbk"), QStringLiteral("good.fbk")}),
+              QStringList());
+    // The database is still in working order for the next backup.
+    EXPECT_NO_THROW(dbmaintenance::Restore(good, paramsOf(target), testsupport::binDir()));
+    EXPECT_TRUE(QFileInfo::exists(target));
+}
+
+TEST(AutoBackup, KeepsTheNewestAndLeavesOtherFilesAlone)
+{
+    testsupport::TempFolder folder;
+    const QString db = sampleDatabase(folder, QStringLiteral("TESORINDB.FDB"));
+    autobackup::Settings s;
+    s.folder = folder.file(QStringLiteral("backup"));
+    s.keep = 3;
+    QDir().mkpath(s.folder);
+    writeFile(s.folder + QStringLiteral("/notes.fbk"), "mine\n");
+    writeFile(s.folder + QStringLiteral("/OTHER-20200101-000000.fbk"), "another database's\n");
+
+    const QDateTime start(QDate(2026, 12, 13), QTime(9, 0, 0));
+    QStringList written;
+    for (int i = 0; i < s.keep + 1; ++i)
+        written << QFileInfo(autobackup::Run(paramsOf(db), s, start.addSecs(i * 3600))).fileName();
+    // Two closings within the same second keep both.
+    written << QFileInfo(autobackup::Run(paramsOf(db), s, start.addSecs(s.keep * 3600))).fileName();
+    EXPECT_EQ(written.at(0), QStringLiteral("TESORINDB-20261213-090000.fbk"));
+    EXPECT_EQ(written.last(), QStringLiteral("TESORINDB-20261213-120000-2.fbk"));
+
+    QStringList kept;
+    for (const QString &path : autobackup::Existing(s.folder, db))
+        kept << QFileInfo(path).fileName();
+    EXPECT_EQ(kept, written.mid(written.size() - s.keep));
+    EXPECT_TRUE(QFileInfo::exists(s.folder + QStringLiteral("/notes.fbk")));
+    EXPECT_TRUE(QFileInfo::exists(s.folder + QStringLiteral("/OTHER-20200101-000000.fbk")));
+    // What is kept restores.
+    const QString target = folder.file(QStringLiteral("back.fdb"));
+    EXPECT_NO_THROW(dbmaintenance::Restore(autobackup::Existing(s.folder, db).last(), paramsOf(target), testsupport::binDir()));
+}
+
+TEST(AutoBackup, SettingsFromTesorinIni)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray ini;
+        bool enabled;
+        QString folder; // relative to the program folder
+        int keep;
+    };
+    const Case cases[] = {
+        {"no file", {}, true, QStringLiteral("data/backup"), 10},
+        {"switched off", "[Backup]\nAuto=0\n", false, QStringLiteral("data/backup"), 10},
+        {"a folder of its own, relative", "[Backup]\nFolder=saved\nKeep=3\n", true, QStringLiteral("saved"), 3},
+        {"keep below one", "[Backup]\nKeep=0\n", true, QStringLiteral("data/backup"), 1},
+        {"keep not a number", "[Backup]\nKeep=many\n", true, QStringLiteral("data/backup"), 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder program;
+        if (!c.ini.isEmpty())
+            writeFile(program.file(QStringLiteral("Tesorin.ini")), c.ini);
+        const autobackup::Settings s = autobackup::Load(program.path(), program.file(QStringLiteral("data/TESORINDB.FDB")));
+        EXPECT_EQ(s.enabled, c.enabled);
+        EXPECT_EQ(s.folder, QDir::cleanPath(program.file(c.folder)));
+        EXPECT_EQ(s.keep, c.keep);
+    }
+    // A database on a server: its backups come to this computer, beside the program.
+    EXPECT_EQ(autobackup::DefaultFolder(QStringLiteral("/opt/tesorin"), QStringLiteral("dbhost:/srv/TESORINDB.FDB")),
+              QStringLiteral("/opt/tesorin/backup"));
+}
+
+TEST(Check, ValidationLinesMakeTheSummary)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList lines;
+        bool sound;
+        int pages;
+        int indexes;
+        QStringList tables;
+    };
+    const Case cases[] = {
+        {"all well", {QStringLiteral("Validation started"), QStringLiteral("Relation 128 (T_KOUJI)"),
+                      QStringLiteral("  process pointer page    0 of    1"), QStringLiteral("Relation 128 (T_KOUJI) is ok"),
+                      QStringLiteral("Validation finished")},
+         true, 0, 0, {}},
+        {"data pages overwritten",
+         {QStringLiteral("08:05:47.37 Relation 136 (T_KOUJI)"),
+          QStringLiteral("08:05:47.37 Error: Page 367 wrong type (expected data encountered unknown (90))"),
+          QStringLiteral("08:05:47.37 Error: Data page 367 {sequence 127} is confused"),
+          QStringLiteral("08:05:47.37 Warning: Pointer page 224 {sequence 0} bits {0x01 full} are not consistent"),
+          QStringLiteral("08:05:47.38 Relation 136 (T_KOUJI) : 2 ERRORS found")},
+         false, 2, 0, {QStringLiteral("T_KOUJI")}},
+        {"an index only",
+         {QStringLiteral("Error: Index 2 is corrupt (page 402) in table M_COMPANY (130)"),
+          QStringLiteral("Relation 130 (M_COMPANY) : 1 ERRORS found")},
+         false, 0, 1, {QStringLiteral("M_COMPANY")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const dbmaintenance::CheckResult r = dbmaintenance::ParseValidation(c.lines);
+        EXPECT_EQ(r.sound(), c.sound);
+        EXPECT_EQ(r.pageErrors, c.pages);
+        EXPECT_EQ(r.indexErrors, c.indexes);
+        QStringList tables;
+        for (const auto &t : r.damagedTables)
+            tables << t.name;
+        EXPECT_EQ(tables, c.tables);
+        if (!c.sound)
+            EXPECT_TRUE(r.summary().contains(dbmaintenance::TableCaption(c.tables.first())));
+    }
+    // Index damage alone is mended by a backup and restore; page damage needs the last backup.
+    EXPECT_TRUE(dbmaintenance::ParseValidation(cases[2].lines).summary().contains(QStringLiteral("索引が作り直されます")));
+    EXPECT_TRUE(dbmaintenance::ParseValidation(cases[1].lines).summary().contains(QStringLiteral("最新のバックアップ")));
+}
+
+// What the works of a database add up to: their number, their amounts and their names.
+QString worksFingerprint(const fb::ConnectParams &params)
+{
+    fb::Database database;
+    database.setParams(params);
+    database.attach();
+    fb::Transaction t(database, fb::Transaction::Mode::ServerDefault);
+    fb::Query q(database, t);
+    q.setSql(QStringLiteral("select count(*) as N, sum(UKEOI) as S, max(KOUJI_NAME) as M from T_KOUJI"));
+    q.open();
+    return QStringLiteral("%1/%2/%3").arg(q.asInt64(QStringLiteral("N"))).arg(q.asInt64(QStringLiteral("S"))).arg(q.asText(QStringLiteral("M")));
+}
+
+// A database on a server: its backup is streamed to this computer, restores here and on the
+// server, and the check runs there.
+TEST(BackupServer, BackupComesToThisComputerAndRestoresHereAndThere)
+{
+    testsupport::PrivateFbServer server;
+    testsupport::ServerTestDb db(server, true);
+    const fb::ConnectParams onServer{db.database(), server.user(), server.password()};
+    const QString expected = worksFingerprint(onServer);
+    ASSERT_TRUE(expected.startsWith(QStringLiteral("82/"))) << expected.toStdString();
+
+    testsupport::TempFolder folder;
+    const QString local = folder.file(QStringLiteral("from-server.fbk"));
+    dbmaintenance::Backup(onServer, local);
+    EXPECT_TRUE(dbmaintenance::LooksLikeBackup(local));
+    EXPECT_TRUE(QDir(server.dataDir()).entryList({QStringLiteral("*.fbk")}, QDir::Files).isEmpty())
+        << "the backup was left on the server";
+
+    const fb::ConnectParams here = TMainDM::ConfiguredParams(testsupport::binDir(), folder.file(QStringLiteral("here.fdb")));
+    dbmaintenance::Restore(local, here, testsupport::binDir());
+    EXPECT_EQ(worksFingerprint(here), expected);
+
+    fb::ConnectParams there = onServer;
+    there.database = server.database(QStringLiteral("restored.fdb"));
+    dbmaintenance::Restore(local, there, testsupport::binDir());
+    EXPECT_EQ(worksFingerprint(there), expected);
+    // The server refuses to restore over a database it has (the server itself writes to the
+    // file's header now and then, so what it holds is compared, not its bytes).
+    changeData(here.database, {QStringLiteral("delete from T_KOUJI where KOUJI_ID = 21")});
+    dbmaintenance::Backup(here, folder.file(QStringLiteral("changed.fbk")));
+    EXPECT_THROW(dbmaintenance::Restore(folder.file(QStringLiteral("changed.fbk")), there, testsupport::binDir()), fb::Error);
+    EXPECT_EQ(worksFingerprint(there), expected);
+
+    EXPECT_TRUE(dbmaintenance::Check(onServer).sound());
+}
+
+} // namespace
