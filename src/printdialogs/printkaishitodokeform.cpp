@@ -232,7 +232,6 @@ void TPrintKaishiTodokeForm::updateActions()
 {
     m_previewAction->setEnabled(PreviewEnabled(m_selector->currentCompany() != nullptr, m_rouho->currentIndex() >= 0,
                                                m_year->text()));
-    m_previewButton->setEnabled(m_previewAction->isEnabled());
 }
 
 void TPrintKaishiTodokeForm::UpdateWareki()

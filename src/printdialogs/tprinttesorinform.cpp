@@ -388,8 +388,7 @@ void TPrintTesorinForm::TeishutsuDateEditExit()
 void TPrintTesorinForm::PreviewActionUpdate()
 {
     const bool enabled = PreviewEnabledFor(FiscalYear());
-    m_previewAction->setEnabled(enabled);
-    m_previewButton->setEnabled(enabled);
+    m_previewAction->setEnabled(enabled); // the button follows the action
     m_clipboardAction->setEnabled(enabled);
     m_pdfIkkatsuAction->setEnabled(enabled);
 }

@@ -103,15 +103,9 @@ TEditKoujiForm::TEditKoujiForm(QWidget *parent)
 
 TEditKoujiForm::~TEditKoujiForm() = default;
 
-const WorkEditorRules &TEditKoujiForm::rules()
+const WorkEditorRules &TEditKoujiForm::rules() const
 {
-    static const WorkEditorRules r = [] {
-        WorkEditorRules rules;
-        rules.searchNeedsValidPeriod = true;
-        rules.periodDisabledUnlessLimited = true;
-        rules.gridEnabledWhileClosed = true; // left as it was: the empty grid of a closed list
-        return rules;
-    }();
+    static constexpr WorkEditorRules r = WorkEditorRules::completedEditor();
     return r;
 }
 
@@ -201,7 +195,24 @@ void TEditKoujiForm::buildUi()
     if (const QScreen *screen = this->screen())
         width = qMin(width, screen->availableGeometry().width() - 40);
     resize(qMax(kMinimumWidth, width), 660);
-    finishBuilding();
+    StateControls controls;
+    controls.add = m_newButton;
+    controls.edit = m_editButton;
+    controls.save = m_okButton;
+    controls.cancel = m_cancelButton;
+    controls.remove = m_deleteButton;
+    controls.removeAll = m_deleteAllButton;
+    controls.exportWorks = m_exportButton;
+    controls.importWorks = m_importButton;
+    controls.search = m_searchButton;
+    controls.againSearch = m_changeButton;
+    controls.close = m_closeButton;
+    controls.selectors = {m_company, m_rouho, m_useYear};
+    controls.period = {m_year};
+    controls.grid = m_grid;
+    controls.fields = {m_industry, m_name,     m_address,   m_begin,  m_end,  m_ukeoiGaku, m_ukeoiInc,
+                       m_ukeoiDec, m_ukeoi,    m_chingin,   m_matome, m_mikanryou, m_santei};
+    finishBuilding(std::move(controls));
 }
 
 QWidget *TEditKoujiForm::buildUpperPanel()
@@ -453,37 +464,8 @@ WorkEditorInputs TEditKoujiForm::inputs() const
     return in;
 }
 
-WorkFormState TEditKoujiForm::formState() const
+void TEditKoujiForm::stateApplied(const WorkFormState &)
 {
-    return WorkFormState::derive(rules(), inputs());
-}
-
-void TEditKoujiForm::applyState()
-{
-    const WorkFormState s = formState();
-    m_newButton->setEnabled(s.addEnabled);
-    m_editButton->setEnabled(s.editEnabled);
-    m_okButton->setEnabled(s.saveEnabled);
-    m_cancelButton->setEnabled(s.cancelEnabled);
-    m_deleteButton->setEnabled(s.deleteEnabled);
-    m_deleteAllButton->setEnabled(s.deleteAllEnabled);
-    m_exportButton->setEnabled(s.exchangeEnabled);
-    m_importButton->setEnabled(s.exchangeEnabled);
-    m_searchButton->setEnabled(s.searchEnabled);
-    m_changeButton->setEnabled(s.againSearchEnabled);
-    m_closeButton->setEnabled(s.closeEnabled);
-
-    m_company->setEnabled(s.selectorsEnabled);
-    m_rouho->setEnabled(s.selectorsEnabled);
-    m_useYear->setEnabled(s.selectorsEnabled);
-    m_year->setEnabled(s.periodEnabled);
-    setEditable(m_year, s.periodEditable);
-    m_grid->setEnabled(s.gridEnabled);
-
-    for (QWidget *box : std::initializer_list<QWidget *>{m_industry, m_name, m_address, m_begin, m_end, m_ukeoiGaku,
-                                                         m_ukeoiInc, m_ukeoiDec, m_ukeoi, m_chingin, m_matome,
-                                                         m_mikanryou, m_santei})
-        setEditable(box, s.fieldsEditable);
     setEditable(m_ritsu, false); // the ratio always comes from the master data
     refreshTaxLabel();
 }

@@ -39,9 +39,6 @@ TEditMikanKoujiForm *EditMikanKoujiForm = nullptr;
 
 namespace {
 
-// Where this editor differs from the completed works editor: the defaults.
-const WorkEditorRules kRules{};
-
 // TMainDM::HasOption kind of the switch that offers the exchange of commenced works.
 constexpr int kKaishiIoOption = 1;
 
@@ -80,7 +77,24 @@ TEditMikanKoujiForm::TEditMikanKoujiForm(QWidget *parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     buildUi();
     new FormPlacement(this, QStringLiteral("EditMikanKoujiForm"), FormPlacement::Keep::PositionAndSize);
-    finishBuilding();
+    StateControls controls;
+    controls.add = InsertButton;
+    controls.edit = EditButton;
+    controls.save = OKButton;
+    controls.cancel = CancelButton;
+    controls.remove = DeleteButton;
+    controls.removeAll = BitBtn1;
+    controls.complete = CompleteButton;
+    controls.exportWorks = Export_Button;
+    controls.importWorks = Import_Button;
+    controls.search = SearchButton;
+    controls.againSearch = ChangeButton;
+    controls.close = Close_Button;
+    controls.selectors = {CompanyComboBox, RouhoComboBox, YearsCheckBox};
+    controls.period = {YearEdit, MonthEdit};
+    controls.grid = DBGrid;
+    controls.fields = dataBoxes();
+    finishBuilding(std::move(controls));
 }
 
 TEditMikanKoujiForm::~TEditMikanKoujiForm()
@@ -285,7 +299,13 @@ QList<QWidget *> TEditMikanKoujiForm::dataBoxes() const
             SEndEdit,         PBeginEdit,    HacchushaEdit,    UkeoiGakuEdit};
 }
 
-void TEditMikanKoujiForm::applyState()
+const WorkEditorRules &TEditMikanKoujiForm::rules() const
+{
+    static constexpr WorkEditorRules r = WorkEditorRules::commencedEditor();
+    return r;
+}
+
+WorkEditorInputs TEditMikanKoujiForm::inputs() const
 {
     WorkEditorInputs in;
     in.state = state();
@@ -293,31 +313,7 @@ void TEditMikanKoujiForm::applyState()
     in.selectionChosen = m_selector->currentCompany() != nullptr;
     in.periodLimited = YearsCheckBox->isChecked();
     in.periodValid = true; // a bad year is refused by the search itself
-    const WorkFormState s = WorkFormState::derive(kRules, in);
-
-    InsertButton->setEnabled(s.addEnabled);
-    EditButton->setEnabled(s.editEnabled);
-    OKButton->setEnabled(s.saveEnabled);
-    CancelButton->setEnabled(s.cancelEnabled);
-    DeleteButton->setEnabled(s.deleteEnabled);
-    CompleteButton->setEnabled(s.completeEnabled);
-    BitBtn1->setEnabled(s.deleteAllEnabled);
-    Export_Button->setEnabled(s.exchangeEnabled);
-    Import_Button->setEnabled(s.exchangeEnabled);
-    Close_Button->setEnabled(s.closeEnabled);
-    SearchButton->setEnabled(s.searchEnabled);
-    ChangeButton->setEnabled(s.againSearchEnabled);
-
-    CompanyComboBox->setEnabled(s.selectorsEnabled);
-    RouhoComboBox->setEnabled(s.selectorsEnabled);
-    YearsCheckBox->setEnabled(s.selectorsEnabled);
-    for (QWidget *box : {static_cast<QWidget *>(YearEdit), static_cast<QWidget *>(MonthEdit)}) {
-        box->setEnabled(s.periodEnabled);
-        setEditable(box, s.periodEditable);
-    }
-    DBGrid->setEnabled(s.gridEnabled);
-    for (QWidget *box : dataBoxes())
-        setEditable(box, s.fieldsEditable);
+    return in;
 }
 
 void TEditMikanKoujiForm::showEvent(QShowEvent *event)
@@ -417,7 +413,7 @@ void TEditMikanKoujiForm::showList(const QList<WorkRow> &rows, int at)
 
 void TEditMikanKoujiForm::SearchActionExecute()
 {
-    if (state() != WorkListState::Closed || !m_selector->currentCompany())
+    if (!formState().searchEnabled)
         return;
     WorksExport::MikanKoujiFilter filter;
     filter.rouId = m_selector->currentRouId();
@@ -444,7 +440,7 @@ void TEditMikanKoujiForm::SearchActionExecute()
 
 void TEditMikanKoujiForm::AgainSearchActionExecute()
 {
-    if (state() != WorkListState::Browse)
+    if (!formState().againSearchEnabled)
         return;
     m_model->setRows({});
     setState(WorkListState::Closed);
@@ -462,7 +458,7 @@ void TEditMikanKoujiForm::startEditing(const WorkRow &row, WorkListState editSta
 
 void TEditMikanKoujiForm::InsertActionExecute()
 {
-    if (state() != WorkListState::Browse)
+    if (!formState().addEnabled)
         return;
     WorkRow row;
     row.rouId = m_filter.rouId;
@@ -474,7 +470,7 @@ void TEditMikanKoujiForm::InsertActionExecute()
 void TEditMikanKoujiForm::EditActionExecute()
 {
     const WorkRow *row = currentRow();
-    if (state() != WorkListState::Browse || !row)
+    if (!formState().editEnabled || !row)
         return;
     startEditing(*row, WorkListState::Edit);
 }
@@ -558,7 +554,7 @@ void TEditMikanKoujiForm::CancelActionExecute()
 void TEditMikanKoujiForm::DeleteActionExecute()
 {
     const WorkRow *row = currentRow();
-    if (state() != WorkListState::Browse || !row)
+    if (!formState().deleteEnabled || !row)
         return;
     const int at = currentIndex();
     const int koujiId = row->koujiId;
@@ -573,7 +569,7 @@ void TEditMikanKoujiForm::DeleteActionExecute()
 
 void TEditMikanKoujiForm::DeleteAllActionExecute()
 {
-    if (state() != WorkListState::Browse || m_model->rowCount() == 0)
+    if (!formState().deleteAllEnabled)
         return;
     if (!messages::confirmDelete(this, kDeleteAllQuestion))
         return;
@@ -585,7 +581,7 @@ void TEditMikanKoujiForm::DeleteAllActionExecute()
 void TEditMikanKoujiForm::CompleteActionExecute()
 {
     const WorkRow *row = currentRow();
-    if (state() != WorkListState::Browse || !row)
+    if (!formState().completeEnabled || !row)
         return;
     const int at = currentIndex();
     TCompleteKoujiForm dialog(this);
@@ -605,7 +601,7 @@ void TEditMikanKoujiForm::CompleteActionExecute()
 
 void TEditMikanKoujiForm::ExportActionExecute()
 {
-    if (state() != WorkListState::Browse)
+    if (!formState().exchangeEnabled)
         return;
     exportWorks([this](const QString &path) { WorksExport::ExportMikanKoujiFile(dataModule(), m_filter, path); },
                 [this] {
@@ -616,7 +612,7 @@ void TEditMikanKoujiForm::ExportActionExecute()
 
 void TEditMikanKoujiForm::ImportActionExecute()
 {
-    if (state() != WorkListState::Browse)
+    if (!formState().exchangeEnabled)
         return;
     const int at = qMax(0, currentIndex());
     QList<int> imported;

@@ -81,8 +81,47 @@ void WorkEditorForm::setState(WorkListState state)
     applyState();
 }
 
-void WorkEditorForm::finishBuilding()
+void WorkEditorForm::applyState()
 {
+    if (!m_built)
+        return; // the controls do not exist yet
+    const WorkFormState s = formState();
+    const StateControls &c = m_controls;
+    const std::pair<QPushButton *, bool> buttons[] = {
+        {c.add, s.addEnabled},
+        {c.edit, s.editEnabled},
+        {c.save, s.saveEnabled},
+        {c.cancel, s.cancelEnabled},
+        {c.remove, s.deleteEnabled},
+        {c.removeAll, s.deleteAllEnabled},
+        {c.complete, s.completeEnabled},
+        {c.exportWorks, s.exchangeEnabled},
+        {c.importWorks, s.exchangeEnabled},
+        {c.search, s.searchEnabled},
+        {c.againSearch, s.againSearchEnabled},
+        {c.close, s.closeEnabled},
+    };
+    for (const auto &[button, enabled] : buttons) {
+        if (button)
+            button->setEnabled(enabled);
+    }
+    for (QWidget *box : c.selectors)
+        box->setEnabled(s.selectorsEnabled);
+    for (QWidget *box : c.period) {
+        box->setEnabled(s.periodEnabled);
+        setEditable(box, s.periodEditable);
+    }
+    if (c.grid)
+        c.grid->setEnabled(s.gridEnabled);
+    for (QWidget *box : c.fields)
+        setEditable(box, s.fieldsEditable);
+    stateApplied(s);
+}
+
+void WorkEditorForm::finishBuilding(StateControls controls)
+{
+    m_controls = std::move(controls);
+    m_built = true;
     EnterTab::Install(this);
     if (!m_idle)
         m_idle = new IdleHook(this, [this] { applyState(); });
