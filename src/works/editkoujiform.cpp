@@ -43,6 +43,10 @@ const QString kDeleteAllQuestion = QStringLiteral(
 const QString kSaveFailed = QStringLiteral("工事データを保存できませんでした。");
 const QString kDeleteFailed = QStringLiteral("工事データを削除できませんでした。");
 const QString kReadFailed = QStringLiteral("工事データを読み込めませんでした。");
+// Without the master data a work's revision and ratio cannot be found; storing "not found"
+// would make a work wage-based.
+const QString kMasterDataFailed = QStringLiteral(
+    "マスタデータ（改定期間・労務費率・業種）を読み込めませんでした。この画面では工事データを保存できません。");
 const char *const kCaption = "tesorinCaption"; // the caption an amount box's refusal names
 
 const int kKoujiNameBytes = 100;
@@ -538,13 +542,16 @@ void TEditKoujiForm::FormShow()
         m_company->setCurrentIndex(-1);
     }
 
-    // Loaded afresh for every opening; a cache that cannot load answers "not found".
+    // Loaded afresh for every opening; a cache that cannot load answers "not found", so the
+    // works cannot be saved until the window opens with them.
     m_kaiteiCache.SetActive(true);
     m_ritsuCache.SetActive(true);
     m_industryCache.SetActive(true);
     m_industry->setIndustries({});
     applyState();
     m_company->setFocus();
+    if (!m_lookups.Loaded())
+        messages::error(this, kMasterDataFailed + QLatin1Char('\n') + m_lookups.LoadError());
 }
 
 void TEditKoujiForm::companyChosen()
@@ -785,6 +792,8 @@ bool TEditKoujiForm::SaveActionExecute()
         return false;
     if (!TextLimit::checkStorable(this))
         return false;
+    if (!masterDataLoaded())
+        return false;
     const std::optional<WorkRow> work = collectWork();
     if (!work)
         return false;
@@ -853,6 +862,8 @@ void TEditKoujiForm::ExportActionExecute()
 void TEditKoujiForm::ImportActionExecute()
 {
     if (!formState().exchangeEnabled || !MainDM)
+        return;
+    if (!masterDataLoaded())
         return;
     const auto options = [this] {
         TKoujiImportOptionForm option(this);
@@ -958,9 +969,18 @@ void TEditKoujiForm::santeiClicked(bool checked)
     calcChingin();
 }
 
+bool TEditKoujiForm::masterDataLoaded()
+{
+    if (m_lookups.Loaded())
+        return true;
+    messages::error(this, kMasterDataFailed + QLatin1Char('\n') + m_lookups.LoadError());
+    return false;
+}
+
 void TEditKoujiForm::lookUpRatio()
 {
-    if (!isEditing() || m_santei->isChecked() || m_begin->DateIsNull())
+    // An empty cache has no ratio to give: the box keeps what it shows.
+    if (!isEditing() || m_santei->isChecked() || m_begin->DateIsNull() || !m_lookups.Loaded())
         return;
     // No industry reads as industry 0, which has no ratio: the ratio becomes 0.
     const double ratio = KoujiCalc::LookupRoumuRitsu(m_lookups, m_begin->Date(), m_industry->industId().value_or(0));

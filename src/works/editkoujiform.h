@@ -90,6 +90,8 @@ private:
     void endExited();
     void santeiClicked(bool checked);
     bool acceptAmount(MoneyEdit *box);
+    // False, with the user told, while a master data cache failed to load.
+    bool masterDataLoaded();
     void lookUpRatio();
     void calcChingin();
     void showIndustrySummaries();
