@@ -1,5 +1,6 @@
 #include "works/workstore.h"
 
+#include "cache/dbkoujilookups.h"
 #include "fb/error.h"
 #include "fb/query.h"
 #include "fb/transaction.h"
@@ -53,11 +54,6 @@ const QString kSelectWork = QStringLiteral(
     "K.S_KOUJI_ADDRESS, K.S_BEGIN, K.S_END, K.S_HACCHUSHA, K.S_UKEOI_GAKU, K.MIKANRYOU, K.P_BEGIN "
     "from T_KOUJI K left join M_INDUSTRY I on K.INDUST_ID = I.INDUST_ID "
     "where K.KOUJI_ID = :KOUJI_ID");
-const QString kSelectKaiteiOfDate = QStringLiteral(
-    "select KAITEI_ID from M_KAITEIDATE where KAITEI_BEGIN <= :FROM_DATE and :FROM_DATE <= KAITEI_END "
-    "order by KAITEI_BEGIN asc");
-const QString kSelectRoumuhiRitsu = QStringLiteral(
-    "select ROUMUHIRITSU from M_RITSUHISTORY where KAITEI_ID = :KAITEI_ID and INDUST_ID = :INDUST_ID");
 const QString kPostCompletion = QStringLiteral(
     "update T_KOUJI set ROU_ID = :ROU_ID, INDUST_ID = :INDUST_ID, KOUJI_NAME = :KOUJI_NAME, "
     "KOUJI_ADDRESS = :KOUJI_ADDRESS, \"BEGIN\" = :BEGIN_DATE, \"END\" = :END_DATE, UKEOI_GAKU = :UKEOI_GAKU, "
@@ -393,25 +389,14 @@ QList<WorkRow> WorkStore::loadWorks(const QList<int> &koujiIds)
 
 int WorkStore::findKaiteiId(double date)
 {
-    fb::Query q(m_database, m_transaction);
-    q.setSql(kSelectKaiteiOfDate);
-    q.setDate(QStringLiteral("FROM_DATE"), std::floor(date)); // the day, without its time
-    q.open();
-    const int kaiteiId = q.eof() ? KoujiCalc::NoKaiteiID : q.asInt(QStringLiteral("KAITEI_ID"));
-    q.close();
-    return kaiteiId;
+    // the day, without its time
+    return KoujiCalc::StoredKaiteiID(DatabaseKoujiLookups(m_database, m_transaction), std::floor(date));
 }
 
 double WorkStore::findRoumuhiRitsu(int kaiteiId, int industId)
 {
-    fb::Query q(m_database, m_transaction);
-    q.setSql(kSelectRoumuhiRitsu);
-    q.setInt(QStringLiteral("KAITEI_ID"), kaiteiId);
-    q.setInt(QStringLiteral("INDUST_ID"), industId);
-    q.open();
-    const double ratio = q.eof() ? 0.0 : q.asDouble(QStringLiteral("ROUMUHIRITSU"));
-    q.close();
-    return ratio;
+    const double ratio = DatabaseKoujiLookups(m_database, m_transaction).FindRoumuhiRitsu(kaiteiId, industId);
+    return ratio == KoujiLookups::RatioNotFound ? 0.0 : ratio;
 }
 
 void WorkStore::postCompletion(const WorkRow &row)
