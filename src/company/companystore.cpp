@@ -10,10 +10,11 @@
 
 namespace {
 
-const QString kSelectCompanies = QStringLiteral(
+const QString kSelectCompanyBase = QStringLiteral(
     "select COMP_ID, COMP_CODE, COMP_NAME, COMP_ABBREV, COMP_ADDRESS, COMP_ZIP, COMP_TEL, "
-    "DAIHYOU_NAME, DAIHYOU_TITLE, DAIHYOU_ADDRESS, DAIHYOU_ZIP, DAIHYOU_TEL "
-    "from M_COMPANY order by COMP_CODE asc, COMP_ID asc");
+    "DAIHYOU_NAME, DAIHYOU_TITLE, DAIHYOU_ADDRESS, DAIHYOU_ZIP, DAIHYOU_TEL from M_COMPANY ");
+const QString kSelectCompanies = kSelectCompanyBase + QStringLiteral("order by COMP_CODE asc, COMP_ID asc");
+const QString kSelectCompanyById = kSelectCompanyBase + QStringLiteral("where COMP_ID = :COMP_ID");
 const QString kSelectRouhoBase = QStringLiteral(
     "select ROU_ID, COMP_ID, ROU_ORDER, ROU_KIKANNUM, ROU_EDANUM, MERIT_USE, MERIT_RATE from M_ROUHO ");
 const QString kSelectRouho = kSelectRouhoBase + QStringLiteral("where COMP_ID = :COMP_ID order by ROU_ORDER asc");
@@ -151,22 +152,52 @@ void CompanyStore::discardPending()
         m_transaction.rollbackRetaining();
 }
 
+CompanyStore::CompanyRow CompanyStore::readCompany(const fb::Query &q)
+{
+    CompanyRow row;
+    row.compId = q.asInt(QStringLiteral("COMP_ID"));
+    if (!q.isNull(QStringLiteral("COMP_CODE")))
+        row.compCode = q.asInt(QStringLiteral("COMP_CODE"));
+    for (const TextColumn &c : textColumns())
+        row.*(c.member) = q.asText(c.name);
+    return row;
+}
+
 QList<CompanyStore::CompanyRow> CompanyStore::loadCompanies()
 {
     QList<CompanyRow> rows;
     fb::Query q(m_database, m_transaction);
     q.setSql(kSelectCompanies);
-    for (q.open(); !q.eof(); q.next()) {
-        CompanyRow row;
-        row.compId = q.asInt(QStringLiteral("COMP_ID"));
-        if (!q.isNull(QStringLiteral("COMP_CODE")))
-            row.compCode = q.asInt(QStringLiteral("COMP_CODE"));
-        for (const TextColumn &c : textColumns())
-            row.*(c.member) = q.asText(c.name);
-        rows << row;
-    }
+    for (q.open(); !q.eof(); q.next())
+        rows << readCompany(q);
     q.close();
     return rows;
+}
+
+std::optional<CompanyStore::NumberOfCompany> CompanyStore::findNumberWithCompany(int rouId)
+{
+    fb::Query q(m_database, m_transaction);
+    q.setSql(kSelectRouhoById);
+    q.setInt(QStringLiteral("ROU_ID"), rouId);
+    q.open();
+    if (q.eof()) {
+        q.close();
+        return std::nullopt;
+    }
+    NumberOfCompany found;
+    found.rouho = readRouho(q);
+    const int compId = q.asInt(QStringLiteral("COMP_ID"));
+    q.close();
+    q.setSql(kSelectCompanyById);
+    q.setInt(QStringLiteral("COMP_ID"), compId);
+    q.open();
+    const bool companyFound = !q.eof();
+    if (companyFound)
+        found.company = readCompany(q);
+    q.close();
+    if (!companyFound)
+        return std::nullopt;
+    return found;
 }
 
 CompanyStore::RouhoRows CompanyStore::loadRouho(int compId)

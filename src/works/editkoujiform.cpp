@@ -1,5 +1,7 @@
 #include "works/editkoujiform.h"
 
+#include "company/company.h"
+#include "company/companystore.h"
 #include "calendar/noxdateedit.h"
 #include "calendar/noxdateeditpickerform.h"
 #include "calendar/noxdateutils.h"
@@ -533,12 +535,16 @@ void TEditKoujiForm::FormShow()
         m_company->clear();
     }
     m_rouho->clear();
-    QList<TCompany> companies;
-    tryDatabase(QString(), [&] { companies = store().loadCompanies(); });
+    QList<CompanyStore::CompanyRow> companies;
+    tryDatabase(QString(), [&] { companies = companyStore().loadCompanies(); });
     {
         const QSignalBlocker block(m_company);
-        for (const TCompany &c : std::as_const(companies))
-            m_company->addItem(c.selectorText(), c.compId);
+        for (const CompanyStore::CompanyRow &row : std::as_const(companies)) {
+            TCompany c;
+            c.compCode = row.compCode;
+            c.compName = row.compName;
+            m_company->addItem(c.selectorText(), row.compId);
+        }
         m_company->setCurrentIndex(-1);
     }
 
@@ -561,7 +567,14 @@ void TEditKoujiForm::companyChosen()
     if (!compId.isValid())
         return;
     QList<TRouho> numbers;
-    tryDatabase(QString(), [&] { numbers = store().loadNumbers(compId.toInt()); });
+    tryDatabase(QString(), [&] {
+        const CompanyStore::RouhoRows rows = companyStore().loadRouho(compId.toInt());
+        for (int order = 1; order <= CompanyStore::RouhoCount; ++order) {
+            const CompanyStore::RouhoRow &row = rows[size_t(order - 1)];
+            if (row.rouId != 0)
+                numbers << TRouho{row.rouId, order, row.kikanNum, row.edaNum};
+        }
+    });
     for (const TRouho &r : std::as_const(numbers))
         m_rouho->addItem(r.selectorText(), r.rouId);
     m_rouho->setCurrentIndex(numbers.isEmpty() ? -1 : 0);

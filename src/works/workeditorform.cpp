@@ -1,5 +1,6 @@
 #include "works/workeditorform.h"
 
+#include "company/companystore.h"
 #include "data/maindm.h"
 #include "widgets/entertab.h"
 #include "widgets/idlehook.h"
@@ -148,6 +149,12 @@ WorkStore WorkEditorForm::store()
 {
     TMainDM &dm = dataModule();
     return WorkStore(dm.IBDatabase(), dm.IBTransaction());
+}
+
+CompanyStore WorkEditorForm::companyStore()
+{
+    TMainDM &dm = dataModule();
+    return CompanyStore(dm.IBDatabase(), dm.IBTransaction());
 }
 
 bool WorkEditorForm::tryDatabase(QWidget *parent, const QString &lead, const std::function<void()> &work)

@@ -14,6 +14,7 @@ class IdleHook;
 class ImportFileReader;
 class QKeyEvent;
 class QPushButton;
+class CompanyStore;
 class TMainDM;
 class WorkStore;
 
@@ -55,6 +56,8 @@ public:
     // without one.
     static TMainDM &dataModule();
     static WorkStore store();
+    // The companies and their numbers, read as every window reads them.
+    static CompanyStore companyStore();
     // Runs database work; when it throws fb::Error shows lead and the error's text in an error
     // box over parent and returns false.
     static bool tryDatabase(QWidget *parent, const QString &lead, const std::function<void()> &work);

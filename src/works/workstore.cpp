@@ -10,11 +10,6 @@
 
 namespace {
 
-const QString kSelectCompanies =
-    QStringLiteral("select COMP_ID, COMP_CODE, COMP_NAME from M_COMPANY order by COMP_CODE asc, COMP_ID asc");
-const QString kSelectNumbers = QStringLiteral(
-    "select ROU_ID, ROU_KIKANNUM, ROU_EDANUM, ROU_ORDER from M_ROUHO where COMP_ID = :COMP_ID "
-    "order by ROU_ORDER asc");
 const QString kSelectIndustries = QStringLiteral(
     "select INDUST_ID, INDUST_CODE, INDUST_SUB, INDUST_SUMMARY, INDUST_SUMMARY_SUB from M_INDUSTRY "
     "order by INDUST_CODE asc, INDUST_SUB asc");
@@ -188,40 +183,6 @@ void WorkStore::commitPending()
         m_transaction.commitRetaining();
 }
 
-QList<TCompany> WorkStore::loadCompanies()
-{
-    QList<TCompany> companies;
-    fb::Query q(m_database, m_transaction);
-    q.setSql(kSelectCompanies);
-    for (q.open(); !q.eof(); q.next()) {
-        TCompany c;
-        c.compId = q.asInt(QStringLiteral("COMP_ID"));
-        c.compCode = optionalInt(q, QStringLiteral("COMP_CODE"));
-        c.compName = q.asText(QStringLiteral("COMP_NAME"));
-        companies << c;
-    }
-    q.close();
-    return companies;
-}
-
-QList<TRouho> WorkStore::loadNumbers(int compId)
-{
-    QList<TRouho> numbers;
-    fb::Query q(m_database, m_transaction);
-    q.setSql(kSelectNumbers);
-    q.setInt(QStringLiteral("COMP_ID"), compId);
-    for (q.open(); !q.eof() && numbers.size() < 4; q.next()) {
-        TRouho r;
-        r.rouId = q.asInt(QStringLiteral("ROU_ID"));
-        r.rouOrder = q.asInt(QStringLiteral("ROU_ORDER"));
-        r.rouKikanNum = q.asText(QStringLiteral("ROU_KIKANNUM"));
-        r.rouEdaNum = q.asText(QStringLiteral("ROU_EDANUM"));
-        numbers << r;
-    }
-    q.close();
-    return numbers;
-}
-
 QList<Industry> WorkStore::loadIndustries()
 {
     QList<Industry> industries;
@@ -356,6 +317,13 @@ QList<WorkRow> WorkStore::loadCommenced(const WorksExport::MikanKoujiFilter &fil
 int WorkStore::insertCommenced(const WorkRow &row)
 {
     return insertRow(kInsertCommenced, bindCommenced, row);
+}
+
+void WorkStore::prepareCommencedInsert(fb::Query &q, const WorkRow &row)
+{
+    if (q.sql() != kInsertCommenced)
+        q.setSql(kInsertCommenced);
+    bindCommenced(q, row);
 }
 
 void WorkStore::updateCommenced(const WorkRow &row)
