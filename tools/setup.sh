@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, then runs the program or the tests.
 #   tools/setup.sh run [args...]   build and start the program
-#   tools/setup.sh test            build and run every test
+#   tools/setup.sh test            build and run every test (the tests also need the Firebird
+#                                  server binary: they start a private server on 127.0.0.1)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cmd=${1:-run}; shift || true
@@ -11,6 +12,8 @@ packages=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgtest-dev
   fonts-noto-cjk fonts-ipaexfont fonts-ipafont xvfb xauth poppler-utils
   ca-certificates)
+# The tests run a server of their own; the package's service is never started by them.
+if [ "$cmd" = test ]; then packages+=(firebird3.0-server); fi
 
 missing=()
 for p in "${packages[@]}"; do
