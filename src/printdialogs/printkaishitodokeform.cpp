@@ -9,6 +9,7 @@
 #include "company/companyselector.h"
 #include "company/userstore.h"
 #include "data/maindm.h"
+#include "data/windowwork.h"
 #include "fb/error.h"
 #include "print/kaishiform.h"
 #include "print/pdfoutput.h"
@@ -306,12 +307,7 @@ void TPrintKaishiTodokeForm::ShowNotice()
 void TPrintKaishiTodokeForm::done(int result)
 {
     m_closing = true;
-    try {
-        if (MainDM)
-            MainDM->RollbackIfActive();
-    } catch (const fb::Error &e) {
-        messages::error(this, e.message());
-    }
+    EndWindowWork(this);
     m_selector->clear();
     QDialog::done(result);
 }

@@ -7,6 +7,7 @@
 #include "calendar/noxdateutils.h"
 #include "company/userstore.h"
 #include "data/maindm.h"
+#include "data/windowwork.h"
 #include "fb/error.h"
 #include "print/houkokupagination.h"
 #include "print/printfonts.h"
@@ -565,7 +566,7 @@ std::vector<ReportAll::Result> TPrintTesorinForm::RunPdfIkkatsu(const QString &f
         progress.setValue(i + 1);
     }
     progress.close();
-    MainDM->RollbackIfActive();
+    EndWindowWork(this);
 
     QStringList lines = ReportAll::SummaryLines(results, total, cancelled) + fontNotices;
     QSaveFile csv(QDir(folder).filePath(QLatin1String(ReportAll::SummaryFileName)));
@@ -601,8 +602,5 @@ void TPrintTesorinForm::done(int result)
 
 void TPrintTesorinForm::FormClose()
 {
-    widgets::guarded([] {
-        if (MainDM)
-            MainDM->RollbackIfActive();
-    });
+    EndWindowWork(this);
 }

@@ -3,6 +3,7 @@
 #include "calendar/noxdateedit.h"
 #include "company/companyselector.h"
 #include "data/maindm.h"
+#include "fb/transaction.h"
 #include "widgets/cp932lengthvalidator.h"
 #include "widgets/dialogutil.h"
 #include "widgets/formplacement.h"
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <iterator>
+#include <optional>
 
 TEditMikanKoujiForm *EditMikanKoujiForm = nullptr;
 
@@ -584,14 +586,21 @@ void TEditMikanKoujiForm::CompleteActionExecute()
     if (!formState().completeEnabled || !row)
         return;
     const int at = currentIndex();
-    TCompleteKoujiForm dialog(this);
-    const bool registered = dialog.OpenWork(row->koujiId) && dialog.exec() == QDialog::Accepted;
-    if (!registered) {
-        discardPending();
+    const int koujiId = row->koujiId;
+    // The completion is one unit from the dialog's opening to the commit here: whatever the
+    // dialog wrote is rolled back by the guard unless that commit succeeds.
+    std::optional<fb::TransactionGuard> unit;
+    if (!tryDatabase(kCompleteFailed, [&] { unit.emplace(dataModule().IBTransaction()); }))
         return;
+    bool registered = false;
+    {
+        TCompleteKoujiForm dialog(this);
+        registered = dialog.OpenWork(koujiId) && dialog.exec() == QDialog::Accepted;
     }
-    if (!tryDatabase(kCompleteFailed, [] { store().commitPending(); })) {
-        discardPending();
+    if (!registered)
+        return; // rolled back by the guard
+    if (!tryDatabase(kCompleteFailed, [&] { unit->commit(); })) {
+        unit.reset(); // rolled back
         reload(at);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "company/companystore.h"
 #include "data/maindm.h"
+#include "data/windowwork.h"
 #include "widgets/entertab.h"
 #include "widgets/idlehook.h"
 #include "widgets/inputmode.h"
@@ -224,12 +225,7 @@ void WorkEditorForm::done(int result)
         return;
     m_state = WorkListState::Closed;
     closeList();
-    try {
-        if (MainDM)
-            MainDM->RollbackIfActive();
-    } catch (const fb::Error &e) {
-        messages::error(this, e.message());
-    }
+    EndWindowWork(this);
     applyState();
     QDialog::done(result);
 }

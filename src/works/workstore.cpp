@@ -177,12 +177,6 @@ void WorkStore::discardPending()
         m_transaction.rollbackRetaining();
 }
 
-void WorkStore::commitPending()
-{
-    if (m_transaction.isActive())
-        m_transaction.commitRetaining();
-}
-
 QList<Industry> WorkStore::loadIndustries()
 {
     QList<Industry> industries;

@@ -63,8 +63,8 @@ public:
     double findRoumuhiRitsu(int kaiteiId, int industId);
     // Writes a work's completed-work columns and MIKANRYOU by KOUJI_ID, leaving MATOME, the S_
     // columns and P_BEGIN alone. Unlike the other writes it does not commit: the completion is
-    // committed or rolled back by whoever opened it. Throws fb::Error (nothing written) when
-    // the statement fails or the row is gone.
+    // committed or rolled back by the fb::TransactionGuard of whoever opened it. Throws
+    // fb::Error (nothing written) when the statement fails or the row is gone.
     void postCompletion(const WorkRow &row);
 
     // Removes one work.
@@ -73,8 +73,6 @@ public:
     void deleteWorks(const QList<int> &koujiIds);
     // Throws away what is written and not committed, keeping the transaction's context.
     void discardPending();
-    // Commits what is written (a completion), keeping the transaction's context.
-    void commitPending();
 
 private:
     template<typename Bind>
