@@ -19,7 +19,7 @@
 #include "reports/reportmessages.h"
 #include "reports/reportprompts.h"
 #include "printdialogs/tdebugform.h"
-#include "printdialogs/tselectippankyosyutsuform.h"
+#include "printdialogs/tselectippankyoshutsuform.h"
 #include "widgets/entertab.h"
 #include "widgets/errordisplay.h"
 #include "widgets/formplacement.h"
@@ -61,7 +61,7 @@ public:
         : m_owner(owner)
     {
     }
-    double SelectIppanKyoshutsukinRitsu() override { return TSelectIppanKyosyutsuForm::Select(m_owner); }
+    double SelectIppanKyoshutsukinRitsu() override { return TSelectIppanKyoshutsuForm::Select(m_owner); }
     void NotifyCalcType2() override
     {
         messages::Box box;
