@@ -1,7 +1,6 @@
 #include "data/maindm.h"
 
 #include "config/inifile.h"
-#include "data/webupdate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -283,37 +282,6 @@ QUrl TMainDM::SupportPageUrl() const
         return QUrl::fromLocalFile(QDir(m_exeDir).absoluteFilePath(m_supportUrl));
     }
     return QUrl::fromLocalFile(m_exeDir + QStringLiteral("/manual/index.html"));
-}
-
-void TMainDM::configureWebUpdate(TWebUpdate &web) const
-{
-    web.SetServerUrl(m_updateUrl);
-    web.SetAgent(QStringLiteral("TWebUpdate"));
-    web.SetLogFileName(QStringLiteral("WUPDATE.LOG"));
-    web.SetTempDirectory(QStringLiteral("."));
-    web.SetProgramFolder(m_exeDir);
-    web.SetInstalledVersion(QStringLiteral(TESORIN_VERSION_TEXT));
-}
-
-bool TMainDM::CheckForUpdate(QString &newVersion)
-{
-    if (m_updateUrl.trimmed().isEmpty())
-        return false;
-    TWebUpdate web;
-    configureWebUpdate(web);
-    web.SetTimeout(UpdateCheckTimeoutMs);
-    if (!web.Connect() || !web.GetControlFile() || !web.NewVersionAvailable())
-        return false;
-    newVersion = web.Control().newVersion;
-    return true;
-}
-
-void TMainDM::RunUpdateWizard(const std::function<void(TWebUpdate &)> &showWizard)
-{
-    QDir::setCurrent(m_exeDir);
-    TWebUpdate web;
-    configureWebUpdate(web);
-    showWizard(web);
 }
 
 QString TMainDM::RemoveTabs(QString text)

@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-class TWebUpdate;
 
 // The program's one data module: the connection, the main and cache transactions, the shared
 // query and script runner, the configuration ("Tesorin.ini" beside the executable) and the
@@ -22,8 +21,6 @@ class TMainDM
 public:
     // The structure version this program works with.
     static constexpr int RequiredDBVersion = 10;
-    // The update check at start-up holds the window at most this long.
-    static constexpr int UpdateCheckTimeoutMs = 3000;
 
     // Runs the creation steps: options, configuration, database name, silent connect.
     // `exeDir` is the folder of the executable (the configuration and the default database
@@ -86,14 +83,6 @@ public:
     void RollbackIfActive();
     bool HasOption(int kind) const;
 
-    // True when the update server publishes a newer version, its text in `newVersion`. Any
-    // failure (no server set, no network, no answer within UpdateCheckTimeoutMs, an unreadable
-    // control file) is simply false.
-    bool CheckForUpdate(QString &newVersion);
-    // Makes the executable's folder the working folder and hands `showWizard` the update
-    // component set up for this program.
-    void RunUpdateWizard(const std::function<void(TWebUpdate &)> &showWizard);
-
     // `name` with a relative file name taken from `exeDir`; a server path (host:path) and an
     // empty name stay as they are.
     static QString ResolveDatabasePath(const QString &exeDir, const QString &name);
@@ -107,7 +96,6 @@ public:
     fb::ConnectParams ConnectionParams() const;
 
 private:
-    void configureWebUpdate(TWebUpdate &web) const;
 
     QString m_exeDir;
     QString m_databaseName;
