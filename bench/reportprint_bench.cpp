@@ -11,6 +11,7 @@
 #include "print/pagerenderer.h"
 #include "print/reportdocument.h"
 #include "print/textlayout.h"
+#include "platform/system.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -209,24 +210,13 @@ double bestOf(const std::vector<double> &v)
     return *std::min_element(v.begin(), v.end());
 }
 
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 // In a process of its own: print `sheets` sheets to a file and tell the peak memory.
 int printAndMeasure(int sheets)
 {
     QTemporaryDir dir;
     const ReportDocument doc = ReportDocument::Build(reportOfSheets(sheets), particulars(), variables());
     PdfOutput::Write(doc.document, dir.filePath(QStringLiteral("report.pdf")), doc.title());
-    std::printf("%ld\n", peakKilobytes());
+    std::printf("%ld\n", platform::peakMemoryKilobytes());
     return 0;
 }
 

@@ -29,10 +29,11 @@ fi
 
 build="$here/build"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build"
 
 case "$cmd" in
   run)
+    # Only what is started, and what it reads beside it: the tests take far longer to build.
+    cmake --build "$build" --target tesorin tesorin-cli
     if [ -x "$build/bin/tesorin" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
       exec "$build/bin/tesorin" "$@"
     fi
@@ -41,6 +42,7 @@ case "$cmd" in
     exec "$build/bin/tesorin-cli" version
     ;;
   test)
+    cmake --build "$build"
     export QT_QPA_PLATFORM=offscreen
     cd "$build"
     exec ctest --output-on-failure -j2

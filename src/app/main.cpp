@@ -1,7 +1,11 @@
 #include "app/applicationobjects.h"
 #include "app/mainform.h"
 #include "app/tesorinapplication.h"
+#include "data/apppaths.h"
+#include "fb/cp932.h"
+#include "print/printfonts.h"
 #include "widgets/errordisplay.h"
+#include "widgets/messages.h"
 #include "widgets/tesorinicons.h"
 #include "widgets/translations.h"
 #include "widgets/uifonts.h"
@@ -9,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QCommandLineParser>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -103,9 +108,15 @@ int main(int argc, char *argv[])
         application.setDesktopFileName(QStringLiteral("tesorin"));
         application.setWindowIcon(widgets::programIcon());
         application.setQuitOnLastWindowClosed(false);
+        PrintFonts::LoadBundledFonts(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
         widgets::applyJapaneseFonts(application);
 
         widgets::installQtTranslations(application);
+        // Every text read or written goes through it: without it nothing can be done safely.
+        if (const QString problem = fb::cp932Problem(); !problem.isEmpty()) {
+            messages::error(nullptr, problem);
+            return 1;
+        }
 
         QCommandLineParser parser;
         QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(), QStringLiteral("file"));
@@ -115,6 +126,11 @@ int main(int argc, char *argv[])
         parser.addOptions({screenshot, click});
         parser.process(application);
 
+        // The menu starts the program in its folder; a system-wide install cannot keep the
+        // window positions and histories there.
+        if (const AppPaths paths = AppPaths::forProgram(QCoreApplication::applicationDirPath());
+            !paths.Portable() && paths.Prepare())
+            QDir::setCurrent(paths.ConfigDir());
         ApplicationObjects objects(QCoreApplication::applicationDirPath());
         QObject::connect(&objects.mainForm(), &TMainForm::Closed, &application, &QCoreApplication::quit);
         if (parser.isSet(screenshot))

@@ -25,7 +25,7 @@ int init(CliContext &c)
     dbsetup::CreateDatabase(dm, parser.isSet(sample));
     dm.ApplyDatabaseName();
     dm.SetConnected(true);
-    c.out << QStringLiteral("データベースを作成しました: %1").arg(dm.DatabaseName()) << Qt::endl;
+    c.out << QStringLiteral("データベースを作成しました: %1").arg(dm.DatabasePath()) << Qt::endl;
     return 0;
 }
 

@@ -3,7 +3,10 @@
 #include "cli/clicontext.h"
 
 #include "data/maindm.h"
+#include "fb/cp932.h"
 #include "fb/error.h"
+#include "platform/system.h"
+#include "print/printfonts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +17,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -44,16 +46,15 @@ int main(int argc, char *argv[])
     // Reports are drawn with fonts; no window system is needed for that.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        // Qt wants a private runtime folder and complains when it has to pick one itself.
-        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(::getuid());
-        QDir().mkpath(QString::fromLocal8Bit(dir));
-        QFile::setPermissions(QString::fromLocal8Bit(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", dir);
-    }
+    platform::prepareRuntimeFolder();
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (const QString problem = fb::cp932Problem(); !problem.isEmpty()) {
+        err << "tesorin-cli: " << problem << Qt::endl;
+        return 1;
+    }
+    PrintFonts::LoadBundledFonts(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
     const QList<CliCommand> commands = allCommands();
 
     QStringList args = app.arguments().mid(1);
@@ -93,7 +94,7 @@ int main(int argc, char *argv[])
     // A relative --db is taken from the current folder; host:path names a server's database.
     const QString dbPath = QFileInfo(db).isRelative() && !db.contains(QLatin1Char(':')) ? QFileInfo(db).absoluteFilePath() : db;
     context.databasePath = [&] {
-        return db.isEmpty() ? TMainDM::ConfiguredDatabaseName(QCoreApplication::applicationDirPath()) : dbPath;
+        return db.isEmpty() ? TMainDM::ConfiguredDatabasePath(QCoreApplication::applicationDirPath()) : dbPath;
     };
     context.dataModule = [&]() -> TMainDM & {
         if (!dm)

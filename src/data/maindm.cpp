@@ -16,21 +16,16 @@ const QString kSelectVersion = QStringLiteral("select DATA from M_RESOURCE where
 const QString kDatabaseName = QStringLiteral("DatabaseName");
 const QString kDefaultPassword = QStringLiteral("masterkey");
 
-QString iniPathIn(const QString &exeDir)
-{
-    return exeDir + QStringLiteral("/Tesorin.ini");
-}
-
-QString databaseNameIn(const IniFile &ini, const QString &exeDir)
+QString databaseNameIn(const IniFile &ini, const AppPaths &paths)
 {
     const QString name = ini.value(kConfig, kDatabaseName);
-    return name.isEmpty() ? exeDir + QStringLiteral("/TESORINDB.FDB") : name;
+    return name.isEmpty() ? paths.DefaultDatabasePath() : name;
 }
 
 } // namespace
 
 TMainDM::TMainDM(const QString &exeDir, const QString &databaseName)
-    : m_exeDir(QDir(exeDir).absolutePath())
+    : m_paths(AppPaths::forProgram(exeDir))
     , m_transaction(m_database, fb::Transaction::Mode::ConcurrencyNoWait)
     , m_cacheTransaction(m_database, fb::Transaction::Mode::ServerDefault)
     , m_genSql(m_database, m_transaction)
@@ -39,6 +34,7 @@ TMainDM::TMainDM(const QString &exeDir, const QString &databaseName)
 {
     MainDM = this;
     m_connectionOpen = false;
+    m_paths.Prepare();
     LoadOptions();
     LoadConfig();
     if (!databaseName.isEmpty())
@@ -63,12 +59,12 @@ TMainDM::~TMainDM()
 
 QString TMainDM::SqlDir() const
 {
-    return m_exeDir + QStringLiteral("/sql");
+    return m_paths.ExeDir() + QStringLiteral("/sql");
 }
 
 QString TMainDM::IniPath() const
 {
-    return iniPathIn(m_exeDir);
+    return m_paths.IniPath();
 }
 
 fb::ConnectParams TMainDM::ConnectionParams() const
@@ -112,17 +108,23 @@ void TMainDM::ApplyDatabaseName()
 
 QString TMainDM::ConfiguredDatabaseName(const QString &exeDir)
 {
-    const QString dir = QDir(exeDir).absolutePath();
-    IniFile ini(iniPathIn(dir));
+    const AppPaths paths = AppPaths::forProgram(exeDir);
+    paths.Prepare();
+    IniFile ini(paths.IniPath());
     ini.load();
-    return databaseNameIn(ini, dir);
+    return databaseNameIn(ini, paths);
+}
+
+QString TMainDM::ConfiguredDatabasePath(const QString &exeDir)
+{
+    return ResolveDatabasePath(AppPaths::forProgram(exeDir).DataDir(), ConfiguredDatabaseName(exeDir));
 }
 
 void TMainDM::LoadConfig()
 {
     IniFile ini(IniPath());
     ini.load();
-    m_databaseName = databaseNameIn(ini, m_exeDir);
+    m_databaseName = databaseNameIn(ini, m_paths);
     m_user = qEnvironmentVariable("TESORIN_DB_USER", ini.value(kConfig, QStringLiteral("User"), QStringLiteral("SYSDBA")));
     m_password = qEnvironmentVariable("TESORIN_DB_PASSWORD", ini.value(kConfig, QStringLiteral("Password"), kDefaultPassword));
     m_updateUrl = ini.value(QStringLiteral("Update"), QStringLiteral("URL"));
@@ -191,11 +193,11 @@ bool TMainDM::IsServerPath(const QString &name)
     return colon > 1 && !name.startsWith(QLatin1Char('/'));
 }
 
-QString TMainDM::ResolveDatabasePath(const QString &exeDir, const QString &name)
+QString TMainDM::ResolveDatabasePath(const QString &dataDir, const QString &name)
 {
     if (name.isEmpty() || IsServerPath(name) || !QFileInfo(name).isRelative())
         return name;
-    return QDir::cleanPath(QDir(exeDir).absoluteFilePath(name));
+    return QDir::cleanPath(QDir(dataDir).absoluteFilePath(name));
 }
 
 bool TMainDM::CheckDatabaseFile(const std::function<bool()> &create)
@@ -279,9 +281,9 @@ QUrl TMainDM::SupportPageUrl() const
         // A one-letter scheme is a Windows drive.
         if (url.scheme().size() > 1)
             return url;
-        return QUrl::fromLocalFile(QDir(m_exeDir).absoluteFilePath(m_supportUrl));
+        return QUrl::fromLocalFile(QDir(m_paths.ExeDir()).absoluteFilePath(m_supportUrl));
     }
-    return QUrl::fromLocalFile(m_exeDir + QStringLiteral("/manual/index.html"));
+    return QUrl::fromLocalFile(m_paths.ExeDir() + QStringLiteral("/manual/index.html"));
 }
 
 QString TMainDM::RemoveTabs(QString text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/apppaths.h"
 #include "fb/database.h"
 #include "fb/query.h"
 #include "fb/scriptrunner.h"
@@ -14,7 +15,7 @@
 
 
 // The program's one data module: the connection, the main and cache transactions, the shared
-// query and script runner, the configuration ("Tesorin.ini" beside the executable) and the
+// query and script runner, the configuration ("Tesorin.ini", where AppPaths says) and the
 // option switches of TESORINOPT.
 class TMainDM
 {
@@ -23,28 +24,31 @@ public:
     static constexpr int RequiredDBVersion = 10;
 
     // Runs the creation steps: options, configuration, database name, silent connect.
-    // `exeDir` is the folder of the executable (the configuration and the default database
-    // live there). A non-empty `databaseName` replaces the configured one before anything is
-    // opened, so that no other file is touched.
+    // `exeDir` is the folder of the executable; the configuration and the default database
+    // live there or in the user's folders (AppPaths). A non-empty `databaseName` replaces the
+    // configured one before anything is opened, so that no other file is touched.
     explicit TMainDM(const QString &exeDir, const QString &databaseName = {});
     // Rolls back what is uncommitted and closes the connection; never throws.
     ~TMainDM();
     TMainDM(const TMainDM &) = delete;
     TMainDM &operator=(const TMainDM &) = delete;
 
-    // The database the configuration beside exeDir names, read without connecting to anything.
+    // The database the configuration of the program in exeDir names, read without connecting
+    // to anything: as written, and as the file a connection would open.
     static QString ConfiguredDatabaseName(const QString &exeDir);
+    static QString ConfiguredDatabasePath(const QString &exeDir);
 
-    const QString &ExeDir() const { return m_exeDir; }
+    const QString &ExeDir() const { return m_paths.ExeDir(); }
+    const AppPaths &Paths() const { return m_paths; }
     QString SqlDir() const;
     QString IniPath() const;
 
     // The database as configured (and saved) by the user: a relative name is kept as typed.
     const QString &DatabaseName() const { return m_databaseName; }
     void SetDatabaseName(const QString &name) { m_databaseName = name; }
-    // The file the connection uses: DatabaseName with a relative name taken from the program's
-    // folder, where the default database lives.
-    QString DatabasePath() const { return ResolveDatabasePath(m_exeDir, m_databaseName); }
+    // The file the connection uses: DatabaseName with a relative name taken from the folder of
+    // the default database.
+    QString DatabasePath() const { return ResolveDatabasePath(m_paths.DataDir(), m_databaseName); }
     bool ConnectionOpen() const { return m_connectionOpen; }
     const QStringList &Options() const { return m_options; }
     bool DatabaseUsable() const { return m_databaseUsable; }
@@ -83,9 +87,9 @@ public:
     void RollbackIfActive();
     bool HasOption(int kind) const;
 
-    // `name` with a relative file name taken from `exeDir`; a server path (host:path) and an
+    // `name` with a relative file name taken from `dataDir`; a server path (host:path) and an
     // empty name stay as they are.
-    static QString ResolveDatabasePath(const QString &exeDir, const QString &name);
+    static QString ResolveDatabasePath(const QString &dataDir, const QString &name);
     static bool IsServerPath(const QString &name);
 
     static QStringList ParseOptions(const QString &value);
@@ -97,7 +101,7 @@ public:
 
 private:
 
-    QString m_exeDir;
+    AppPaths m_paths;
     QString m_databaseName;
     bool m_connectionOpen = false;
     QStringList m_options;

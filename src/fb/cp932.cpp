@@ -2,10 +2,9 @@
 
 #include "fb/error.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "fb/cp932table.h"
 
-#include <memory>
+#include <array>
 
 namespace fb {
 namespace {
@@ -25,43 +24,107 @@ QChar windowsForm(QChar c)
     }
 }
 
-// Opening an ICU converter costs more than converting a line, so each thread keeps one of each.
-// A converter that met an error is replaced by a new one: its error flag would stick to later
-// calls. (Replaced through the pointer: assigning a new converter over an ICU one loses it.)
-QStringEncoder &sharedEncoder(bool renew = false)
+// Which of several codes of one character is written, as Windows writes it: the JIS rows
+// first, then the NEC special characters (row 13), then the IBM extensions (0xFA..0xFC), and
+// the NEC-selected copies of the IBM extensions (0xED, 0xEE) last; those are only read.
+int codeRank(unsigned char lead)
 {
-    thread_local std::unique_ptr<QStringEncoder> encoder;
-    if (!encoder || renew)
-        encoder = std::make_unique<QStringEncoder>("windows-31j", QStringConverter::Flag::Stateless);
-    return *encoder;
+    if (lead == 0x87)
+        return 1;
+    if (lead >= 0xFA)
+        return 2;
+    if (lead == 0xED || lead == 0xEE)
+        return 3;
+    return 0;
 }
 
-QStringDecoder &sharedDecoder(bool renew = false)
+// The CP932 code of each UTF-16 unit; 0 where it has none (U+0000 itself is written apart).
+// Single bytes are below 0x100, double bytes are lead * 256 + trail.
+struct EncodeTable {
+    std::array<quint16, 0x10000> code{};
+
+    EncodeTable()
+    {
+        for (char16_t c = 1; c < 0x80; ++c)
+            code[c] = c;
+        for (char16_t c = 0xFF61; c <= 0xFF9F; ++c)
+            code[c] = quint16(0xA1 + (c - 0xFF61));
+        for (int l = 0; l < cp932table::LeadCount; ++l) {
+            const unsigned char lead = cp932table::leadByte(l);
+            for (int t = 0; t < cp932table::TrailCount; ++t) {
+                const char16_t c = cp932table::DoubleByte[l][t];
+                if (c == 0)
+                    continue;
+                const quint16 candidate = quint16(lead << 8 | (cp932table::FirstTrail + t));
+                const quint16 current = code[c];
+                if (current == 0 || (current > 0xFF && codeRank(lead) < codeRank(current >> 8)))
+                    code[c] = candidate;
+            }
+        }
+    }
+};
+
+const EncodeTable &encodeTable()
 {
-    thread_local std::unique_ptr<QStringDecoder> decoder;
-    if (!decoder || renew)
-        decoder = std::make_unique<QStringDecoder>("windows-31j", QStringConverter::Flag::Stateless);
-    return *decoder;
+    static const EncodeTable table;
+    return table;
 }
 
-// Encodes with the shared encoder; ok tells whether every character had a CP932 form.
-QByteArray encodeShared(QStringView text, bool &ok)
+// The CP932 bytes of text; ok tells whether every character had a code.
+QByteArray encode(QStringView text, bool &ok)
 {
-    QStringEncoder &encoder = sharedEncoder();
-    QByteArray out = encoder.encode(text);
-    ok = !encoder.hasError();
-    if (!ok)
-        sharedEncoder(true);
+    const EncodeTable &table = encodeTable();
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    ok = true;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        const quint16 code = table.code[c];
+        if (code == 0 && c != 0) {
+            ok = false; // includes every surrogate: nothing outside the BMP has a code
+            continue;
+        }
+        if (code > 0xFF)
+            out.append(char(code >> 8));
+        out.append(char(code & 0xFF));
+    }
     return out;
 }
 
-QString decodeShared(QByteArrayView bytes, bool &ok)
+bool isTrail(unsigned char b)
 {
-    QStringDecoder &decoder = sharedDecoder();
-    QString out = decoder.decode(bytes);
-    ok = !decoder.hasError();
-    if (!ok)
-        sharedDecoder(true);
+    return b >= cp932table::FirstTrail && b <= cp932table::LastTrail && b != 0x7F;
+}
+
+// Invalid bytes become U+FFFD: a lead byte with a trail byte but no character counts as one,
+// a lead byte without a trail byte as one and the next byte is read on its own.
+QString decode(QByteArrayView bytes, bool &ok)
+{
+    QString out;
+    out.reserve(bytes.size());
+    ok = true;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            out.append(QChar(char16_t(b)));
+            ++i;
+        } else if (b >= 0xA1 && b <= 0xDF) {
+            out.append(QChar(char16_t(0xFF61 + (b - 0xA1))));
+            ++i;
+        } else if (const int lead = cp932table::leadIndex(b); lead >= 0 && i + 1 < n
+                   && isTrail(static_cast<unsigned char>(bytes[i + 1]))) {
+            const char16_t c = cp932table::DoubleByte[lead][static_cast<unsigned char>(bytes[i + 1]) - cp932table::FirstTrail];
+            if (c == 0)
+                ok = false;
+            out.append(c == 0 ? QChar::ReplacementCharacter : QChar(c));
+            i += 2;
+        } else {
+            ok = false;
+            out.append(QChar::ReplacementCharacter);
+            ++i;
+        }
+    }
     return out;
 }
 
@@ -83,7 +146,7 @@ qsizetype characterLength(const QString &text, qsizetype at)
 QByteArray encodeCharacter(QStringView character)
 {
     bool ok = false;
-    const QByteArray bytes = encodeShared(character, ok);
+    const QByteArray bytes = encode(character, ok);
     return ok ? bytes : QByteArray();
 }
 
@@ -103,7 +166,7 @@ QByteArray toCp932(const QString &text, const QString &field)
 {
     const QString windows = windowsText(text);
     bool ok = false;
-    const QByteArray out = encodeShared(windows, ok);
+    const QByteArray out = encode(windows, ok);
     if (ok)
         return out;
     // Walk the text again only to name the character that failed.
@@ -122,13 +185,13 @@ QByteArray toCp932(const QString &text, const QString &field)
 QString fromCp932(QByteArrayView bytes)
 {
     bool ok = false;
-    return decodeShared(bytes, ok); // invalid bytes come back as U+FFFD
+    return decode(bytes, ok); // invalid bytes come back as U+FFFD
 }
 
 QString fromCp932Strict(QByteArrayView bytes, const QString &what)
 {
     bool ok = false;
-    const QString text = decodeShared(bytes, ok);
+    const QString text = decode(bytes, ok);
     if (!ok || text.contains(QChar::ReplacementCharacter)) {
         const QString subject = what.isEmpty() ? QStringLiteral("テキスト") : what;
         throw EncodingError(QStringLiteral("%1 はShift-JIS(CP932)の文字として読めないバイトを含んでいます。").arg(subject));
@@ -140,7 +203,7 @@ qsizetype cp932Length(const QString &text)
 {
     const QString windows = windowsText(text);
     bool ok = false;
-    const QByteArray all = encodeShared(windows, ok);
+    const QByteArray all = encode(windows, ok);
     if (ok)
         return all.size();
     qsizetype n = 0;
@@ -151,6 +214,25 @@ qsizetype cp932Length(const QString &text)
         i += len;
     }
     return n;
+}
+
+QString cp932Problem()
+{
+    // Codes from each part of the table, both ways.
+    static const struct {
+        char16_t character;
+        const char *bytes;
+    } samples[] = {{u'A', "A"}, {u'ｱ', "\xB1"}, {u'工', "\x8D\x48"}, {u'①', "\x87\x40"},
+                   {u'髙', "\xFB\xFC"}, {u'黑', "\xFC\x4B"}, {u'～', "\x81\x60"}};
+    for (const auto &s : samples) {
+        bool encoded = false;
+        bool decoded = false;
+        const QString text(QChar(s.character));
+        if (encode(text, encoded) != QByteArray(s.bytes) || decode(s.bytes, decoded) != text || !encoded || !decoded)
+            return QStringLiteral("Shift-JIS(CP932)の変換表が壊れているため、データを読み書きできません。"
+                                  "プログラムを入れ直してください。");
+    }
+    return {};
 }
 
 } // namespace fb

@@ -24,4 +24,8 @@ QString fromCp932Strict(QByteArrayView bytes, const QString &what = {});
 // count two, so a limit check never lets too long a text through.
 qsizetype cp932Length(const QString &text);
 
+// Empty when the conversion works; otherwise a message for the user. The program checks this
+// at start, before it touches any data.
+QString cp932Problem();
+
 } // namespace fb

@@ -1,19 +1,14 @@
 #include "fb/engine.h"
 
+#include "platform/system.h"
+
 #include <ibase.h>
 
-#include <QDir>
-#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
-#include <cerrno>
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <mutex>
-#include <unistd.h>
 
 namespace fb::detail {
 namespace {
@@ -33,6 +28,17 @@ bool vectorHas(const intptr_t *v, intptr_t kind, intptr_t value)
     // A status vector is pairs of (kind, value) up to isc_arg_end; a counted string takes three.
     while (v && *v != isc_arg_end) {
         if (v[0] == kind && v[1] == value)
+            return true;
+        v += (v[0] == isc_arg_cstring) ? 3 : 2;
+    }
+    return false;
+}
+
+// Whether the operating system said another program holds the file.
+bool osSaysInUse(const intptr_t *v)
+{
+    while (v && *v != isc_arg_end) {
+        if (platform::isFileInUseError(v[0], v[1]))
             return true;
         v += (v[0] == isc_arg_cstring) ? 3 : 2;
     }
@@ -68,18 +74,9 @@ void prepareEnvironment()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // The engine turns UTF-8 file names into the C library's character set; under the
-        // plain "C" locale a Japanese folder name would not survive.
-        const char *ctype = std::setlocale(LC_CTYPE, nullptr);
-        if (!ctype || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0)
-            std::setlocale(LC_CTYPE, "C.UTF-8");
-        if (std::getenv("FIREBIRD_LOCK"))
-            return;
-        // The engine's default lock folder (/tmp/firebird) may belong to another user.
-        const QString lockDir = QDir::tempPath() + QStringLiteral("/tesorin-firebird-") + QString::number(::getuid());
-        QDir().mkpath(lockDir);
-        QFile::setPermissions(lockDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        ::setenv("FIREBIRD_LOCK", QFile::encodeName(lockDir).constData(), 1);
+        // The engine turns UTF-8 file names into the C library's character set.
+        platform::useUtf8CharacterType();
+        platform::prepareDatabaseLockFolder();
     });
 }
 
@@ -98,9 +95,8 @@ void raise(const Firebird::IStatus *status, const QString &context)
         kind = Error::Kind::Conflict;
         lead = QStringLiteral("他の処理がこのデータを更新中のため、保存できませんでした。しばらくしてからやり直してください。");
     } else if (hasAnyCode(errors, {isc_io_error, isc_bad_db_format, isc_wrong_ods, isc_no_priv})) {
-        // Another engine instance holds the file, or the system refused its lock (flock's
-        // EWOULDBLOCK is EAGAIN).
-        if (hasCode(errors, isc_already_opened) || vectorHas(errors, isc_arg_unix, EAGAIN)) {
+        // Another engine instance holds the file, or the system refused its lock.
+        if (hasCode(errors, isc_already_opened) || osSaysInUse(errors)) {
             kind = Error::Kind::InUse;
             lead = QStringLiteral("データベースは他のプログラムで使用中です。そのプログラムを終了してからやり直してください。");
         } else {

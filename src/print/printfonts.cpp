@@ -38,6 +38,23 @@ QString faceName(Face face)
     return {};
 }
 
+// The fonts travel with the program; missing, they were lost from its folder.
+QString remedy()
+{
+    return QStringLiteral("IPAフォント（IPAPMincho・IPAGothic・IPAPGothic）をインストールするか、プログラムを入れ直してください。");
+}
+
+// The bundled font files and the family each holds.
+struct BundledFont {
+    const char *file;
+    const char *family;
+};
+constexpr BundledFont kBundled[] = {
+    {"ipamp.ttf", "IPAPMincho"},
+    {"ipag.ttf", "IPAGothic"},
+    {"ipagp.ttf", "IPAPGothic"},
+};
+
 NoticeHandler &handler()
 {
     static NoticeHandler h = [](const QString &text) { qWarning().noquote() << text; };
@@ -66,13 +83,13 @@ Resolution Resolve(Face face, const QStringList &installed)
             return {family, {}};
         return {family,
                 QStringLiteral("印刷用のフォント %1（%2 の代わり）が見つからないため、%3 で印刷します。"
-                               "文字の幅が変わり、枠に収まらないことがあります。パッケージ fonts-ipafont をインストールしてください。")
-                    .arg(candidates.first(), faceName(face), family)};
+                               "文字の幅が変わり、枠に収まらないことがあります。%4")
+                    .arg(candidates.first(), faceName(face), family, remedy())};
     }
     return {candidates.first(),
             QStringLiteral("印刷用のフォント %1（%2 の代わり）も、代わりに使える日本語のフォントも見つかりません。"
-                           "日本語の文字が正しく印刷されません。パッケージ fonts-ipafont をインストールしてください。")
-                .arg(candidates.first(), faceName(face))};
+                           "日本語の文字が正しく印刷されません。%3")
+                .arg(candidates.first(), faceName(face), remedy())};
 }
 
 QFont Font(Face face, double pointSize)
@@ -92,6 +109,25 @@ QFont Font(Face face, double pointSize)
     font.setKerning(false);
     font.setStyleStrategy(QFont::PreferOutline);
     return font;
+}
+
+QStringList LoadBundledFonts(const QString &folder, const QStringList &installed)
+{
+    QStringList loaded;
+    for (const BundledFont &font : kBundled) {
+        const QString family = QString::fromLatin1(font.family);
+        if (installed.contains(family, Qt::CaseInsensitive))
+            continue;
+        const int id = QFontDatabase::addApplicationFont(folder + QLatin1Char('/') + QString::fromLatin1(font.file));
+        if (id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(family, Qt::CaseInsensitive))
+            loaded << family;
+    }
+    return loaded;
+}
+
+QStringList LoadBundledFonts(const QString &folder)
+{
+    return LoadBundledFonts(folder, QFontDatabase::families());
 }
 
 NoticeHandler SetNoticeHandler(NoticeHandler h)

@@ -32,6 +32,11 @@ QStringList FallbackFamilies(Face face);
 // Pure choice among the installed families (case ignored).
 Resolution Resolve(Face face, const QStringList &installed);
 
+// Adds the IPA fonts shipped in `folder` (fonts/ beside the executables) whose family is not
+// among the installed ones, for this run of the program. Returns the families added.
+QStringList LoadBundledFonts(const QString &folder, const QStringList &installed);
+QStringList LoadBundledFonts(const QString &folder);
+
 // The font of a face at a size in points, on the installed families. The first time a face
 // has to fall back, the notice handler is told once per run.
 QFont Font(Face face, double pointSize);

@@ -1,5 +1,6 @@
 #include "update/updatecheck.h"
 
+#include "data/apppaths.h"
 #include "data/maindm.h"
 #include "update/webupdate.h"
 
@@ -7,22 +8,22 @@
 
 namespace update {
 
-void configure(TWebUpdate &web, const QString &serverUrl, const QString &programFolder)
+void configure(TWebUpdate &web, const QString &serverUrl, const AppPaths &paths)
 {
     web.SetServerUrl(serverUrl);
     web.SetAgent(QStringLiteral("TWebUpdate"));
-    web.SetLogFileName(QStringLiteral("WUPDATE.LOG"));
-    web.SetTempDirectory(QStringLiteral("."));
-    web.SetProgramFolder(programFolder);
+    web.SetLogFileName(paths.UpdateLogPath());
+    web.SetTempDirectory(paths.UpdateStagingDir());
+    web.SetProgramFolder(paths.ExeDir());
     web.SetInstalledVersion(QStringLiteral(TESORIN_VERSION_TEXT));
 }
 
-bool checkForUpdate(const QString &serverUrl, const QString &programFolder, QString &newVersion)
+bool checkForUpdate(const QString &serverUrl, const AppPaths &paths, QString &newVersion)
 {
     if (serverUrl.trimmed().isEmpty())
         return false;
     TWebUpdate web;
-    configure(web, serverUrl, programFolder);
+    configure(web, serverUrl, paths);
     web.SetTimeout(CheckTimeoutMs);
     if (!web.Connect() || !web.GetControlFile() || !web.NewVersionAvailable())
         return false;
@@ -55,10 +56,10 @@ void UpdateCheck::start(const TMainDM &dm)
     if (m_thread)
         m_thread->wait();
     const QString url = dm.UpdateURL();
-    const QString folder = dm.ExeDir();
-    m_thread.reset(QThread::create([this, url, folder] {
+    const AppPaths paths = dm.Paths();
+    m_thread.reset(QThread::create([this, url, paths] {
         QString version;
-        const bool newer = update::checkForUpdate(url, folder, version);
+        const bool newer = update::checkForUpdate(url, paths, version);
         // Back on this object's thread; the destructor waits for the thread, so this lives.
         QMetaObject::invokeMethod(
             this, [this, newer, version] { emit finished(newer, version); }, Qt::QueuedConnection);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class AppPaths;
 class QThread;
 class TMainDM;
 class TWebUpdate;
@@ -15,13 +16,14 @@ namespace update {
 inline constexpr int CheckTimeoutMs = 3000;
 
 // Sets up the update component for this program: the server of "[Update] URL", the agent,
-// the log, the program folder and the installed version.
-void configure(TWebUpdate &web, const QString &serverUrl, const QString &programFolder);
+// the log and the staging folder where AppPaths keeps them, the program folder and the
+// installed version.
+void configure(TWebUpdate &web, const QString &serverUrl, const AppPaths &paths);
 
 // True when the update server publishes a newer version, its text in `newVersion`. Any
 // failure (no server set, no network, no answer within CheckTimeoutMs, an unreadable control
 // file) is simply false. Blocks; runs on any thread.
-bool checkForUpdate(const QString &serverUrl, const QString &programFolder, QString &newVersion);
+bool checkForUpdate(const QString &serverUrl, const AppPaths &paths, QString &newVersion);
 
 } // namespace update
 

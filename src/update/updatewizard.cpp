@@ -453,9 +453,9 @@ void TUpdateWizard::showEvent(QShowEvent *event)
 bool ShowUpdateWizard(QWidget *parent)
 {
     // The wizard works in the program folder, where it downloads and installs.
-    QDir::setCurrent(MainDM->ExeDir());
+    QDir::setCurrent(MainDM->Paths().ExeDir());
     TWebUpdate web;
-    update::configure(web, MainDM->UpdateURL(), MainDM->ExeDir());
+    update::configure(web, MainDM->UpdateURL(), MainDM->Paths());
     TUpdateWizard wizard(web, parent);
     wizard.exec();
     return wizard.RestartRequested();

@@ -11,12 +11,20 @@ namespace widgets {
 
 bool installQtTranslations(QCoreApplication &application)
 {
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return false;
-    translator->setParent(&application);
-    return QCoreApplication::installTranslator(translator.release());
+    // "qt" is the catalogue that names all of Qt's modules (a deployed Windows program ships
+    // it beside the executable); a system may only have the base module's "qtbase".
+    const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                 QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
+    for (const QString &name : {QStringLiteral("qt"), QStringLiteral("qtbase")}) {
+        for (const QString &folder : folders) {
+            auto translator = std::make_unique<QTranslator>();
+            if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), name, QStringLiteral("_"), folder))
+                continue;
+            translator->setParent(&application);
+            return QCoreApplication::installTranslator(translator.release());
+        }
+    }
+    return false;
 }
 
 } // namespace widgets

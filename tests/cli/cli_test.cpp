@@ -93,6 +93,38 @@ TEST(Cli, DbOptionLeavesTheConfiguredDatabaseAlone)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 
+// A relative DatabaseName means a file in the program's data folder (here the program's own
+// folder), wherever the tool is started from.
+TEST(Cli, ARelativeConfiguredNameIsTheFileInTheDataFolder)
+{
+    testsupport::ProgramFolder program;
+    const QString tool = program.file(QStringLiteral("tesorin-cli"));
+    ASSERT_TRUE(QFile::copy(testsupport::binDir() + QStringLiteral("/tesorin-cli"), tool));
+    QFile ini(program.file(QStringLiteral("Tesorin.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Config]\nDatabaseName=rel.fdb\n");
+    ini.close();
+    testsupport::TempFolder elsewhere;
+    const QString expected = program.file(QStringLiteral("rel.fdb"));
+
+    QProcess p;
+    p.setWorkingDirectory(elsewhere.path());
+    p.start(tool, {QStringLiteral("init")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(expected)) << "the message names the file made";
+    EXPECT_TRUE(QFileInfo::exists(expected));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.file(QStringLiteral("rel.fdb"))));
+
+    const QByteArray before = contentsOf(expected);
+    p.start(tool, {QStringLiteral("init")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("ファイルが既にあります（上書きしません）: %1").arg(expected))) << err.toStdString();
+    EXPECT_TRUE(contentsOf(expected) == before);
+}
+
 TEST(Cli, MigrateSaysWhatRan)
 {
     testsupport::ProgramFolder program;

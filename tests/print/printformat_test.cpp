@@ -6,8 +6,10 @@
 #include "calendar/datevalue.h"
 
 #include "printtestutil.h"
+#include "testdb.h"
 
 #include <QDate>
+#include <QFile>
 
 namespace {
 
@@ -86,7 +88,7 @@ TEST(PrintFonts, FallBackWithANotice)
         {"TwinAnyCase", Face::Gothic, {QStringLiteral("ipagothic")}, "IPAGothic", ""},
         {"StandIn", Face::PMincho, {QStringLiteral("IPAexMincho"), QStringLiteral("Noto Serif CJK JP")}, "IPAexMincho",
          "IPAPMincho（ＭＳ Ｐ明朝 の代わり）が見つからないため、IPAexMincho で印刷します"},
-        {"GothicStandIn", Face::PGothic, {QStringLiteral("Noto Sans CJK JP")}, "Noto Sans CJK JP", "fonts-ipafont"},
+        {"GothicStandIn", Face::PGothic, {QStringLiteral("Noto Sans CJK JP")}, "Noto Sans CJK JP", "IPAフォント（IPAPMincho・IPAGothic・IPAPGothic）をインストール"},
         {"Nothing", Face::Gothic, {QStringLiteral("DejaVu Sans")}, "IPAGothic", "日本語の文字が正しく印刷されません"},
     };
     for (const Case &c : cases) {
@@ -97,6 +99,37 @@ TEST(PrintFonts, FallBackWithANotice)
             EXPECT_TRUE(r.notice.contains(QString::fromUtf8(c.notice))) << r.notice.toStdString();
         else
             EXPECT_EQ(r.notice, QString());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PrintFonts, BundledFontsAreAddedOnlyWhereTheSystemLacksThem)
+{
+    const QString folder = testsupport::binDir() + QStringLiteral("/fonts");
+    if (!QFile::exists(folder + QStringLiteral("/ipag.ttf")))
+        GTEST_SKIP() << "the build found no IPA fonts to bundle (package fonts-ipafont)";
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/IPA_Font_License.txt"))) << "the fonts travel with their licence";
+    const QString mincho = QStringLiteral("IPAPMincho");
+    const QString gothic = QStringLiteral("IPAGothic");
+    const QString pgothic = QStringLiteral("IPAPGothic");
+    struct Case {
+        const char *name;
+        QString folder;
+        QStringList installed;
+        QStringList loaded;
+    };
+    const Case cases[] = {
+        {"SystemHasNone", folder, {QStringLiteral("DejaVu Sans")}, {mincho, gothic, pgothic}},
+        {"SystemHasAll", folder, {mincho, gothic.toLower(), pgothic}, {}},
+        {"SystemHasGothicOnly", folder, {gothic}, {mincho, pgothic}},
+        {"NoBundle", folder + QStringLiteral("/missing"), {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PrintFonts::LoadBundledFonts(c.folder, c.installed), c.loaded);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <QRectF>
+#include <QStandardPaths>
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -123,6 +124,10 @@ struct PdfText
 // Reads a PDF back through poppler's pdftotext -bbox, as a user's copy or search would see it.
 inline PdfText readPdf(const QString &path)
 {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        ADD_FAILURE() << "pdftotext is not installed (package poppler-utils): the PDF cannot be read back";
+        return {};
+    }
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
     EXPECT_TRUE(p.waitForFinished(120000)) << "pdftotext did not finish";

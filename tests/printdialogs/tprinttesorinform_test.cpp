@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
@@ -475,6 +476,8 @@ void TPrintTesorinFormTest::previewDocumentHoldsTheSheetsAndTheSummaryInEveryCop
     testsupport::TempFolder out;
     const QString pdf = out.file(QStringLiteral("preview.pdf"));
     PdfOutput::Write(doc, pdf, document->title());
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QFAIL("pdftotext is not installed (package poppler-utils): the PDF cannot be read back");
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(120000));

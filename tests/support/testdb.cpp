@@ -32,20 +32,25 @@ QString binDir()
     return QStringLiteral(TESORIN_TEST_BIN_DIR);
 }
 
+// A copy rather than a link: links are shortcuts on some systems, and a test may change a script.
 ProgramFolder::ProgramFolder()
 {
-    if (!QFile::link(binDir() + QStringLiteral("/sql"), m_folder.file(QStringLiteral("sql"))))
-        throw std::runtime_error("cannot link the sql folder");
+    copyScripts();
 }
 
 void ProgramFolder::copyScripts()
 {
     const QString target = m_folder.file(QStringLiteral("sql"));
-    QFile::remove(target);
-    QDir().mkpath(target);
+    QDir(target).removeRecursively();
+    if (!QDir().mkpath(target))
+        throw std::runtime_error("cannot create the sql folder");
     const QDir source(binDir() + QStringLiteral("/sql"));
-    for (const QString &name : source.entryList(QDir::Files))
-        QFile::copy(source.filePath(name), target + QLatin1Char('/') + name);
+    const QStringList names = source.entryList(QDir::Files);
+    if (names.isEmpty())
+        throw std::runtime_error("no scripts in the build's sql folder");
+    for (const QString &name : names)
+        if (!QFile::copy(source.filePath(name), target + QLatin1Char('/') + name))
+            throw std::runtime_error("cannot copy the scripts");
 }
 
 TestDb::TestDb(bool withSample)

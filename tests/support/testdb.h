@@ -39,7 +39,7 @@ private:
 // The folder of the built executables, where sql/ sits.
 QString binDir();
 
-// A program folder of its own: the delivered sql/ linked in, no configuration, no database.
+// A program folder of its own: the delivered sql/ copied in, no configuration, no database.
 // A TMainDM made on exeDir() behaves as on a first start.
 class ProgramFolder
 {
@@ -47,7 +47,8 @@ public:
     ProgramFolder();
     QString exeDir() const { return m_folder.path(); }
     QString file(const QString &name) const { return m_folder.file(name); }
-    // Copies the delivered scripts (instead of linking them) so a test may change or remove one.
+    // A program folder holds a copy of the delivered scripts, which a test may change or remove;
+    // this copies them afresh.
     void copyScripts();
 
 private:

@@ -321,9 +321,10 @@ void UpdateTest::checkWithoutUrlAsksNobody()
     TMainDM dm(program.exeDir());
     QVERIFY(dm.UpdateURL().isEmpty());
     QString version = QStringLiteral("untouched");
-    QVERIFY(!update::checkForUpdate(dm.UpdateURL(), dm.ExeDir(), version));
+    QVERIFY(!update::checkForUpdate(dm.UpdateURL(), dm.Paths(), version));
     QCOMPARE(version, QStringLiteral("untouched"));
     // Not even a log: nothing was asked.
+    QVERIFY(!QFile::exists(program.file(QStringLiteral("WUPDATE.LOG"))));
     QVERIFY(!QFile::exists(QStringLiteral("WUPDATE.LOG")));
 }
 
@@ -367,7 +368,9 @@ void UpdateTest::checkAnswers()
         QCOMPARE(server.paths(), QList<QByteArray>{"/free/update/tesorin.inf"});
         QCOMPARE(server.requests().first().userAgent, QByteArray("TWebUpdate"));
     }
-    const QString log = QString::fromUtf8(readAll(QStringLiteral("WUPDATE.LOG")));
+    // The log is kept with the program's data (here its own folder), not in the working folder.
+    QVERIFY(!QFile::exists(QStringLiteral("WUPDATE.LOG")));
+    const QString log = QString::fromUtf8(readAll(program.file(QStringLiteral("WUPDATE.LOG"))));
     QVERIFY2(log.contains(logSays), qPrintable(log));
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+
+// The operating system calls of the program, behind one small interface. The POSIX
+// implementation is system_posix.cpp; README.md lists what a Windows one has to do.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace platform {
+
+// A short text naming the user running the program (the numeric user id on POSIX), for
+// folders that must not be shared between users.
+QString userKey();
+
+// Makes `path` (and its parents) and lets only the running user into it. False when the folder
+// cannot be made or cannot be made private.
+bool makePrivateFolder(const QString &path);
+
+// Makes the C library's character type UTF-8 when the process runs under the plain "C" locale,
+// where a Japanese file name handed to a C function would not survive.
+void useUtf8CharacterType();
+
+// Gives the embedded database engine a lock folder of the user's own before it first loads,
+// unless FIREBIRD_LOCK already names one: the engine's default is shared by every user.
+void prepareDatabaseLockFolder();
+
+// Gives Qt a private runtime folder when the session has none, so that a program run from a
+// script or a service does not warn about picking one itself.
+void prepareRuntimeFolder();
+
+// Whether an operating system error the database engine reports (the kind of its status
+// vector entry, e.g. isc_arg_unix, and the code) means another program holds the file locked.
+bool isFileInUseError(std::intptr_t kind, std::intptr_t code);
+
+// The most memory the process has held so far, in kilobytes; -1 when the system does not tell.
+long peakMemoryKilobytes();
+
+} // namespace platform
