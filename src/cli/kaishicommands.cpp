@@ -4,6 +4,7 @@
 
 #include "calendar/clock.h"
 #include "calendar/datevalue.h"
+#include "company/rounumber.h"
 #include "company/userstore.h"
 #include "data/maindm.h"
 #include "print/kaishiform.h"
@@ -40,12 +41,12 @@ QString dateText(double date, const QString &era, const QString &last)
 void writeText(QTextStream &out, const KaishiTodokeRequest &request, const KaishiTodokeData &data,
                const ReportParticulars &particulars)
 {
-    out << QStringLiteral("一括有期事業開始届 %1年%2月%3 ROU_ID %4 労働保険番号 %5-%6")
+    out << QStringLiteral("一括有期事業開始届 %1年%2月%3 ROU_ID %4 労働保険番号 %5")
                .arg(request.Year)
                .arg(request.Month)
                .arg(KaishiTodoke::MonthEraLabel(QString::number(request.Year), request.Month))
                .arg(request.ROU_ID)
-               .arg(particulars.ROU_KIKANNUM, particulars.ROU_EDANUM)
+               .arg(RouNumber::Text(particulars.ROU_KIKANNUM, particulars.ROU_EDANUM))
         << Qt::endl;
     out << QStringLiteral("事業主: %1 %2 %3　%4")
                .arg(particulars.COMP_NAME, particulars.COMP_ADDRESS, particulars.DAIHYOU_TITLE, particulars.DAIHYOU_NAME)

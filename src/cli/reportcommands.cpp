@@ -5,6 +5,7 @@
 
 #include "calendar/datevalue.h"
 #include "calendar/noxdateutils.h"
+#include "company/rounumber.h"
 #include "data/maindm.h"
 #include "fb/error.h"
 #include "fb/query.h"
@@ -179,8 +180,13 @@ int report(CliContext &c)
         PdfOutput::Write(document.document, parser.value(pdfOpt), document.title());
     }
     dm.RollbackIfActive();
-    if (parser.isSet(jsonOpt) && !writeOutput(c, parser.value(jsonOpt), ReportJson::ToJson(data)))
-        return 1;
+    if (parser.isSet(jsonOpt)) {
+        const ReportParty party = ReportParty::Find(dm, number.rouId);
+        dm.RollbackIfActive();
+        const QString rouNumber = RouNumber::Text(party.rouho.kikanNum, party.rouho.edaNum);
+        if (!writeOutput(c, parser.value(jsonOpt), ReportJson::ToJson(data, rouNumber)))
+            return 1;
+    }
     return 0;
 }
 

@@ -1,11 +1,13 @@
 #include "company/companystore.h"
 
+#include "company/rounumber.h"
 #include "fb/error.h"
 #include "fb/query.h"
 #include "fb/transaction.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -246,6 +248,23 @@ QStringList CompanyStore::companiesWithCode(int code, int exceptCompId)
     for (q.open(); !q.eof(); q.next())
         names << q.asText(QStringLiteral("COMP_NAME"));
     q.close();
+    return names;
+}
+
+QStringList CompanyStore::companiesWithNumber(const QString &kikanNum, const QString &edaNum, int exceptCompId)
+{
+    // Numbers are kept as typed, so the comparison that ignores dashes and blanks is made here.
+    const QHash<int, RouhoRows> numbers = loadAllRouho();
+    QStringList names;
+    for (const CompanyRow &company : loadCompanies()) {
+        if (company.compId == exceptCompId)
+            continue;
+        const RouhoRows rows = numbers.value(company.compId);
+        if (std::any_of(rows.begin(), rows.end(), [&](const RouhoRow &r) {
+                return r.rouId != 0 && RouNumber::SameNumber(r.kikanNum, r.edaNum, kikanNum, edaNum);
+            }))
+            names << company.compName;
+    }
     return names;
 }
 

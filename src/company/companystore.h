@@ -94,6 +94,10 @@ public:
     // The names of the companies other than `exceptCompId` whose COMP_CODE is `code`, in
     // COMP_ID order. Throws fb::Error.
     QStringList companiesWithCode(int code, int exceptCompId);
+    // The names of the companies other than `exceptCompId` with a number row holding the same
+    // number and branch, compared without dashes and blanks, in COMP_CODE order. Throws
+    // fb::Error.
+    QStringList companiesWithNumber(const QString &kikanNum, const QString &edaNum, int exceptCompId);
 
     // Keys from comp_id_gen and rou_id_gen; always writes four numbers. Returns the new
     // COMP_ID and fills the ROU_ID of each number.

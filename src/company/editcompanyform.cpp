@@ -1,6 +1,7 @@
 #include "company/editcompanyform.h"
 
 #include "company/companylistmodel.h"
+#include "company/rounumber.h"
 #include "data/maindm.h"
 #include "data/windowwork.h"
 #include "widgets/entertab.h"
@@ -46,6 +47,10 @@ const QString kCodeNotNumber = QStringLiteral("会社コードには数値を半
 const QString kNameEmpty = QStringLiteral("会社名が入力されていません。");
 const QString kCodeTaken = QStringLiteral("会社コード %1 は「%2」でも使われています。");
 const QString kSaveAnyway = QStringLiteral("このまま保存しますか？");
+const QString kNumberShape = QStringLiteral("%1行目の労働保険番号「%2」は、ハイフンと空白を除くと府県2桁・所掌1桁・管轄2桁・基幹番号6桁の"
+                                            "11桁の数字になっていません。");
+const QString kNumberInRow = QStringLiteral("%1行目の労働保険番号「%2」は%3行目と同じ番号です。");
+const QString kNumberTaken = QStringLiteral("%1行目の労働保険番号「%2」は「%3」でも登録されています。");
 const char *const kGridRow = "tesorinGridRow";
 const char *const kGridColumn = "tesorinGridColumn";
 
@@ -533,9 +538,25 @@ bool TEditCompanyForm::readGrid(CompanyStore::RouhoRows &rows)
     return true;
 }
 
-bool TEditCompanyForm::confirmUnusualCompany(const CompanyStore::CompanyRow &company)
+bool TEditCompanyForm::confirmUnusualCompany(const CompanyStore::CompanyRow &company, const CompanyStore::RouhoRows &numbers)
 {
     QStringList concerns;
+    for (size_t r = 0; r < numbers.size(); ++r) {
+        const CompanyStore::RouhoRow &n = numbers[r];
+        if (n.kikanNum.trimmed().isEmpty() && n.edaNum.trimmed().isEmpty())
+            continue;
+        const QString typed = n.edaNum.trimmed().isEmpty() ? n.kikanNum : n.kikanNum + QLatin1Char('-') + n.edaNum;
+        if (!RouNumber::HasTrunkDigits(n.kikanNum))
+            concerns << kNumberShape.arg(r + 1).arg(typed);
+        const auto same = std::find_if(numbers.begin(), numbers.begin() + std::ptrdiff_t(r), [&](const CompanyStore::RouhoRow &o) {
+            return RouNumber::SameNumber(o.kikanNum, o.edaNum, n.kikanNum, n.edaNum);
+        });
+        if (same != numbers.begin() + std::ptrdiff_t(r))
+            concerns << kNumberInRow.arg(r + 1).arg(typed).arg(same - numbers.begin() + 1);
+        const QStringList others = store().companiesWithNumber(n.kikanNum, n.edaNum, company.compId);
+        if (!others.isEmpty())
+            concerns << kNumberTaken.arg(r + 1).arg(typed, others.join(QStringLiteral("」「")));
+    }
     if (company.compName.trimmed().isEmpty())
         concerns << kNameEmpty;
     if (company.compCode) {
@@ -566,7 +587,7 @@ bool TEditCompanyForm::SaveActionExecute()
         company.compId = m_model->row(row).compId;
 
     try {
-        if (!confirmUnusualCompany(company))
+        if (!confirmUnusualCompany(company, numbers))
             return false; // back to the form, the input kept
         const QScopedValueRollback changing(m_changing, true);
         if (m_state == ListState::Insert)

@@ -84,8 +84,9 @@ private:
     void loadGrid(int compId);
     bool readCompany(CompanyStore::CompanyRow &row);
     bool readGrid(CompanyStore::RouhoRows &rows);
-    // Asks before saving a company without a name or with another company's code.
-    bool confirmUnusualCompany(const CompanyStore::CompanyRow &company);
+    // Asks before saving a company without a name, with another company's code, or with a
+    // number that is not 2+1+2+6 digits or that another number row already holds.
+    bool confirmUnusualCompany(const CompanyStore::CompanyRow &company, const CompanyStore::RouhoRows &numbers);
     QWidget *firstBoxOf(QWidget *page) const;
     void moveDownInGrid(QWidget *cell);
 

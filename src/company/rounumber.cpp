@@ -1,5 +1,7 @@
 #include "company/rounumber.h"
 
+#include <algorithm>
+
 namespace RouNumber {
 
 QString Digits(const QString &number)
@@ -24,6 +26,30 @@ QStringList Cells(const QString &kikanNum, const QString &edaNum)
     for (int i = 0; i < EdaCells; ++i)
         cells << (i < eda.size() ? eda.mid(i, 1) : QString());
     return cells;
+}
+
+Parts Split(const QString &kikanNum, const QString &edaNum)
+{
+    const QString kikan = Digits(kikanNum);
+    return {kikan.mid(0, 2), kikan.mid(2, 1), kikan.mid(3, 2), kikan.mid(5), Digits(edaNum)};
+}
+
+QString Text(const QString &kikanNum, const QString &edaNum)
+{
+    const QString eda = Digits(edaNum);
+    return Digits(kikanNum) + (eda.isEmpty() ? QString() : QLatin1Char('-') + eda);
+}
+
+bool HasTrunkDigits(const QString &kikanNum)
+{
+    const QString kikan = Digits(kikanNum);
+    return kikan.size() == KikanCells
+           && std::all_of(kikan.begin(), kikan.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+bool SameNumber(const QString &kikanA, const QString &edaA, const QString &kikanB, const QString &edaB)
+{
+    return Digits(kikanA) == Digits(kikanB) && Digits(edaA) == Digits(edaB);
 }
 
 QString Overflow(const QString &kikanNum, const QString &edaNum)

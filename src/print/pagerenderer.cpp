@@ -13,6 +13,8 @@ void drawText(QPainter &p, const LaidOutText &text)
 {
     for (const LaidOutText::Run &run : text.runs)
         p.drawGlyphRun(run.origin, run.glyphs);
+    for (const QRectF &line : text.underlines)
+        p.fillRect(line, p.pen().color());
 }
 
 void drawRule(QPainter &p, const RuleLine &rule, const QColor &color, double pxPerMm)

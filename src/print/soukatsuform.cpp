@@ -8,6 +8,9 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // A cell that shows two figures sets them small and close from the top; one figure sits at
@@ -17,11 +20,23 @@ constexpr double OneFigureLeading = 2;
 constexpr double TwoFiguresSizeOlder = 8;
 constexpr double TwoFiguresSizeNewer = 7;
 constexpr double TwoFiguresLeadingOlder = -1;
-constexpr double TwoFiguresLeadingNewer = -1.5;
+constexpr double TwoFiguresLeadingNewer = -2;
+// The upper of two figures keeps clear of the line's top rule.
+constexpr double TwoFiguresGapY = 0.35;
 
 bool isKaitei2018No31(const SoukatsuRow &row)
 {
     return row.KAITEI_ID == ReportBuilder::Kaitei2018 && row.INDUST_CODE == ReportBuilder::CalcType2IndustCode;
+}
+
+// The ratio the rate tables give industry 31 in period 2018, as the accumulation noted it: the
+// ratio of that line's works at the table's rate. 0 when the report has none of its works.
+double tableRatio2018No31(const std::vector<SoukatsuRow> &basic)
+{
+    for (const SoukatsuRow &row : basic)
+        if (isKaitei2018No31(row))
+            return row.ROUMUHIRITSU.value_or(0);
+    return 0;
 }
 
 } // namespace
@@ -30,6 +45,7 @@ SoukatsuForm::SoukatsuForm(const ReportData &data, int reportSheets, ReportParti
                            ReportPrintVariables variables)
     : m_lines(data.FormatedSoukatsu)
     , m_ippan(data.Ippan)
+    , m_tableRatio2018No31(tableRatio2018No31(data.BasicSoukatsu))
     , m_fiscalYear(data.FiscalYear)
     , m_reportSheets(reportSheets)
     , m_particulars(std::move(particulars))
@@ -101,46 +117,57 @@ void SoukatsuForm::addLine(int line, const SoukatsuRow &row, PageContent &out) c
         box->style.size = !two ? OneFigureSize : m_newer ? TwoFiguresSizeNewer : TwoFiguresSizeOlder;
         box->style.leading = !two ? OneFigureLeading : m_newer ? TwoFiguresLeadingNewer : TwoFiguresLeadingOlder;
         box->style.align = (box->style.align & Qt::AlignHorizontal_Mask) | (two ? Qt::AlignTop : Qt::AlignBottom);
-        if (m_newer)
-            box->style.gapY = 0;
+        if (two)
+            box->style.gapY = TwoFiguresGapY;
     };
 
     put("KAISHI_JIKI", row.KAISHI_JIKI.value_or(QString()));
 
     const double jicchin = row.JICCHIN_UKEOI.value_or(0);
-    const bool twoFigures = jicchin > 0;
-    const bool no31 = twoFigures && isKaitei2018No31(row);
-
     QString ukeoi = PrintFormat::AmountOrBlank(row.UKEOI.value_or(0));
-    if (twoFigures)
+    if (jicchin > 0)
         ukeoi = PrintFormat::Pattern(QStringLiteral("(#,###)"), jicchin) + QLatin1Char('\n')
                 + (ukeoi.isEmpty() ? QStringLiteral("0") : ukeoi) + QLatin1Char(' ');
     figure("UKEOI", ukeoi);
 
-    QString ratio = PrintFormat::PlainOrBlank(row.ROUMUHIRITSU.value_or(0));
-    if (no31)
-        ratio = QLatin1Char('\n') + ratio;
-    figure("ROUMUHIRITSU", ratio);
-
-    QString chingin = PrintFormat::AmountOrBlank(row.CHINGIN.value_or(0));
-    if (no31)
-        chingin = PrintFormat::Pattern(QStringLiteral("(#,##0)"), row.CHINGIN2.value_or(0)) + QLatin1Char('\n') + chingin
-                  + QLatin1Char(' ');
-    figure("CHINGIN", chingin);
-
-    QString rate = PrintFormat::PlainOrBlank(row.ROURITSU.value_or(0));
-    if (no31)
-        rate = PrintFormat::Plain(row.ROURITSU2.value_or(0)) + QLatin1Char('\n') + rate;
-    figure("ROURITSU", rate);
-
+    // Every wage figure that enters the premium and the 合計 line stands on the line, beside
+    // the ratio and rate it was charged at. The first kind is the line's own (CHINGIN at
+    // ROURITSU); the second (CHINGIN2) only the industry-31 line of period 2018 knows a rate
+    // for: the works at the table's rate beside the recomputed ones at the corrected rate.
+    const double chingin = row.CHINGIN.value_or(0);
+    const double chingin2 = row.CHINGIN2.value_or(0);
+    const bool no31 = isKaitei2018No31(row);
     const double merit = row.MERITRITSU.value_or(0);
-    QString meritText = merit == 0 ? QString() : PrintFormat::Fixed3(merit);
-    if (no31) {
-        const double merit2 = row.MERITRITSU2.value_or(0);
-        meritText = (merit2 > 0 ? PrintFormat::Pattern(QStringLiteral("#,###.##0"), merit2) : QString()) + QLatin1Char('\n')
-                    + meritText;
+    const QString own[] = {PrintFormat::PlainOrBlank(row.ROUMUHIRITSU.value_or(0)),
+                           PrintFormat::PlainOrBlank(row.ROURITSU.value_or(0)), merit == 0 ? QString() : PrintFormat::Fixed3(merit)};
+    const double merit2 = row.MERITRITSU2.value_or(0);
+    const QString second[] = {no31 ? PrintFormat::PlainOrBlank(m_tableRatio2018No31) : QString(),
+                              no31 ? PrintFormat::PlainOrBlank(row.ROURITSU2.value_or(0)) : QString(),
+                              merit2 > 0 ? PrintFormat::Pattern(QStringLiteral("#,###.##0"), merit2) : QString()};
+    QString wages;
+    QString rates[3];
+    if (chingin2 > 0 && chingin > 0) {
+        wages = PrintFormat::Pattern(QStringLiteral("(#,##0)"), chingin2) + QLatin1Char('\n') + PrintFormat::Amount(chingin)
+                + QLatin1Char(' ');
+        for (int i = 0; i < 3; ++i)
+            rates[i] = second[i].isEmpty() && own[i].isEmpty() ? QString() : second[i] + QLatin1Char('\n') + own[i];
+    } else if (chingin2 > 0) {
+        wages = PrintFormat::Amount(chingin2);
+        if (no31) {
+            rates[0] = second[0];
+            rates[1] = second[1];
+            rates[2] = merit2 > 0 ? PrintFormat::Fixed3(merit2) : QString();
+        } else {
+            std::copy(std::begin(own), std::end(own), std::begin(rates));
+        }
+    } else {
+        wages = PrintFormat::AmountOrBlank(chingin);
+        std::copy(std::begin(own), std::end(own), std::begin(rates));
     }
-    figure("MERITRITSU", meritText);
+    figure("ROUMUHIRITSU", rates[0]);
+    figure("CHINGIN", wages);
+    figure("ROURITSU", rates[1]);
+    figure("MERITRITSU", rates[2]);
 
     put("SUM_HOKENRYOU", PrintFormat::AmountOrBlank(row.SUM_HOKENRYOU.value_or(0)));
 }

@@ -40,6 +40,7 @@ private:
 
     std::vector<SoukatsuRow> m_lines;
     IppanKyoshutsukinResult m_ippan;
+    double m_tableRatio2018No31;
     int m_fiscalYear;
     int m_reportSheets;
     ReportParticulars m_particulars;

@@ -22,6 +22,8 @@ struct SizedFont
     QRawFont raw;
     double ascent = 0;
     double descent = 0;
+    double underlinePos = 0;  // below the baseline
+    double lineWidth = 0;
 };
 
 // Forms use a handful of faces and sizes; each is looked up once per resolution.
@@ -40,6 +42,8 @@ const SizedFont &sizedFont(const TextStyle &s, double size, QPaintDevice *device
     const QFontMetricsF fm(f.font, device);
     f.ascent = fm.ascent();
     f.descent = fm.descent();
+    f.underlinePos = fm.underlinePos();
+    f.lineWidth = std::max(1.0, fm.lineWidth());
     f.raw = QRawFont::fromFont(QFont(f.font, device));
     f.raw.setPixelSize(size * device->logicalDpiY() / PointsPerInch);
     return cache.emplace(key, std::move(f)).first->second;
@@ -157,6 +161,10 @@ std::vector<SetLine> setShaped(const TextBox &b, const QStringList &paragraphs, 
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
             SetLine set{line.glyphRuns(), line.naturalTextWidth(), paragraph.mid(line.textStart(), line.textLength())};
+            // The glyph runs' own underline stops where Qt splits the runs (a title lost its
+            // line after 建設): the line is drawn once under the whole text instead.
+            for (QGlyphRun &run : set.runs)
+                run.setUnderline(false);
             if (s.spacing != 0)
                 spread(set, s.spacing * pxPerMm);
             lines.push_back(std::move(set));
@@ -201,6 +209,8 @@ Attempt attempt(const TextBox &b, const QStringList &paragraphs, double size, QP
         for (const QGlyphRun &run : std::as_const(line.runs))
             a.result.runs.push_back({QPointF(x, y), run});
         a.result.lineRects.push_back(QRectF(x / pxPerMm, y / pxPerMm, line.width / pxPerMm, fontHeight / pxPerMm));
+        if (s.underline && line.width > 0)
+            a.result.underlines.push_back(QRectF(x, y + f.ascent + f.underlinePos, line.width, f.lineWidth));
         a.result.lineTexts.push_back(line.text);
         y += pitch;
     }

@@ -24,6 +24,7 @@ struct LaidOutText
         QGlyphRun glyphs;
     };
     std::vector<Run> runs;
+    std::vector<QRectF> underlines; // device pixels: the line under each line of an underlined text
     std::vector<QRectF> lineRects;  // millimetres: each line's advance by the font's height
     std::vector<QString> lineTexts;
     double size = 0;                // points actually used

@@ -490,6 +490,8 @@ void TPrintTesorinForm::PreviewActionExecute()
     if (!document)
         return;
     PrintPreviewWindow preview(document->document, document->title(), this);
+    // Ctrl+Shift+C copies the report text from the window the user is reading it in too.
+    preview.addAction(m_clipboardAction);
     preview.exec();
 }
 

@@ -1,5 +1,6 @@
 #include "reports/reportall.h"
 
+#include "company/rounumber.h"
 #include "data/maindm.h"
 #include "fb/cp932.h"
 #include "fb/error.h"
@@ -47,6 +48,17 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
+// A CSV text cell. A spreadsheet would read one beginning with = + - @, a tab or a carriage
+// return as a formula: such a cell is written quoted with a leading apostrophe, so that it is
+// shown as the text it is. Figures are written with csvField and stay numbers.
+QString csvText(const QString &text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (text.isEmpty() || !formulaStarts.contains(text.front()))
+        return csvField(text);
+    return QLatin1String("\"'") + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
 QString describe(const Target &t)
 {
     const QString number = t.problem.isEmpty() ? QStringLiteral(" ") + t.NumberText() : QString();
@@ -57,7 +69,7 @@ QString describe(const Target &t)
 
 QString Target::NumberText() const
 {
-    return party.rouho.kikanNum + QLatin1Char('-') + party.rouho.edaNum;
+    return RouNumber::Text(party.rouho.kikanNum, party.rouho.edaNum);
 }
 
 Figures Figures::Of(const ReportData &data, int sheets)
@@ -79,8 +91,8 @@ Figures Figures::Of(const ReportData &data, int sheets)
 
 QString FileName(const ReportParty &party, int fiscalYear)
 {
-    return QStringLiteral("%1_%2-%3_%4.pdf")
-        .arg(safePart(companyCode(party.company)), safePart(party.rouho.kikanNum), safePart(party.rouho.edaNum))
+    return QStringLiteral("%1_%2_%3.pdf")
+        .arg(safePart(companyCode(party.company)), safePart(RouNumber::Text(party.rouho.kikanNum, party.rouho.edaNum)))
         .arg(fiscalYear);
 }
 
@@ -168,8 +180,8 @@ QByteArray SummaryCsv(const std::vector<Result> &results)
         if (r.outcome != Result::Outcome::Written)
             continue;
         const Figures &f = r.figures;
-        lines << QStringList{csvField(companyCode(r.target.party.company)), csvField(r.target.party.company.compName),
-                             csvField(r.target.NumberText()), QString::number(f.sheets), ReportFields::NumberText(f.ukeoi),
+        lines << QStringList{csvField(companyCode(r.target.party.company)), csvText(r.target.party.company.compName),
+                             csvText(r.target.NumberText()), QString::number(f.sheets), ReportFields::NumberText(f.ukeoi),
                              ReportFields::NumberText(f.chinginThousands), ReportFields::NumberText(f.hokenryou),
                              QString::number(f.ippan)}
                      .join(QLatin1Char(','));

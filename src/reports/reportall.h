@@ -27,7 +27,7 @@ struct Target
     ReportParty party;
     QString problem;
 
-    QString NumberText() const;  // "13101512345-000"
+    QString NumberText() const;  // "13101512345-000", the printed cells' digits however it was typed
 };
 
 // The figures of one written report, as summary.csv lists them.
@@ -68,7 +68,8 @@ struct Options
 using DocumentWriter =
     std::function<int(const ReportData &data, const ReportParty &party, const ReportPrintInfo &info, const QString &path)>;
 
-// <COMP_CODE>_<ROU_KIKANNUM>-<ROU_EDANUM>_<Y>.pdf, every character a file name cannot hold
+// <COMP_CODE>_<number>_<Y>.pdf, the number written as RouNumber::Text gives it (the digits of
+// the printed cells, 13101512345-000), every character a file name cannot hold
 // (path separators, \ : * ? " < > |, control characters) replaced by "_".
 QString FileName(const ReportParty &party, int fiscalYear);
 

@@ -1,5 +1,6 @@
 #include "reports/reportclipboard.h"
 
+#include "company/rounumber.h"
 #include "reports/reportdata.h"
 #include "reports/reportprintinfo.h"
 
@@ -113,10 +114,12 @@ void writeParts(TKeyValueListIntf &list, const QString &text, const QStringList 
 
 void writeHeader(TKeyValueListIntf &list, const CompanyStore::RouhoRow &rouho)
 {
-    list.SetValue(QStringLiteral("労働保険番号/府県"), rouho.kikanNum.mid(0, 2));
-    list.SetValue(QStringLiteral("労働保険番号/管轄"), rouho.kikanNum.mid(3, 2));
-    list.SetValue(QStringLiteral("労働保険番号/基幹番号"), rouho.kikanNum.mid(5, 8));
-    list.SetValue(QStringLiteral("労働保険番号/枝番号"), rouho.edaNum);
+    // The digits of the printed cells, whatever dashes or blanks the number was typed with.
+    const RouNumber::Parts number = RouNumber::Split(rouho.kikanNum, rouho.edaNum);
+    list.SetValue(QStringLiteral("労働保険番号/府県"), number.fuken);
+    list.SetValue(QStringLiteral("労働保険番号/管轄"), number.kankatsu);
+    list.SetValue(QStringLiteral("労働保険番号/基幹番号"), number.kikan);
+    list.SetValue(QStringLiteral("労働保険番号/枝番号"), number.eda);
 }
 
 void writeFooter(TKeyValueListIntf &list, const ReportPrintInfo &info, const CompanyStore::CompanyRow &company)

@@ -92,11 +92,16 @@ void appendRows(QByteArray &out, const char *name, const std::vector<Row> &rows)
 
 namespace ReportJson {
 
-QByteArray ToJson(const ReportData &data)
+QByteArray ToJson(const ReportData &data, const QString &rouNumber)
 {
     QByteArray out = "{\n";
     out += "  \"fiscal_year\": " + QByteArray::number(data.FiscalYear) + ",\n";
     out += "  \"rou_id\": " + QByteArray::number(data.ROU_ID) + ",\n";
+    if (!rouNumber.isEmpty()) {
+        out += "  \"rou_number\": ";
+        appendString(out, rouNumber);
+        out += ",\n";
+    }
     appendRows(out, "report_rows", data.BasicHoukoku);
     appendRows(out, "summary_lines", data.FormatedSoukatsu);
     out += "  \"contribution\": {\"wage_total_thousands\": "

@@ -453,6 +453,11 @@ void TCompleteKoujiForm::SaveActionExecute()
                                        KoujiCalc::MissingCompletedWorkItems(entry, true),
                                        [this](const QString &text) { messages::warning(this, text); }))
         return;
+    if (const QString refusal = KoujiCalc::PeriodOrderMessage(BeginEdit->Date(), EndEdit->Date()); !refusal.isEmpty()) {
+        messages::error(this, refusal);
+        EndEdit->setFocus();
+        return;
+    }
     for (MoneyEdit *box : {UkeoiGakuEdit, UkeoiIncEdit, UkeoiDecEdit, UkeoiEdit, ChinginEdit}) {
         if (!KoujiCalc::FitsAmountColumn(box->value().value_or(0))) {
             messages::error(this, KoujiCalc::AmountColumnMessage(captionOf(box)));

@@ -776,6 +776,11 @@ std::optional<WorkRow> TEditKoujiForm::collectWork()
     if (!KoujiCalc::CheckRequiredItems(KoujiCalc::RequiredItemsHeader(), missing,
                                        [this](const QString &text) { messages::warning(this, text); }))
         return std::nullopt;
+    if (const QString refusal = KoujiCalc::PeriodOrderMessage(m_begin->Date(), m_end->Date()); !refusal.isEmpty()) {
+        messages::error(this, refusal);
+        m_end->setFocus();
+        return std::nullopt;
+    }
 
     WorkRow r = m_edit;
     r.industId = m_industry->industId();

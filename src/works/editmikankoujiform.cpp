@@ -508,6 +508,11 @@ void TEditMikanKoujiForm::SaveActionExecute()
     if (!KoujiCalc::CheckRequiredItems(KoujiCalc::RequiredItemsHeader(), KoujiCalc::MissingCommencedWorkItems(entry),
                                        [this](const QString &text) { messages::warning(this, text); }))
         return;
+    if (const QString refusal = KoujiCalc::PeriodOrderMessage(SBeginEdit->Date(), SEndEdit->Date()); !refusal.isEmpty()) {
+        messages::error(this, refusal);
+        SEndEdit->setFocus();
+        return;
+    }
     if (!KoujiCalc::FitsAmountColumn(UkeoiGakuEdit->value().value_or(0))) {
         messages::error(this, KoujiCalc::AmountColumnMessage(kUkeoiCaption));
         UkeoiGakuEdit->setFocus();

@@ -29,6 +29,8 @@ public:
     // The next line; false at the end. Throws ExchangeFileError when reading fails or the
     // file changed into something that is no longer CP932 since Open().
     bool Next(Line &line);
+    // The number in the file of the line Next gave last, from 1.
+    qint64 LineNumber() const { return m_lineNumber; }
 
     static QString CannotReadMessage();
 

@@ -1,6 +1,7 @@
 #include "works/koujicalc.h"
 
 #include "cache/koujilookups.h"
+#include "calendar/datevalue.h"
 
 #include <cmath>
 #include <limits>
@@ -186,6 +187,35 @@ QStringList MissingCommencedWorkItems(const CommencedWorkEntry &entry)
     need(entry.end, QStringLiteral("事業の期間（至）"));
     need(entry.ukeoi, QStringLiteral("請負金額"));
     return missing;
+}
+
+bool EndsBeforeItBegins(double beginDate, double endDate)
+{
+    return beginDate != 0 && endDate != 0 && std::floor(endDate) < std::floor(beginDate);
+}
+
+namespace {
+
+QString dayText(double day)
+{
+    return calendar::toQDate(day).toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+} // namespace
+
+QString PeriodOrderMessage(double beginDate, double endDate)
+{
+    if (!EndsBeforeItBegins(beginDate, endDate))
+        return {};
+    return QStringLiteral("事業の期間の至（%1）が自（%2）より前になっています。\r\n至の日付を確かめてください。")
+        .arg(dayText(endDate), dayText(beginDate));
+}
+
+QString PeriodOrderImportReason(double beginDate, double endDate, int lineNumber)
+{
+    if (!EndsBeforeItBegins(beginDate, endDate))
+        return {};
+    return QStringLiteral("%1行目：事業の期間の至（%2）が自（%3）より前").arg(lineNumber).arg(dayText(endDate), dayText(beginDate));
 }
 
 QString RequiredItemsMessage(const QString &header, const QStringList &missing)

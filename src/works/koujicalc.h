@@ -109,6 +109,17 @@ struct CommencedWorkEntry
 QStringList MissingCompletedWorkItems(const CompletedWorkEntry &entry, bool completionForm);
 QStringList MissingCommencedWorkItems(const CommencedWorkEntry &entry);
 
+// A work's period (事業の期間) that ends before it begins: both dates given (day counts, 0 =
+// none) and the end (至) before the start (自). The same day for both is a period of one day.
+bool EndsBeforeItBegins(double beginDate, double endDate);
+// The refusal of such a period, naming both dates as yyyy/mm/dd; empty when the period is not
+// refused. Editors show it as an error and put the focus on 至.
+QString PeriodOrderMessage(double beginDate, double endDate);
+// The failure entry's reason for such a line of an imported works file, with the line's number
+// in the file (from 1): "3行目：事業の期間の至（2024/07/01）が自（2024/08/01）より前". Empty when
+// the period is not refused.
+QString PeriodOrderImportReason(double beginDate, double endDate, int lineNumber);
+
 // header + each name followed by CR LF.
 QString RequiredItemsMessage(const QString &header, const QStringList &missing);
 // When items are missing, hands the warning text to showWarning (the caller's message box)

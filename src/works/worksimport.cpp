@@ -6,6 +6,7 @@
 #include "fb/transaction.h"
 #include "works/exchangefileerror.h"
 #include "works/importfilereader.h"
+#include "works/koujicalc.h"
 #include "works/koujidetail.h"
 #include "works/koujiimportrow.h"
 #include "works/mikankoujidetail.h"
@@ -37,9 +38,10 @@ void addFailure(Result &result, const QString &entry)
 }
 
 // Runs the line loop as one unit on the main transaction. handle returns the failure entry
-// of a refused line, or an empty text when it posted the line with the insert statement.
+// of a refused line, or an empty text when it posted the line with the insert statement; it
+// is given the line's number in the file, empty lines counted.
 Result runImport(TMainDM &dm, ImportFileReader &reader, fb::Query &insert,
-                 const std::function<QString(const QString &line)> &handle)
+                 const std::function<QString(const QString &line, int lineNumber)> &handle)
 {
     Result result;
     try {
@@ -52,7 +54,7 @@ Result runImport(TMainDM &dm, ImportFileReader &reader, fb::Query &insert,
                 addFailure(result, tooLongEntry(line));
                 continue;
             }
-            const QString failure = handle(line.text);
+            const QString failure = handle(line.text, int(reader.LineNumber()));
             if (failure.isEmpty()) {
                 ++result.successCount;
                 result.insertedIds << insert.asInt(QStringLiteral("KOUJI_ID"));
@@ -100,9 +102,11 @@ Result ImportKoujiFile(TMainDM &dm, int rouId, const KoujiLookups &lookups, bool
     insert.setSql(kInsertKouji);
     TKoujiDetail detail;
     KoujiImportRow row;
-    return runImport(dm, reader, insert, [&](const QString &line) -> QString {
+    return runImport(dm, reader, insert, [&](const QString &line, int lineNumber) -> QString {
         if (!detail.Parse(line))
             return line;
+        if (const QString order = KoujiCalc::PeriodOrderImportReason(detail.BEGIN, detail.END, lineNumber); !order.isEmpty())
+            return order + QStringLiteral("：") + line;
         const QString reason = row.FillFrom(detail, rouId, lookups, recalc);
         if (!reason.isEmpty())
             return reason + QStringLiteral("：") + line;
@@ -130,9 +134,11 @@ Result ImportMikanKoujiFile(TMainDM &dm, int rouId, ImportFileReader &reader)
 {
     fb::Query insert(dm.IBDatabase(), dm.IBTransaction());
     TMikanKoujiDetail detail;
-    return runImport(dm, reader, insert, [&](const QString &line) -> QString {
+    return runImport(dm, reader, insert, [&](const QString &line, int lineNumber) -> QString {
         if (!detail.Parse(line))
             return line;
+        if (const QString order = KoujiCalc::PeriodOrderImportReason(detail.S_BEGIN, detail.S_END, lineNumber); !order.isEmpty())
+            return order + QStringLiteral("：") + line;
         const QString reason = MikanKoujiTooLongReason(detail);
         if (!reason.isEmpty())
             return reason + QStringLiteral("：") + line;

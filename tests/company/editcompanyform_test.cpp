@@ -96,6 +96,8 @@ private slots:
     void rateOutsideItsRangeIsRefused();
     void blankOrDuplicateCompanyAsksBeforeSaving_data();
     void blankOrDuplicateCompanyAsksBeforeSaving();
+    void unusualOrTakenNumberAsksBeforeSaving_data();
+    void unusualOrTakenNumberAsksBeforeSaving();
     void insertStartsAtTheCodeOnTheCompanyTab();
     void everyActionFollowsTheEnablingRule_data();
     void everyActionFollowsTheEnablingRule();
@@ -206,9 +208,13 @@ void EditCompanyFormTest::newCompanyIsSavedWithFourNumbers()
     f.rate(1)->setEditText(QString());
     QTest::keyClicks(f.rate(1)->lineEdit(), QStringLiteral("-15"));
     QTest::keyClicks(f.kikan(3), QStringLiteral("14108301764"));
+    // The quote is not a digit: asked about, and saved as typed when the user says so.
+    f.messages.answers << QMessageBox::Yes;
     f.click(QStringLiteral("SaveButton"));
 
-    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+    QCOMPARE(f.messages.seen.size(), 1);
+    QVERIFY2(f.messages.lastText().contains(QStringLiteral("1行目の労働保険番号「13'101512345-000」")), qPrintable(f.messages.lastText()));
+    QVERIFY2(!f.messages.lastText().contains(QStringLiteral("3行目")), qPrintable(f.messages.lastText()));
     QCOMPARE(f.form.state(), ListState::Browse);
     QCOMPARE(f.companies(), 1);
     const int compId = count(f.db.dm(), QStringLiteral("select COMP_ID from M_COMPANY"));
@@ -413,10 +419,12 @@ void EditCompanyFormTest::textBoxesLimitTheirBytes()
     for (const messages::Box &box : std::as_const(f.messages.seen))
         QCOMPARE(box.kind, messages::Kind::Error);
 
-    // what fits is saved as typed
+    // what fits is saved as typed, once the user has agreed to a number of an unusual shape
     f.messages.seen.clear();
+    f.messages.answers << QMessageBox::Yes;
     f.click(QStringLiteral("SaveButton"));
-    QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+    QCOMPARE(f.messages.seen.size(), 1);
+    QCOMPARE(f.messages.seen.first().kind, messages::Kind::Warning);
     QCOMPARE(scalar(f.db.dm(), QStringLiteral("select COMP_NAME from M_COMPANY")).toString(), QString(20, QChar(0x3042)));
 }
 
@@ -707,6 +715,84 @@ void EditCompanyFormTest::blankOrDuplicateCompanyAsksBeforeSaving()
             QCOMPARE(f.form.state(), ListState::Browse);
             QCOMPARE(saved, 1);
             QCOMPARE(f.companies(), insert ? 5 : 4);
+        }
+    }
+}
+
+void EditCompanyFormTest::unusualOrTakenNumberAsksBeforeSaving_data()
+{
+    QTest::addColumn<bool>("insert"); // a new company, or ㈱山田建設 (code 2) edited
+    QTest::addColumn<QString>("kikan3");
+    QTest::addColumn<QString>("kikan4");
+    QTest::addColumn<QString>("eda4");
+    QTest::addColumn<QStringList>("said"); // what the question must mention; empty: no question
+    const QString shape = QStringLiteral("府県2桁・所掌1桁・管轄2桁・基幹番号6桁の11桁の数字になっていません");
+    QTest::newRow("dashes") << true << QString() << "13-1-09-599999" << "000" << QStringList{};
+    QTest::newRow("blanks and full-width digits") << true << QString() << "13 1 09 ５９９９９９" << "０００" << QStringList{};
+    QTest::newRow("ten digits") << true << QString() << "1310959999" << "000"
+                                << QStringList{QStringLiteral("4行目の労働保険番号「1310959999-000」は"), shape};
+    QTest::newRow("a letter") << true << QString() << "13109A99999" << "000" << QStringList{shape};
+    QTest::newRow("another company's, typed with dashes")
+        << true << QString() << "13-1-01-512345" << "000"
+        << QStringList{QStringLiteral("4行目の労働保険番号「13-1-01-512345-000」は「株式会社髙橋工務店」でも登録されています")};
+    QTest::newRow("another company's, another branch") << true << QString() << "13101512345" << "001" << QStringList{};
+    QTest::newRow("twice in the grid") << true << "13109599999" << "13-1-09-599999" << "000"
+                                       << QStringList{QStringLiteral("4行目の労働保険番号「13-1-09-599999-000」は3行目と同じ番号です")};
+    QTest::newRow("edit, own numbers kept") << false << QString() << "13109599999" << "000" << QStringList{};
+    QTest::newRow("edit, another company's")
+        << false << QString() << "13101512345" << "000"
+        << QStringList{QStringLiteral("「株式会社髙橋工務店」でも登録されています")};
+}
+
+void EditCompanyFormTest::unusualOrTakenNumberAsksBeforeSaving()
+{
+    QFETCH(bool, insert);
+    QFETCH(QString, kikan3);
+    QFETCH(QString, kikan4);
+    QFETCH(QString, eda4);
+    QFETCH(QStringList, said);
+    const QString stored = QStringLiteral("select count(*) from M_ROUHO where ROU_KIKANNUM = :K and ROU_EDANUM = :E");
+    const companytest::Params typed{{QStringLiteral("K"), kikan4}, {QStringLiteral("E"), eda4}};
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Yes}) {
+        Fixture f(true);
+        const int before = count(f.db.dm(), stored, typed);
+        if (insert) {
+            f.click(QStringLiteral("InsertButton"));
+            f.edit(QStringLiteral("COMP_CODE"))->setText(QStringLiteral("9"));
+            f.edit(QStringLiteral("COMP_NAME"))->setText(QStringLiteral("新規建設"));
+        } else {
+            f.selectRow(1);
+            f.click(QStringLiteral("EditButton"));
+        }
+        if (!kikan3.isEmpty()) {
+            f.kikan(3)->setText(kikan3);
+            f.eda(3)->setText(eda4);
+        }
+        f.kikan(4)->setText(kikan4);
+        f.eda(4)->setText(eda4);
+        f.messages.answers << answer;
+        f.click(QStringLiteral("SaveButton"));
+
+        if (said.isEmpty()) {
+            QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
+            QCOMPARE(f.form.state(), ListState::Browse);
+            QCOMPARE(count(f.db.dm(), stored, typed), before + 1);
+            return; // the answer plays no part
+        }
+        QCOMPARE(f.messages.seen.size(), 1);
+        const messages::Box &box = f.messages.seen.first();
+        QCOMPARE(box.kind, messages::Kind::Warning);
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::Cancel);
+        for (const QString &part : said)
+            QVERIFY2(box.text.contains(part), qPrintable(box.text));
+        if (answer == QMessageBox::Cancel) {
+            QCOMPARE(f.form.state(), insert ? ListState::Insert : ListState::Edit);
+            QCOMPARE(f.kikan(4)->text(), kikan4);
+            QCOMPARE(f.eda(4)->text(), eda4);
+            QCOMPARE(count(f.db.dm(), stored, typed), before);
+        } else {
+            QCOMPARE(f.form.state(), ListState::Browse);
+            QCOMPARE(count(f.db.dm(), stored, typed), before + 1);
         }
     }
 }

@@ -61,6 +61,14 @@ protected:
         m_writer.setResolution(1200);
     }
 
+    void checkClearance(std::shared_ptr<const PrintForm> form, const char *what)
+    {
+        const std::vector<QStringList> pages = layoutcheck::clearanceFaults(form, QStringLiteral("事業主控"));
+        for (std::size_t page = 0; page < pages.size(); ++page)
+            EXPECT_TRUE(pages[page].isEmpty()) << what << " page " << page + 1 << ": " << pages[page].size() << " words\n"
+                                               << pages[page].join(QLatin1Char('\n')).toStdString();
+    }
+
     void check(const PrintForm &form, const char *what)
     {
         for (int page = 0; page < form.pageCount(); ++page) {
@@ -98,6 +106,48 @@ TEST_F(FilledForm, ReportSheets)
     rows[2].KOUJI_NAME = wide(84);
     rows[3].KOUJI_NAME = wide(44) + narrow(1);
     check(HoukokuForm(rows, fullParticulars(), fullVariables()), "report");
+    checkClearance(std::make_shared<HoukokuForm>(rows, fullParticulars(), fullVariables()), "report");
+}
+
+// Every line at its widest; with twoFigures each figure cell holds two figures, else one.
+ReportData fullSummary(int year, bool twoFigures)
+{
+    ReportData data;
+    data.FiscalYear = year;
+    const int lines = year >= 2024 ? 37 : 28;
+    for (int i = 0; i < lines; ++i) {
+        SoukatsuRow r;
+        r.INDUST_ID = 1;
+        r.INDUST_CODE = i == 1 ? 31 : 35;
+        r.KAITEI_ID = 2018;
+        r.KAISHI_JIKI = QStringLiteral("平成31年12月31日\n以前のもの");
+        r.UKEOI = 99999999999.0;
+        r.JICCHIN_UKEOI = twoFigures ? 99999999999.0 : 0;
+        r.ROUMUHIRITSU = 18.5;
+        r.CHINGIN = 99999999.0;
+        r.CHINGIN2 = twoFigures ? 99999999.0 : 0;
+        r.ROURITSU = 62.5;
+        r.ROURITSU2 = 64.5;
+        r.MERITRITSU = r.MERITRITSU2 = 888.888;
+        r.SUM_HOKENRYOU = 9999999999.0;
+        data.FormatedSoukatsu.push_back(r);
+    }
+    SoukatsuRow basic = data.FormatedSoukatsu[1];
+    basic.ROUMUHIRITSU = 19.5;
+    data.BasicSoukatsu.push_back(basic);
+    data.Ippan = {99999999999.0, 0.02, 9999999999};
+    return data;
+}
+
+TEST_F(FilledForm, SummaryTablesKeepEveryWordClearOfTheRules)
+{
+    for (const int year : {2023, 2024}) {
+        for (const bool two : {true, false}) {
+            SCOPED_TRACE(std::to_string(year) + (two ? " two figures" : " one figure"));
+            checkClearance(std::make_shared<SoukatsuForm>(fullSummary(year, two), 9999, fullParticulars(), fullVariables()),
+                           year >= 2024 ? "summary 2024" : "summary 2023");
+        }
+    }
 }
 
 TEST_F(FilledForm, SummaryTables)

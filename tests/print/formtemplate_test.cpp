@@ -2,12 +2,15 @@
 // their boxes and clear of each other.
 
 #include "print/formtemplate.h"
+#include "print/pagerenderer.h"
 #include "print/houkokupagination.h"
 
 #include "layoutcheck.h"
 #include "printtestutil.h"
 
 #include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 
 namespace {
@@ -147,6 +150,49 @@ INSTANTIATE_TEST_SUITE_P(Forms, DeliveredForm,
                          [](const ::testing::TestParamInfo<const char *> &p) {
                              return QString::fromLatin1(p.param).section(QLatin1Char('.'), 0, 0).toStdString();
                          });
+
+// The report's title is underlined from its first character to its last, the closing
+// bracket included, as it is drawn.
+TEST(DeliveredForms, ReportTitleIsUnderlinedToItsEnd)
+{
+    const FormTemplate &form = FormTemplate::shared(QStringLiteral("houkoku1.form"));
+    const auto title = std::find_if(form.texts().begin(), form.texts().end(),
+                                    [](const TextBox &t) { return t.text == QStringLiteral("一括有期事業報告書（建設の事業）"); });
+    ASSERT_NE(title, form.texts().end());
+    ASSERT_TRUE(title->style.underline);
+
+    QImage image(QSize(297 * 8, 210 * 8), QImage::Format_RGB32);  // 8 pixels a millimetre
+    image.setDotsPerMeterX(8000);
+    image.setDotsPerMeterY(8000);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PageRenderer().draw(painter, form, {});
+    }
+    const double pxPerMm = image.logicalDpiX() / TextLayout::MmPerInch;
+    const QRectF ink = TextLayout::Layout(*title, &image).inkRect();
+    const QRect box(title->box.left() * pxPerMm, title->box.top() * pxPerMm, title->box.width() * pxPerMm, title->box.height() * pxPerMm);
+    // The longest run of coloured pixels in a row of the box's lower part.
+    int longest = 0;
+    for (int y = int(ink.center().y() * pxPerMm); y < box.bottom(); ++y) {
+        int run = 0;
+        for (int x = box.left(); x < box.right(); ++x) {
+            run = image.pixel(x, y) == qRgb(255, 255, 255) ? 0 : run + 1;
+            longest = std::max(longest, run);
+        }
+    }
+    EXPECT_GE(longest, int(ink.width() * pxPerMm * 0.97)) << "underline " << longest << " px under a title of " << ink.width() * pxPerMm << " px";
+}
+
+// The summary's fixed texts, the industry numbers included, are set in Mincho; only the data
+// the program fills in is Gothic.
+TEST(DeliveredForms, SummaryOverlayIsMincho)
+{
+    for (const char *name : {"soukatsu1.form", "soukatsu2.form"}) {
+        for (const TextBox &t : FormTemplate::shared(QLatin1String(name)).texts())
+            EXPECT_EQ(t.style.face, PrintFonts::Face::PMincho) << name << " " << t.text.toStdString();
+    }
+}
 
 TEST(DeliveredForms, LinesAgreeWithThePaginationAndTheSummary)
 {

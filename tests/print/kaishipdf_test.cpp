@@ -129,7 +129,19 @@ TEST_F(KaishiPdfTest, SevenWorksOnTwoSheetsEveryFigureInItsBox)
     for (int page = 0; page < 2; ++page) {
         EXPECT_EQ(text.textIn(page, kSheetBox), QStringLiteral("2枚のうち%1枚目").arg(page + 1));
         EXPECT_EQ(wordIn(text, page, QRectF(236.4, 33.8, 13.8, 14.5)).text, QStringLiteral("2"));
-        EXPECT_EQ(wordIn(text, page, QRectF(264, 33.8, 6, 14.5)).text, QString::number(page + 1));
+        EXPECT_EQ(wordIn(text, page, QRectF(259.1, 33.8, 5.9, 14.5)).text, QString::number(page + 1));
+        // The group stands in the middle of its box, clear of the frame on both sides.
+        std::vector<PdfWord> group = text.inBox(page, kSheetBox);
+        ASSERT_FALSE(group.empty());
+        double left = 297;
+        double right = 0;
+        for (const PdfWord &w : group) {
+            left = std::min(left, w.mm.left());
+            right = std::max(right, w.mm.right());
+        }
+        EXPECT_GE(left - kSheetBox.left(), 0.3);
+        EXPECT_GE(kSheetBox.right() - right, 0.3);
+        EXPECT_NEAR(left - kSheetBox.left(), kSheetBox.right() - right, 2.0) << "room left of the group against room right of it";
         EXPECT_TRUE(text.inBox(page, kCopyMark).empty()) << "one copy carries no mark";
     }
 
@@ -335,10 +347,13 @@ TEST_F(KaishiLayout, FilledToTheBrimStaysInItsBoxes)
     p.DAIHYOU_TITLE = wide(40);
     p.ROU_KIKANNUM = QStringLiteral("88888888888");
     p.ROU_EDANUM = QStringLiteral("888");
-    const KaishiForm form(data, p);
-    ASSERT_EQ(form.pageCount(), 1);
-    const QStringList found = faults(form, 0, QStringLiteral("事業主控"));
+    const auto form = std::make_shared<KaishiForm>(data, p);
+    ASSERT_EQ(form->pageCount(), 1);
+    const QStringList found = faults(*form, 0, QStringLiteral("事業主控"));
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+    // Every word at least 0.3 mm inside its rules, as the PDF gives them.
+    const QStringList near = layoutcheck::clearanceFaults(form, QStringLiteral("事業主控")).front();
+    EXPECT_TRUE(near.isEmpty()) << near.size() << " words\n" << near.join(QLatin1Char('\n')).toStdString();
 }
 
 // One empty line, in two marked copies or in one.

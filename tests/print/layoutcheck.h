@@ -7,11 +7,18 @@
 
 #include "print/formtemplate.h"
 #include "print/pagecontent.h"
+#include "print/pdfoutput.h"
+#include "print/printdocument.h"
 #include "print/textlayout.h"
+
+#include "printtestutil.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 #include <vector>
 
@@ -113,6 +120,69 @@ inline QStringList faults(const FormTemplate &form, const PageContent &content, 
             if (line.intersects(glyphs))
                 out << QStringLiteral("rule %1,%2-%3,%4 crosses \"%5\"")
                            .arg(r.from.x()).arg(r.from.y()).arg(r.to.x()).arg(r.to.y()).arg(k.word);
+        }
+    }
+    return out;
+}
+
+// Every word of a form's printed pages, as a PDF reader finds it, at least `clearance`
+// millimetres inside the rules and frames around it: none touches or nearly touches one. The
+// form is written to a PDF with `copyName` as the first copy's mark and read back; the faults
+// are listed page by page, one line per word and rule.
+inline std::vector<QStringList> clearanceFaults(std::shared_ptr<const PrintForm> form, const QString &copyName,
+                                                double clearance = 0.3)
+{
+    PrintDocument document;
+    document.append(form);
+    PrintDocument::CopyNames names;
+    names[1] = copyName;
+    document.setCopyNames(names);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("filled.pdf"));
+    PdfOutput::Write(document, path, QStringLiteral("clearance"));
+    const printtest::PdfText text = printtest::readPdf(path);
+    std::vector<QStringList> out(std::size_t(form->pageCount()));
+    if (int(text.pages.size()) != form->pageCount()) {
+        out.front() << QStringLiteral("the PDF has %1 pages").arg(text.pages.size());
+        return out;
+    }
+    for (int page = 0; page < form->pageCount(); ++page) {
+        std::vector<RuleLine> rules = form->pageTemplate(page).rules();
+        PageContent content;
+        form->buildPage(page, copyName, content);
+        for (const TextBox &t : content.texts) {
+            if (!t.style.frame)
+                continue;
+            const QRectF b = t.box;
+            rules.push_back({b.topLeft(), b.topRight()});
+            rules.push_back({b.bottomLeft(), b.bottomRight()});
+            rules.push_back({b.topLeft(), b.bottomLeft()});
+            rules.push_back({b.topRight(), b.bottomRight()});
+        }
+        // Exactly the clearance is enough; a hundredth is left for rounding.
+        const double reach = clearance - 0.01;
+        for (const printtest::PdfWord &w : text.onPage(page)) {
+            const QRectF near = w.mm.adjusted(-reach, -reach, reach, reach);
+            for (const RuleLine &r : rules) {
+                const QRectF line = QRectF(r.from, r.to).normalized();
+                const bool crosses = line.height() < 0.01
+                                         ? line.top() > near.top() && line.top() < near.bottom() && line.left() < w.mm.right()
+                                               && line.right() > w.mm.left()
+                                         : line.left() > near.left() && line.left() < near.right() && line.top() < w.mm.bottom()
+                                               && line.bottom() > w.mm.top();
+                if (crosses)
+                    out[std::size_t(page)] << QStringLiteral("\"%1\" %2,%3-%4,%5 within %6 mm of the rule %7,%8-%9,%10")
+                                                  .arg(w.text)
+                                                  .arg(w.mm.left(), 0, 'f', 2)
+                                                  .arg(w.mm.top(), 0, 'f', 2)
+                                                  .arg(w.mm.right(), 0, 'f', 2)
+                                                  .arg(w.mm.bottom(), 0, 'f', 2)
+                                                  .arg(clearance)
+                                                  .arg(r.from.x())
+                                                  .arg(r.from.y())
+                                                  .arg(r.to.x())
+                                                  .arg(r.to.y());
+            }
         }
     }
     return out;

@@ -6,6 +6,7 @@
 #include "print/reportdocument.h"
 #include "print/reportparticularsstore.h"
 #include "print/soukatsuform.h"
+#include "works/koujicalc.h"
 
 #include "printtestutil.h"
 #include "clirun.h"
@@ -33,9 +34,9 @@ protected:
                 .chingin = qint32(qint64(ukeoi) * 23 / 100), .kaitei = 2024, .name = name, .address = QStringLiteral("東京都")};
     }
 
-    ReportDocument document(int rou, int year, ReportPrintVariables vars = {})
+    ReportDocument document(int rou, int year, ReportPrintVariables vars = {}, bool merit = false)
     {
-        m_data = build(rou, year);
+        m_data = build(rou, year, merit);
         EXPECT_EQ(m_data.status, ReportData::Status::Built);
         return ReportDocument::Build(m_data, ReportParticularsStore::Load(dm().IBDatabase(), dm().IBTransaction(), rou), vars);
     }
@@ -227,6 +228,150 @@ TEST_F(ReportPdfTest, SummaryFiguresEqualTheBuildersLines)
         EXPECT_EQ(text.textIn(page, QRectF(129, ippanTop, 26, 6.5)), QStringLiteral("0.02"));
         EXPECT_EQ(text.textIn(page, QRectF(155, ippanTop, 37, 6.5)), PrintFormat::Amount(double(data().Ippan.Gaku)));
         dm().RollbackIfActive();
+    }
+}
+
+// The figures of a summary cell, top to bottom: "(1,900)" over "1,800 " gives 1900, 1800.
+struct Figure
+{
+    double top;
+    double centre;
+    double value;
+};
+
+std::vector<Figure> figuresIn(const PdfText &text, int page, const QRectF &cell)
+{
+    std::vector<Figure> out;
+    for (const PdfWord &w : text.inBox(page, cell)) {
+        QString digits = w.text;
+        digits.remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char(','));
+        bool ok = false;
+        const double value = digits.toDouble(&ok);
+        EXPECT_TRUE(ok) << "not a figure: " << w.text.toStdString();
+        out.push_back({w.mm.top(), w.mm.center().y(), value});
+    }
+    std::sort(out.begin(), out.end(), [](const Figure &a, const Figure &b) { return a.top < b.top; });
+    return out;
+}
+
+// Industry 31 of period 2018 holds works at the table's ratio and rate (19 and 62: begun from
+// April 2021, or wage-based and begun by January 2021) and works recomputed at the corrected
+// ones (18 and 64: begun April 2018 .. March 2021). Whatever the mix, every wage figure that the
+// 合計 line and the premium count is printed on the line beside the ratio and rate it was
+// charged at, on both forms.
+TEST_F(ReportPdfTest, SummaryWagesAddUpToTheTotalBesideTheirRates)
+{
+    struct Mix {
+        const char *name;
+        bool table;              // ratio 19, begun 2021-06-01
+        bool corrected;          // stored at 19, recomputed at 18, begun 2019-06-01
+        bool wageBasedTable;     // wages by hand, begun 2020-06-01: at the table's rate
+        bool wageBasedCorrected; // wages by hand, begun 2021-02-15: at the corrected rate
+        bool merit;
+    };
+    const Mix mixes[] = {
+        {"TableOnly", true, false, false, false, false},
+        {"CorrectedOnly", false, true, false, false, false},
+        {"Both", true, true, false, false, false},
+        {"TableWithWageBased", true, false, true, false, false},
+        {"CorrectedWithWageBased", false, true, true, false, false},
+        {"BothWithWageBased", true, true, true, true, false},
+        {"WageBasedOnly", false, false, true, false, false},
+        {"BothWithMerit", true, true, true, false, true},
+    };
+    for (const int year : {2022, 2024}) {
+        for (const Mix &m : mixes) {
+            SCOPED_TRACE(std::to_string(year) + " " + m.name);
+            const int rou = addNumber(m.merit, -10);
+            const QDate end(year, 10, 1);
+            auto add31 = [&](const QDate &begin, qint32 ukeoi, double ratio, qint32 chingin) {
+                addWork(rou, {.indust = I31, .begin = begin, .end = end, .ukeoi = ukeoi, .ratio = ratio, .chingin = chingin, .kaitei = 2018});
+            };
+            double tableWages = 0;      // thousands of yen
+            double correctedWages = 0;
+            if (m.table) {
+                add31(QDate(2021, 6, 1), 10000000, 19, 1900000);
+                tableWages += 1900;
+            }
+            if (m.corrected) {
+                add31(QDate(2019, 6, 1), 10000000, 19, 1900000);
+                correctedWages += 1800;
+            }
+            if (m.wageBasedTable) {
+                add31(QDate(2020, 6, 1), 5000000, 0, 1234000);
+                tableWages += 1234;
+            }
+            if (m.wageBasedCorrected) {
+                add31(QDate(2021, 2, 15), 6000000, 0, 2345000);
+                correctedWages += 2345;
+            }
+            addWork(rou, {.indust = I35, .begin = QDate(2019, 5, 1), .end = end, .ukeoi = 20000000, .ratio = 23, .chingin = 4600000, .kaitei = 2018});
+
+            const PdfText text = pdf(document(rou, year, {}, m.merit));
+            const int page = int(text.pages.size()) - 1;
+            const bool newer = year >= 2024;
+            const double top = newer ? 37.5 : 47.9;
+            const double pitch = newer ? 5.0 : 6.0;
+            const int lineCount = newer ? 37 : 28;
+            const double totalTop = top + lineCount * pitch;
+
+            double printedWages = 0;
+            double printedPremiums = 0;
+            for (const Figure &f : figuresIn(text, page, QRectF(118, top, 25, lineCount * pitch)))
+                printedWages += f.value;
+            for (const Figure &f : figuresIn(text, page, QRectF(169, top, 29, lineCount * pitch)))
+                printedPremiums += f.value;
+            const std::vector<Figure> total = figuresIn(text, page, QRectF(118, totalTop, 25, 6));
+            ASSERT_EQ(total.size(), 1u);
+            EXPECT_EQ(printedWages, total[0].value) << "the wage figures on the lines against the 合計 line";
+            EXPECT_EQ(total[0].value, tableWages + correctedWages + 4600);
+            const std::vector<Figure> premiumTotal = figuresIn(text, page, QRectF(169, totalTop, 29, 6));
+            ASSERT_EQ(premiumTotal.size(), 1u);
+            EXPECT_EQ(printedPremiums, premiumTotal[0].value);
+
+            // The line of industry 31 and period 2018: each wage figure level with its ratio
+            // and rate, the table's kind above the corrected one.
+            const auto &lines = data().FormatedSoukatsu;
+            const auto at = std::find_if(lines.begin(), lines.end(), [](const SoukatsuRow &r) {
+                return r.INDUST_ID == I31 && r.KAITEI_ID == 2018;
+            });
+            ASSERT_NE(at, lines.end());
+            const double y = top + double(at - lines.begin()) * pitch;
+            const std::vector<Figure> wages = figuresIn(text, page, QRectF(118, y, 25, pitch));
+            const std::vector<Figure> ratios = figuresIn(text, page, QRectF(108, y, 10, pitch));
+            const std::vector<Figure> rates = figuresIn(text, page, QRectF(143, y, 12, pitch));
+            const std::vector<Figure> merits = figuresIn(text, page, QRectF(155, y, 14, pitch));
+            const std::vector<Figure> premium = figuresIn(text, page, QRectF(169, y, 29, pitch));
+            struct Kind {
+                double wages;
+                double ratio;
+                double rate;
+            };
+            std::vector<Kind> expected;
+            if (tableWages > 0)
+                expected.push_back({tableWages, 19, 62});
+            if (correctedWages > 0)
+                expected.push_back({correctedWages, 18, 64});
+            ASSERT_EQ(wages.size(), expected.size());
+            ASSERT_EQ(ratios.size(), expected.size());
+            ASSERT_EQ(rates.size(), expected.size());
+            ASSERT_EQ(merits.size(), m.merit ? expected.size() : 0u);
+            ASSERT_EQ(premium.size(), 1u);
+            qint64 premiumOfFigures = 0;
+            for (std::size_t k = 0; k < expected.size(); ++k) {
+                EXPECT_EQ(wages[k].value, expected[k].wages) << k;
+                EXPECT_EQ(ratios[k].value, expected[k].ratio) << k;
+                EXPECT_EQ(rates[k].value, expected[k].rate) << k;
+                EXPECT_NEAR(ratios[k].centre, wages[k].centre, 0.6) << k;
+                EXPECT_NEAR(rates[k].centre, wages[k].centre, 0.6) << k;
+                const double charged = m.merit ? merits[k].value : rates[k].value;
+                if (m.merit) {
+                    EXPECT_NEAR(merits[k].centre, wages[k].centre, 0.6) << k;
+                }
+                premiumOfFigures += KoujiCalc::FloorYen(wages[k].value * charged);
+            }
+            EXPECT_EQ(premium[0].value, double(premiumOfFigures)) << "the premium of the printed figures at their printed rates";
+        }
     }
 }
 

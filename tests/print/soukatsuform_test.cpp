@@ -4,6 +4,7 @@
 #include "print/soukatsuform.h"
 #include "calendar/clock.h"
 #include "calendar/datevalue.h"
+#include "print/printformat.h"
 
 #include "printtestutil.h"
 
@@ -122,21 +123,104 @@ TEST(SoukatsuForm, TwoFigureCells)
 
         EXPECT_EQ(cell("UKEOI", 1)->text, QStringLiteral("(2,000,000)\n0 "));
         EXPECT_EQ(cell("CHINGIN", 1)->text, QStringLiteral("(1,240)\n360 "));
-        EXPECT_EQ(cell("ROUMUHIRITSU", 1)->text, QStringLiteral("\n18"));
+        EXPECT_EQ(cell("ROUMUHIRITSU", 1)->text, QStringLiteral("\n18")) << "no works at the table's ratio were accumulated";
         EXPECT_EQ(cell("ROURITSU", 1)->text, QStringLiteral("62\n64"));
         EXPECT_EQ(cell("MERITRITSU", 1)->text, QStringLiteral("55.800\n57.600"));
         EXPECT_EQ(cell("ROURITSU", 1)->style.size, twoSize);
+    }
+}
 
-        // Without wage-based works the same line shows one figure per cell.
-        no31.JICCHIN_UKEOI = 0;
-        no31.UKEOI = 3000000;
-        const PageContent single = summaryPage(data);
-        const double top = (year >= 2024 ? 37.5 : 47.9) + (year >= 2024 ? 5.0 : 6.0);
-        for (const TextBox *t : printtest::fieldsNamed(single, QStringLiteral("line.ROURITSU")))
-            if (std::abs(t->box.top() - top) < 0.01) {
-                EXPECT_EQ(t->text, QStringLiteral("64"));
-            }
-        EXPECT_EQ(fieldText(single, QStringLiteral("TotalChingin")), QStringLiteral("2,750")) << "CHINGIN2 counts in the total";
+// The industry-31 line of period 2018 holds up to two kinds of wages: the works at the table's
+// ratio and rate (CHINGIN2 at ROURITSU2) and the recomputed ones (CHINGIN at the corrected
+// rate). Each kind with wages is printed with its own ratio and rate, with or without
+// wage-based works; a kind without wages prints no figure, ratio or rate.
+TEST(SoukatsuForm, Industry31Of2018ShowsEachKindBesideItsRates)
+{
+    struct Case {
+        const char *name;
+        double chingin;   // corrected kind, thousands
+        double chingin2;  // table's kind, thousands
+        double jicchin;
+        const char *ukeoi;
+        const char *ratio;
+        const char *wages;
+        const char *rate;
+        const char *merit;
+    };
+    const Case cases[] = {
+        {"TableOnly", 0, 1900, 0, "10,000,000", "19", "1,900", "62", "55.860"},
+        {"TableOnlyWithWageBased", 0, 3134, 5000000, "(5,000,000)\n10,000,000 ", "19", "3,134", "62", "55.860"},
+        {"CorrectedOnly", 1800, 0, 0, "10,000,000", "18", "1,800", "64", "57.660"},
+        {"CorrectedOnlyWithWageBased", 1800, 0, 5000000, "(5,000,000)\n10,000,000 ", "18", "1,800", "64", "57.660"},
+        {"Both", 1800, 1900, 0, "10,000,000", "19\n18", "(1,900)\n1,800 ", "62\n64", "55.860\n57.660"},
+        {"BothWithWageBased", 1800, 3134, 5000000, "(5,000,000)\n10,000,000 ", "19\n18", "(3,134)\n1,800 ", "62\n64",
+         "55.860\n57.660"},
+        {"None", 0, 0, 0, "10,000,000", "18", "", "64", "57.660"},
+    };
+    for (const int year : {2022, 2024}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(year) + " " + c.name);
+            ReportData data = summaryData(year);
+            SoukatsuRow &line = data.FormatedSoukatsu[1];
+            line.KAITEI_ID = 2018;
+            line.ROUMUHIRITSU = 18;
+            line.ROURITSU = 64;
+            line.ROURITSU2 = 62;
+            line.UKEOI = 10000000;
+            line.JICCHIN_UKEOI = c.jicchin;
+            line.CHINGIN = c.chingin;
+            line.CHINGIN2 = c.chingin2;
+            line.MERITRITSU = 57.66;
+            line.MERITRITSU2 = c.chingin2 > 0 ? std::optional<double>(55.86) : std::nullopt;
+            // The accumulated row of the period notes the table's ratio, 19.
+            SoukatsuRow basic = line;
+            basic.ROUMUHIRITSU = 19;
+            data.BasicSoukatsu.push_back(basic);
+            const PageContent p = summaryPage(data);
+            const double top = (year >= 2024 ? 37.5 : 47.9) + (year >= 2024 ? 5.0 : 6.0);
+            auto cell = [&](const char *name) {
+                for (const TextBox *t : printtest::fieldsNamed(p, QLatin1String("line.") + QLatin1String(name)))
+                    if (std::abs(t->box.top() - top) < 0.01)
+                        return t->text;
+                return QString();
+            };
+            EXPECT_EQ(cell("UKEOI"), QString::fromUtf8(c.ukeoi));
+            EXPECT_EQ(cell("ROUMUHIRITSU"), QString::fromUtf8(c.ratio));
+            EXPECT_EQ(cell("CHINGIN"), QString::fromUtf8(c.wages));
+            EXPECT_EQ(cell("ROURITSU"), QString::fromUtf8(c.rate));
+            EXPECT_EQ(cell("MERITRITSU"), QString::fromUtf8(c.merit));
+            EXPECT_EQ(fieldText(p, QStringLiteral("TotalChingin")), PrintFormat::Amount(c.chingin + c.chingin2));
+        }
+    }
+}
+
+// Wages of the second kind that reach another line (the older periods' line of a later year)
+// are printed there too, so that the line's figures still add up to the 合計 line.
+TEST(SoukatsuForm, SecondWagesOnAnyLineArePrinted)
+{
+    for (const int year : {2022, 2024}) {
+        SCOPED_TRACE(year);
+        ReportData data = summaryData(year);
+        SoukatsuRow &older = data.FormatedSoukatsu.back();
+        older.CHINGIN = 500;
+        older.CHINGIN2 = 300;
+        SoukatsuRow &other = data.FormatedSoukatsu[13];
+        other.CHINGIN = 0;
+        other.CHINGIN2 = 700;
+        const PageContent p = summaryPage(data);
+        const int lines = int(data.FormatedSoukatsu.size());
+        const double pitch = year >= 2024 ? 5.0 : 6.0;
+        const double top = year >= 2024 ? 37.5 : 47.9;
+        auto cell = [&](const char *name, int line) {
+            for (const TextBox *t : printtest::fieldsNamed(p, QLatin1String("line.") + QLatin1String(name)))
+                if (std::abs(t->box.top() - (top + line * pitch)) < 0.01)
+                    return t->text;
+            return QString();
+        };
+        EXPECT_EQ(cell("CHINGIN", lines - 1), QStringLiteral("(300)\n500 "));
+        EXPECT_EQ(cell("CHINGIN", 13), QStringLiteral("700"));
+        EXPECT_EQ(cell("ROURITSU", 13), QStringLiteral("9.5")) << "the line's own rate";
+        EXPECT_EQ(fieldText(p, QStringLiteral("TotalChingin")), QStringLiteral("1,500"));
     }
 }
 

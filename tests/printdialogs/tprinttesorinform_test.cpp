@@ -105,6 +105,7 @@ private slots:
     void leavingTheApplicationDateOverwritesTheCreationDate();
     void enterMovesToTheNextControl();
     void shortcutCopiesTheReportText();
+    void shortcutCopiesFromThePreviewWindowToo();
     void closingRollsBackTheMainTransaction();
     void previewDocumentHoldsTheSheetsAndTheSummaryInEveryCopy_data();
     void previewDocumentHoldsTheSheetsAndTheSummaryInEveryCopy();
@@ -426,6 +427,29 @@ void TPrintTesorinFormTest::shortcutCopiesTheReportText()
     f.child<QAction>("ClipboardCopyAction")->trigger();
     QCOMPARE(f.messages.lastText(), QStringLiteral("検索条件に一致するレコードは見つかりませんでした。"));
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
+}
+
+void TPrintTesorinFormTest::shortcutCopiesFromThePreviewWindowToo()
+{
+    Fixture f;
+    f.choose(0);
+    f.year()->setText(QStringLiteral("2018"));
+    QGuiApplication::clipboard()->clear();
+    bool reached = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *preview = QApplication::activeModalWidget();
+        if (!preview || preview->objectName() != QLatin1String("PrintPreviewWindow"))
+            return;
+        reached = true;
+        preview->activateWindow();
+        if (QTest::qWaitForWindowActive(preview))
+            QTest::keyClick(preview, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        preview->close();
+    });
+    f.child<QPushButton>("PreviewButton")->click();
+    QVERIFY(reached);
+    QCOMPARE(f.messages.lastText(), QStringLiteral("コピーしました"));
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("[一括有期事業報告書]\r\n労働保険番号/府県\t13\r\n")));
 }
 
 void TPrintTesorinFormTest::closingRollsBackTheMainTransaction()

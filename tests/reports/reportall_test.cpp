@@ -130,7 +130,9 @@ TEST_F(ReportAllTest, FileNamesReplaceWhatAFileNameCannotHold)
         {"plain", 12, QStringLiteral("13101512345"), QStringLiteral("000"), QStringLiteral("12_13101512345-000_2018.pdf")},
         {"separators", 3, QStringLiteral("14/1083\\01"), QStringLiteral("0:0"), QStringLiteral("3_14_1083_01-0_0_2018.pdf")},
         {"reserved", 4, QStringLiteral("a*b?c\"d<e>f|g"), QStringLiteral("\t1"), QStringLiteral("4_a_b_c_d_e_f_g-_1_2018.pdf")},
-        {"no code", std::nullopt, QStringLiteral("１３１０１"), QStringLiteral("000"), QStringLiteral("_１３１０１-000_2018.pdf")},
+        {"no code, full-width digits", std::nullopt, QStringLiteral("１３１０１"), QStringLiteral("000"), QStringLiteral("_13101-000_2018.pdf")},
+        {"dashes as on the insurance papers", 7, QStringLiteral("13-1-01-512345"), QStringLiteral("000"), QStringLiteral("7_13101512345-000_2018.pdf")},
+        {"blanks", 7, QStringLiteral("13 1 01\u3000512345"), QStringLiteral(" 000"), QStringLiteral("7_13101512345-000_2018.pdf")},
     };
     for (const Case &c : cases) {
         ReportParty party;
@@ -205,6 +207,56 @@ TEST_F(ReportAllTest, SummaryCsvIsShiftJisWithCrLfAndTheSummaryTableTotals)
                             .arg(ReportFields::NumberText(f.ukeoi), ReportFields::NumberText(f.hokenryou)));
     EXPECT_EQ(lines[2].section(QLatin1Char(','), 0, 2), QStringLiteral("2,㈱山田建設,11109301846-001"));
     EXPECT_EQ(lines[3].section(QLatin1Char(','), 0, 3), QStringLiteral("5,\"中村設備, 横浜支店\",14/10830176-000"));
+}
+
+// A number stored as typed on the insurance papers, with its dashes, is written with the digits
+// of its printed cells in the file name, in summary.csv and in the JSON, as it reads on paper.
+TEST_F(ReportAllTest, NumberTypedWithDashesReadsAsItsCellsInNamesAndSummary)
+{
+    exec(QStringLiteral("update M_ROUHO set ROU_KIKANNUM = '13-1-01-512345', ROU_EDANUM = '000' where ROU_ID = 101"));
+    const std::vector<Result> results = runAll(options2018());
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results[0].fileName, QStringLiteral("1_13101512345-000_2018.pdf"));
+    EXPECT_EQ(results[0].target.NumberText(), QStringLiteral("13101512345-000"));
+    const QStringList lines = fb::fromCp932(ReportAll::SummaryCsv(results)).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_EQ(lines[1].section(QLatin1Char(','), 0, 2), QStringLiteral("1,テスト建設,13101512345-000"));
+}
+
+// A company name a spreadsheet would take for a formula is written as text, behind an
+// apostrophe inside its quotes; other names and every figure are written as before.
+TEST(ReportAllCsv, TextThatLooksLikeAFormulaStaysText)
+{
+    struct Case {
+        const char *name;
+        QString compName;
+        QString written;
+    };
+    const Case cases[] = {
+        {"equals", QStringLiteral("=1+2+cmd|calc!A1"), QStringLiteral("\"'=1+2+cmd|calc!A1\"")},
+        {"plus", QStringLiteral("+81建設"), QStringLiteral("\"'+81建設\"")},
+        {"minus", QStringLiteral("-2+3"), QStringLiteral("\"'-2+3\"")},
+        {"at", QStringLiteral("@SUM(A1:A2)"), QStringLiteral("\"'@SUM(A1:A2)\"")},
+        {"tab", QStringLiteral("\t=1"), QStringLiteral("\"'\t=1\"")},
+        {"carriage return", QStringLiteral("\r=1"), QStringLiteral("\"'\r=1\"")},
+        {"formula with a quote and a comma", QStringLiteral("=\"a\",1"), QStringLiteral("\"'=\"\"a\"\",1\"")},
+        {"plain", QStringLiteral("髙橋工務店"), QStringLiteral("髙橋工務店")},
+        {"equals inside", QStringLiteral("A=B建設"), QStringLiteral("A=B建設")},
+        {"comma", QStringLiteral("中村設備, 横浜支店"), QStringLiteral("\"中村設備, 横浜支店\"")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r;
+        r.outcome = Result::Outcome::Written;
+        r.target.party.company.compCode = 7;
+        r.target.party.company.compName = c.compName;
+        r.target.party.rouho.kikanNum = QStringLiteral("13101512345");
+        r.target.party.rouho.edaNum = QStringLiteral("000");
+        r.figures = {2, -1500000, 2844, 27018, 56};
+        const QString csv = fb::fromCp932(ReportAll::SummaryCsv({r}));
+        const QString line = csv.mid(csv.indexOf(QStringLiteral("\r\n")) + 2);
+        EXPECT_EQ(line, QStringLiteral("7,") + c.written + QStringLiteral(",13101512345-000,2,-1500000,2844,27018,56\r\n"));
+    }
 }
 
 struct CliRun

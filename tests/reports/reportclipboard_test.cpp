@@ -242,6 +242,33 @@ TEST_F(ReportClipboardTest, CombinedRowsProvisionalTotalsAndTheNoWorksRow)
     EXPECT_TRUE(text.contains(QStringLiteral("事業主/郵便番号/町域番号\t0001\r\n")));
 }
 
+// However the number was typed, the header holds the digits of its printed cells.
+TEST_F(ReportClipboardTest, NumberHeaderHoldsTheDigitsOfThePrintedCells)
+{
+    const int rou = addNumber();
+    addWork(rou, small(1));
+    const ReportData data = build(rou, 2018);
+    struct Case {
+        const char *name;
+        QString kikan;
+        QString eda;
+    };
+    const Case cases[] = {
+        {"digits only", QStringLiteral("13101512345"), QStringLiteral("000")},
+        {"dashes", QStringLiteral("13-1-01-512345"), QStringLiteral("000")},
+        {"blanks and full-width digits", QStringLiteral("１３ １ ０１\u3000５１２３４５"), QStringLiteral("０００")},
+    };
+    const QString header = lines({QStringLiteral("[一括有期事業報告書]"), QStringLiteral("労働保険番号/府県\t13"),
+                                  QStringLiteral("労働保険番号/管轄\t01"), QStringLiteral("労働保険番号/基幹番号\t512345"),
+                                  QStringLiteral("労働保険番号/枝番号\t000")});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        party.rouho.kikanNum = c.kikan;
+        party.rouho.edaNum = c.eda;
+        EXPECT_TRUE(ReportClipboard::Text(data, info, party).startsWith(header)) << ReportClipboard::Text(data, info, party).toStdString();
+    }
+}
+
 TEST_F(ReportClipboardTest, TextWithoutAShiftJisFormIsRefused)
 {
     const int rou = addNumber();

@@ -129,4 +129,27 @@ TEST_F(ReportOutputTest, CommandLine)
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("テスト建設"))) << unknown.err.toStdString();
 }
 
+// A number stored with the dashes of the insurance papers reads in the JSON and the clipboard
+// text with the digits its printed cells hold.
+TEST_F(ReportOutputTest, NumberTypedWithDashesReadsAsItsCells)
+{
+    const int rou = addWorks();
+    exec(QStringLiteral("update M_ROUHO set ROU_KIKANNUM = '13-1-01-512345', ROU_EDANUM = '000' where ROU_ID = %1").arg(rou));
+    dm().CommitIfActive();
+    const QString db = dm().DatabaseName();
+    dm().SetConnected(false);
+    const QStringList report{QStringLiteral("report"), QStringLiteral("--rou-id"), QString::number(rou), QStringLiteral("--year"),
+                             QStringLiteral("2018")};
+
+    const CliRun json = runCli(db, report + QStringList{QStringLiteral("--json"), QStringLiteral("-")});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(json.out).object().value(QStringLiteral("rou_number")).toString(), QStringLiteral("13101512345-000"));
+
+    const CliRun text = runCli(db, report + QStringList{QStringLiteral("--clipboard-text"), QStringLiteral("-")});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(text.out).contains(QStringLiteral("労働保険番号/府県\t13\r\n労働保険番号/管轄\t01\r\n"
+                                                                  "労働保険番号/基幹番号\t512345\r\n労働保険番号/枝番号\t000\r\n")))
+        << text.out.toStdString();
+}
+
 } // namespace

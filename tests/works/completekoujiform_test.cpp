@@ -109,6 +109,7 @@ private slots:
     void wageBasedEntryKeepsTheTypedWage();
     void negativeContractAmountIsStored();
     void amountsBeyondAColumnAreRefused();
+    void aPeriodThatEndsBeforeItBeginsIsRefused();
     void taxLabelFollowsTheStartDate_data();
     void taxLabelFollowsTheStartDate();
     void escapeCancelsAndThePositionIsKept();
@@ -304,6 +305,34 @@ void CompleteKoujiFormTest::amountsBeyondAColumnAreRefused()
     f.type(f.money(QStringLiteral("UkeoiIncEdit")), QStringLiteral("1"));
     QTRY_COMPARE(f.messages.lastText(), TCompleteKoujiForm::UkeoiOverflowMessage());
     QCOMPARE(f.money(QStringLiteral("UkeoiEdit"))->text(), QString());
+}
+
+void CompleteKoujiFormTest::aPeriodThatEndsBeforeItBeginsIsRefused()
+{
+    Fixture f;
+    f.open();
+    f.type(f.industry(), QStringLiteral("35"));
+    f.click(QStringLiteral("Button1"));
+    f.type(f.money(QStringLiteral("UkeoiIncEdit")), QStringLiteral("0"));
+    f.type(f.money(QStringLiteral("UkeoiDecEdit")), QStringLiteral("0"));
+    auto *end = f.child<TNoxDateEdit>(QStringLiteral("EndEdit"));
+    f.type(end, QStringLiteral("2020/2/2"));
+    f.click(QStringLiteral("OKButton"));
+
+    QVERIFY(f.dialog.isVisible());
+    QVERIFY2(f.messages.seen.size() == 1, qPrintable(f.messages.lastText()));
+    QVERIFY2(f.messages.seen.last().kind == messages::Kind::Error, qPrintable(f.messages.lastText()));
+    QCOMPARE(f.messages.lastText(), QStringLiteral("事業の期間の至（2020/02/02）が自（2020/02/03）より前になっています。\r\n"
+                                                   "至の日付を確かめてください。"));
+    QCOMPARE(QApplication::focusWidget(), end->focusProxy() ? end->focusProxy() : end);
+    QCOMPARE(end->Date(), day(2020, 2, 2));
+    QCOMPARE(f.pending(QStringLiteral("MIKANRYOU")), QStringLiteral("T"));
+
+    // the same day ends a one-day work and completes it
+    f.type(end, QStringLiteral("2020/2/3"));
+    f.click(QStringLiteral("OKButton"));
+    QVERIFY(!f.dialog.isVisible());
+    QCOMPARE(f.pending(QStringLiteral("MIKANRYOU")), QStringLiteral("F"));
 }
 
 void CompleteKoujiFormTest::taxLabelFollowsTheStartDate_data()

@@ -244,6 +244,7 @@ private slots:
     void deleteAndDeleteAllAskAndRemoveExactlyTheWorksShown();
     void aFailedSaveKeepsWhatWasTyped();
     void masterDataThatFailsToLoadIsSaidAndNoRatioIsStored();
+    void aPeriodThatEndsBeforeItBeginsIsRefused();
     void closingWhileEditingAsks();
     void exportAndImportGoThroughTheDialogs();
 };
@@ -705,6 +706,40 @@ void EditKoujiFormTest::deleteAndDeleteAllAskAndRemoveExactlyTheWorksShown()
     QCOMPARE(f.worksOf(Rou), 1); // the other fiscal year
     QCOMPARE(f.worksOf(OtherRou), 1);
     QVERIFY(!f.button(QStringLiteral("BitBtn1"))->isEnabled());
+}
+
+void EditKoujiFormTest::aPeriodThatEndsBeforeItBeginsIsRefused()
+{
+    Fixture f;
+    f.search(2024);
+    f.click(QStringLiteral("New_Button"));
+    f.fillNewWork(QStringLiteral("逆順の工事"), QStringLiteral("2024/8/1"), QStringLiteral("2024/7/1"), QStringLiteral("2500000"));
+    f.click(QStringLiteral("OK_Button"));
+
+    QCOMPARE(f.messages.seen.size(), 1);
+    QCOMPARE(f.messages.seen.last().kind, messages::Kind::Error);
+    QCOMPARE(f.messages.lastText(), QStringLiteral("事業の期間の至（2024/07/01）が自（2024/08/01）より前になっています。\r\n"
+                                                   "至の日付を確かめてください。"));
+    QCOMPARE(f.form.state(), WorkListState::Insert);
+    QCOMPARE(QApplication::focusWidget(), f.date(QStringLiteral("KoujiEndDateEdit")));
+    QCOMPARE(f.edit(QStringLiteral("DBEdit1"))->text(), QStringLiteral("逆順の工事"));
+    QCOMPARE(f.date(QStringLiteral("KoujiEndDateEdit"))->text(), QStringLiteral("R06/07/01"));
+    QCOMPARE(f.worksOf(Rou), 0);
+
+    // a period of one day is sound
+    f.type(f.date(QStringLiteral("KoujiEndDateEdit")), QStringLiteral("2024/8/1"));
+    f.save();
+    QCOMPARE(f.form.state(), WorkListState::Browse);
+    QCOMPARE(f.worksOf(Rou), 1);
+
+    // an edited work is held to the same rule
+    f.click(QStringLiteral("Edit_Button"));
+    f.type(f.date(QStringLiteral("KoujiBeginDateEdit")), QStringLiteral("2024/8/2"));
+    f.click(QStringLiteral("OK_Button"));
+    QCOMPARE(f.messages.seen.size(), 2);
+    QVERIFY2(f.messages.lastText().startsWith(QStringLiteral("事業の期間の至（2024/08/01）が自（2024/08/02）より前")), qPrintable(f.messages.lastText()));
+    QCOMPARE(f.form.state(), WorkListState::Edit);
+    QCOMPARE(f.stored(f.lastKoujiId()).section(QLatin1Char('|'), 3, 4), QStringLiteral("2024-08-01|2024-08-01"));
 }
 
 void EditKoujiFormTest::aFailedSaveKeepsWhatWasTyped()

@@ -500,6 +500,17 @@ void EditMikanKoujiFormTest::requiredItemsRefuseTheSave()
     QCOMPARE(f.works(), 0);
 
     f.amount()->setValue(0);
+    // a period that ends before it begins is refused, the focus on 至
+    f.date(QStringLiteral("SEndEdit"))->SetDate(day(2020, 2, 2));
+    f.click(QStringLiteral("OKButton"));
+    QCOMPARE(f.messages.seen.last().kind, messages::Kind::Error);
+    QCOMPARE(f.messages.lastText(), QStringLiteral("事業の期間の至（2020/02/02）が自（2020/02/03）より前になっています。\r\n"
+                                                   "至の日付を確かめてください。"));
+    QCOMPARE(f.form.state(), WorkListState::Insert);
+    QVERIFY(f.date(QStringLiteral("SEndEdit"))->hasFocus() || f.date(QStringLiteral("SEndEdit"))->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(f.works(), 0);
+
+    f.date(QStringLiteral("SEndEdit"))->SetDate(day(2020, 6, 30));
     f.click(QStringLiteral("OKButton"));
     QCOMPARE(f.form.state(), WorkListState::Browse);
     QCOMPARE(f.works(QStringLiteral("S_UKEOI_GAKU = 0 and S_BEGIN = '2020-02-03' and S_END = '2020-06-30'")), 1);

@@ -1,7 +1,10 @@
 #include "works/koujicalc.h"
+#include "calendar/datevalue.h"
 #include "works/koujidetail.h"
 #include "cache/koujilookups.h"
 #include "works/mikankoujidetail.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +185,34 @@ TEST(UkeoiTaxLabel, ChangesOnTheFirstOfApril2015)
 }
 
 // ---- Industry code text ---------------------------------------------------------------------
+
+TEST(PeriodOrder, RefusesAnEndBeforeTheStartOnly)
+{
+    const auto day = [](int y, int m, int d) { return calendar::toDateValue(QDate(y, m, d)); };
+    struct Case {
+        const char *name;
+        double begin;
+        double end;
+        const char *message;  // empty: not refused
+    };
+    const Case cases[] = {
+        {"ends a month before", day(2024, 8, 1), day(2024, 7, 1),
+         "事業の期間の至（2024/07/01）が自（2024/08/01）より前になっています。\r\n至の日付を確かめてください。"},
+        {"ends the day before", day(2025, 1, 1), day(2024, 12, 31),
+         "事業の期間の至（2024/12/31）が自（2025/01/01）より前になっています。\r\n至の日付を確かめてください。"},
+        {"one day", day(2024, 8, 1), day(2024, 8, 1), ""},
+        {"one day, the end with a time of day", day(2024, 8, 1) + 0.5, day(2024, 8, 1), ""},
+        {"in order", day(2024, 7, 1), day(2024, 8, 1), ""},
+        {"no end", day(2024, 8, 1), 0, ""},
+        {"no start", 0, day(2024, 7, 1), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KoujiCalc::EndsBeforeItBegins(c.begin, c.end), *c.message != 0);
+        EXPECT_EQ(KoujiCalc::PeriodOrderMessage(c.begin, c.end), QString::fromUtf8(c.message));
+        EXPECT_EQ(KoujiCalc::PeriodOrderImportReason(c.begin, c.end, 7).isEmpty(), *c.message == 0);
+    }
+}
 
 TEST(IndustLookupCode, AppendsANonZeroSubNumber)
 {

@@ -242,6 +242,36 @@ TEST_F(WorksExchangeTest, CommencedWorksImportWithoutLookups)
     EXPECT_EQ(r.insertedIds, storedIds(EmptyRou));
 }
 
+// A work whose end (至) lies before its start (自) is not stored: its line is refused with its
+// number in the file, for completed and commenced works; the same day twice is a sound period.
+TEST_F(WorksExchangeTest, PeriodThatEndsBeforeItBeginsIsRefusedWithItsLineNumber)
+{
+    const QString backwards = u("\"35\",\"0\",\"逆順\",\"所在地\",\"2024/08/01\",\"2024/07/01\",\"1000000\",\"0\",\"0\",\"1000000\",\"23\",\"230000\",\"\"");
+    const QString oneDay = u("\"35\",\"0\",\"一日\",\"所在地\",\"2024/08/01\",\"2024/08/01\",\"1000000\",\"0\",\"0\",\"1000000\",\"23\",\"230000\",\"\"");
+    const QString path = writeLines(u("p.csv"), {oneDay, QString(), backwards});
+    for (const bool recalc : {true, false}) {
+        const int rou = recalc ? EmptyRou : EmptyRou + 1;
+        const WorksImport::Result r = importKouji(path, recalc, rou);
+        ASSERT_TRUE(r.committed) << r.error.toStdString();
+        EXPECT_EQ(r.successCount, 1);
+        EXPECT_EQ(r.failures, QStringList{u("3行目：事業の期間の至（2024/07/01）が自（2024/08/01）より前：") + backwards});
+        const QStringList rows = storedRows(rou);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_TRUE(rows.first().contains(u("一日"))) << rows.first().toStdString();
+    }
+
+    const QString commenced = u("\"25-9\",\"逆順開始\",\"所在地\",\"2025/09/01\",\"2025/08/31\",\"\",\"0\",\"\"");
+    const QString commencedPath = writeLines(u("mp.csv"), {commenced});
+    ImportFileReader reader(commencedPath);
+    ASSERT_EQ(reader.Open(), QString());
+    const int before = count(EmptyRou);
+    const WorksImport::Result m = WorksImport::ImportMikanKoujiFile(db.dm(), EmptyRou, reader);
+    ASSERT_TRUE(m.committed);
+    EXPECT_EQ(m.successCount, 0);
+    EXPECT_EQ(m.failures, QStringList{u("1行目：事業の期間の至（2025/08/31）が自（2025/09/01）より前：") + commenced});
+    EXPECT_EQ(count(EmptyRou), before);
+}
+
 TEST_F(WorksExchangeTest, DatabaseFailureInTheMiddleLeavesNothingBehind)
 {
     {
