@@ -2,7 +2,7 @@
 # folder may include its own headers and those of the folders before it in this list. A new
 # folder has to be placed here (and in the README's layout paragraph) before it may be used.
 #   cmake -DSOURCE_DIR=<project> -P layering_check.cmake
-set(layers platform fb config widgets calendar data cache company works reports print printdialogs help app cli)
+set(layers platform fb config widgets calendar data cache company works reports print printdialogs update help app cli)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")

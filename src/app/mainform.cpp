@@ -8,11 +8,12 @@
 #include "data/setdbproform.h"
 #include "data/signinform.h"
 #include "data/updateform.h"
-#include "data/updatewizard.h"
 #include "data/warningform.h"
 #include "help/helpform.h"
 #include "printdialogs/tprinttesorinform.h"
 #include "printdialogs/printkaishitodokeform.h"
+#include "update/updatecheck.h"
+#include "update/updatewizard.h"
 #include "widgets/errordisplay.h"
 #include "widgets/formplacement.h"
 #include "widgets/messages.h"
@@ -30,6 +31,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -66,6 +68,8 @@ TMainForm::TMainForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tesorin"));
+    m_updateCheck = new UpdateCheck(this);
+    connect(m_updateCheck, &UpdateCheck::finished, this, &TMainForm::updateCheckFinished);
 
     m_companyButton = addButton("CompanyButton", QStringLiteral("会社情報の管理"),
                                 QStringLiteral("会社の情報を登録・編集します。"), &TMainForm::CompanyButtonClick);
@@ -223,8 +227,17 @@ void TMainForm::ApplicationEventsIdle()
 
 void TMainForm::UpdateCheckMessage()
 {
-    QString newVersion;
-    if (!MainDM || !MainDM->CheckForUpdate(newVersion))
+    if (!MainDM) {
+        emit UpdateCheckDone();
+        return;
+    }
+    m_updateCheck->start(*MainDM);
+}
+
+void TMainForm::updateCheckFinished(bool newer, const QString &newVersion)
+{
+    const auto done = qScopeGuard([this] { emit UpdateCheckDone(); });
+    if (!newer || !isVisible())
         return;
     messages::Box prompt{messages::Kind::Confirmation, QStringLiteral("更新確認"), QStringLiteral("アップデートしますか？"),
                          QMessageBox::Yes | QMessageBox::No};

@@ -4,6 +4,7 @@
 
 class QGroupBox;
 class QPushButton;
+class UpdateCheck;
 
 // The main window: a fixed menu of buttons from which every other window is opened. When it
 // is first shown it checks the database (create, migrate, or refuse one that is too new).
@@ -23,8 +24,9 @@ public:
     void FormShow();
     // Keeps the work buttons' enabled state equal to WorkAllowed().
     void ApplicationEventsIdle();
-    // The deferred update prompt, queued by FormShow so it runs from the event loop after the
-    // start-up dialogs.
+    // The deferred update check, queued by FormShow so it starts from the event loop after the
+    // start-up dialogs. It runs off the GUI thread; the prompt comes when it is over, and
+    // UpdateCheckDone() follows the prompt (or the silence).
     void UpdateCheckMessage();
 
     void CompanyButtonClick();
@@ -43,8 +45,10 @@ public:
 signals:
     // The window was closed: the program ends.
     void Closed();
-    // The start-up check has queued the update prompt.
+    // The start-up check has queued the update check.
     void UpdateCheckPosted();
+    // The update check is over and its prompt, if any, answered.
+    void UpdateCheckDone();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -55,6 +59,7 @@ private:
                            void (TMainForm::*handler)());
     // Closes the window once control is back in the event loop (safe inside the show event).
     void closeLater();
+    void updateCheckFinished(bool newer, const QString &newVersion);
 
     QPushButton *m_companyButton;
     QPushButton *m_userButton;
@@ -66,6 +71,7 @@ private:
     QPushButton *m_helpButton;
     QPushButton *m_closeButton;
     bool m_shown = false;
+    UpdateCheck *m_updateCheck;
 };
 
 extern TMainForm *MainForm;

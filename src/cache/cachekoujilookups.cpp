@@ -12,6 +12,22 @@ CacheKoujiLookups::CacheKoujiLookups(const TMKaiteiDateCache &kaitei, const TMRi
 {
 }
 
+bool CacheKoujiLookups::Loaded() const
+{
+    return m_kaitei.Active() && m_ritsu.Active() && m_industry.Active();
+}
+
+QString CacheKoujiLookups::LoadError() const
+{
+    for (const TRecCache *cache : {static_cast<const TRecCache *>(&m_kaitei), static_cast<const TRecCache *>(&m_ritsu),
+                                   static_cast<const TRecCache *>(&m_industry)}) {
+        if (!cache->Active())
+            return cache->LoadError().isEmpty() ? QStringLiteral("マスタデータが読み込まれていません。")
+                                                : cache->LoadError();
+    }
+    return {};
+}
+
 int CacheKoujiLookups::FindKaiteiID(double date) const
 {
     return m_kaitei.FindKaiteiID(date);

@@ -2,6 +2,8 @@
 
 #include "cache/koujilookups.h"
 
+#include <QString>
+
 class TMKaiteiDateCache;
 class TMRitsuHistoryCache;
 class TMIndustryCache;
@@ -13,6 +15,12 @@ class CacheKoujiLookups final : public KoujiLookups
 public:
     CacheKoujiLookups(const TMKaiteiDateCache &kaitei, const TMRitsuHistoryCache &ritsu,
                       const TMIndustryCache &industry);
+
+    // Whether all three caches hold their table; when one does not, its lookups answer not
+    // found, which must not be stored as a work's revision or ratio.
+    bool Loaded() const;
+    // Why a cache failed to load, for the user; empty when Loaded().
+    QString LoadError() const;
 
     int FindKaiteiID(double date) const override;
     double FindRoumuhiRitsu(int kaiteiID, int industID) const override;

@@ -2,7 +2,8 @@
 
 // The master data lookups the work rules need: revision period by date, labour-cost ratio by
 // revision and industry, industry key by code. The completed works editor answers them from
-// its in-memory master data caches; tests answer them from a table.
+// its in-memory master data caches (CacheKoujiLookups), the completion dialog and the report
+// build by queries (DatabaseKoujiLookups); tests answer them from a table.
 class KoujiLookups
 {
 public:
@@ -14,7 +15,8 @@ public:
     virtual ~KoujiLookups() = default;
 
     // KAITEI_ID of the first revision period (in order of KAITEI_BEGIN) with
-    // KAITEI_BEGIN <= date <= KAITEI_END, comparing full date-time values; NotFound if none.
+    // KAITEI_BEGIN <= date <= KAITEI_END, comparing full date-time values; NotFound if none
+    // and for no date (0).
     virtual int FindKaiteiID(double date) const = 0;
     // ROUMUHIRITSU of the first rate row with this revision and industry; RatioNotFound if none.
     virtual double FindRoumuhiRitsu(int kaiteiID, int industID) const = 0;

@@ -14,6 +14,8 @@ std::unique_ptr<TDBRecord> TMKaiteiDateCache::NewRecord() const
 
 int TMKaiteiDateCache::FindKaiteiID(double date) const
 {
+    if (date == 0)
+        return KoujiLookups::NotFound; // no date lies in a period, not even in one without dates
     for (const auto &record : Records()) {
         const auto &r = static_cast<const TMKaiteiDate &>(*record);
         if (r.KaiteiBegin <= date && date <= r.KaiteiEnd)

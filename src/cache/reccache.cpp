@@ -23,14 +23,21 @@ void TRecCache::SetActive(bool active)
         if (active) {
             Load();
             m_active = true;
+            m_loadError.clear();
         } else {
             Clear();
             m_active = false;
         }
-    } catch (...) {
-        // A missing table or a lost connection: the callers treat every lookup as not found.
+    } catch (const fb::Error &e) {
+        // A missing table or a lost connection: every lookup answers not found, and the owner
+        // tells the user.
         Clear();
         m_active = false;
+        m_loadError = e.message();
+    } catch (...) {
+        Clear();
+        m_active = false;
+        m_loadError = QStringLiteral("マスタデータを読み込めませんでした。");
     }
 }
 

@@ -25,8 +25,10 @@ public:
 
     // Loads (true) or empties (false) the cache; nothing when already in that state. Never
     // throws: a failed load leaves the cache empty and inactive, so every lookup answers
-    // "not found".
+    // "not found", and LoadError() says why.
     void SetActive(bool active);
+    // Why the last load by SetActive failed, for the user; empty once a load has succeeded.
+    const QString &LoadError() const { return m_loadError; }
     // Replaces the records by the rows of GetSelectSQL(). Throws fb::Error; the records are
     // then those read before the failure (SetActive clears them).
     void Load();
@@ -45,4 +47,5 @@ private:
     TMainDM *m_dm;
     bool m_active = false;
     RecordList m_records;
+    QString m_loadError;
 };

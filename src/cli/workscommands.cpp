@@ -76,6 +76,10 @@ int importWorks(CliContext &c)
         ritsu.SetActive(true);
         industry.SetActive(true);
         const CacheKoujiLookups lookups(kaitei, ritsu, industry);
+        if (!lookups.Loaded()) {
+            c.err << WorksImport::FailedMessage() << Qt::endl << lookups.LoadError() << Qt::endl;
+            return 1;
+        }
         result = WorksImport::ImportKoujiFile(dm, rouId, lookups, !parser.isSet(noRecalc), reader);
     }
     if (!result.committed) {

@@ -12,10 +12,11 @@
 
 namespace {
 
-const QString kSelectCompanies = QStringLiteral(
+const QString kSelectCompanyBase = QStringLiteral(
     "select COMP_ID, COMP_CODE, COMP_NAME, COMP_ABBREV, COMP_ADDRESS, COMP_ZIP, COMP_TEL, "
-    "DAIHYOU_NAME, DAIHYOU_TITLE, DAIHYOU_ADDRESS, DAIHYOU_ZIP, DAIHYOU_TEL "
-    "from M_COMPANY order by COMP_CODE asc, COMP_ID asc");
+    "DAIHYOU_NAME, DAIHYOU_TITLE, DAIHYOU_ADDRESS, DAIHYOU_ZIP, DAIHYOU_TEL from M_COMPANY ");
+const QString kSelectCompanies = kSelectCompanyBase + QStringLiteral("order by COMP_CODE asc, COMP_ID asc");
+const QString kSelectCompanyById = kSelectCompanyBase + QStringLiteral("where COMP_ID = :COMP_ID");
 const QString kSelectRouhoBase = QStringLiteral(
     "select ROU_ID, COMP_ID, ROU_ORDER, ROU_KIKANNUM, ROU_EDANUM, MERIT_USE, MERIT_RATE from M_ROUHO ");
 const QString kSelectRouho = kSelectRouhoBase + QStringLiteral("where COMP_ID = :COMP_ID order by ROU_ORDER asc");
@@ -153,6 +154,17 @@ void CompanyStore::discardPending()
         m_transaction.rollbackRetaining();
 }
 
+CompanyStore::CompanyRow CompanyStore::readCompany(const fb::Query &q)
+{
+    CompanyRow row;
+    row.compId = q.asInt(QStringLiteral("COMP_ID"));
+    if (!q.isNull(QStringLiteral("COMP_CODE")))
+        row.compCode = q.asInt(QStringLiteral("COMP_CODE"));
+    for (const TextColumn &c : textColumns())
+        row.*(c.member) = q.asText(c.name);
+    return row;
+}
+
 QList<CompanyStore::CompanyRow> CompanyStore::loadCompanies()
 {
     // A list read sees what others have committed up to now.
@@ -160,21 +172,42 @@ QList<CompanyStore::CompanyRow> CompanyStore::loadCompanies()
     QList<CompanyRow> rows;
     fb::Query q(m_database, m_transaction);
     q.setSql(kSelectCompanies);
-    for (q.open(); !q.eof(); q.next()) {
-        CompanyRow row;
-        row.compId = q.asInt(QStringLiteral("COMP_ID"));
-        if (!q.isNull(QStringLiteral("COMP_CODE")))
-            row.compCode = q.asInt(QStringLiteral("COMP_CODE"));
-        for (const TextColumn &c : textColumns())
-            row.*(c.member) = q.asText(c.name);
-        rows << row;
-    }
+    for (q.open(); !q.eof(); q.next())
+        rows << readCompany(q);
     q.close();
     return rows;
 }
 
+std::optional<CompanyStore::NumberOfCompany> CompanyStore::findNumberWithCompany(int rouId)
+{
+    fb::Query q(m_database, m_transaction);
+    q.setSql(kSelectRouhoById);
+    q.setInt(QStringLiteral("ROU_ID"), rouId);
+    q.open();
+    if (q.eof()) {
+        q.close();
+        return std::nullopt;
+    }
+    NumberOfCompany found;
+    found.rouho = readRouho(q);
+    const int compId = q.asInt(QStringLiteral("COMP_ID"));
+    q.close();
+    q.setSql(kSelectCompanyById);
+    q.setInt(QStringLiteral("COMP_ID"), compId);
+    q.open();
+    const bool companyFound = !q.eof();
+    if (companyFound)
+        found.company = readCompany(q);
+    q.close();
+    if (!companyFound)
+        return std::nullopt;
+    return found;
+}
+
 CompanyStore::RouhoRows CompanyStore::loadRouho(int compId)
 {
+    // A list read sees what others have committed up to now.
+    m_transaction.refresh();
     RouhoRows rows{};
     fb::Query q(m_database, m_transaction);
     q.setSql(kSelectRouho);
@@ -187,6 +220,8 @@ CompanyStore::RouhoRows CompanyStore::loadRouho(int compId)
 
 QHash<int, CompanyStore::RouhoRows> CompanyStore::loadAllRouho()
 {
+    // A list read sees what others have committed up to now.
+    m_transaction.refresh();
     QHash<int, RouhoRows> rows;
     fb::Query q(m_database, m_transaction);
     q.setSql(kSelectAllRouho);

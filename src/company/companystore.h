@@ -84,6 +84,14 @@ public:
     QHash<int, RouhoRows> loadAllRouho();
     // One number by its ROU_ID; nothing when there is none.
     std::optional<RouhoRow> findRouho(int rouId);
+    struct NumberOfCompany
+    {
+        CompanyRow company;
+        RouhoRow rouho;
+    };
+    // The number of ROU_ID with the company it belongs to; nothing when there is no such
+    // number (or its company is gone). The one read of "the company of a number".
+    std::optional<NumberOfCompany> findNumberWithCompany(int rouId);
     // The names of the companies other than `exceptCompId` whose COMP_CODE is `code`, in
     // COMP_ID order. Throws fb::Error.
     QStringList companiesWithCode(int code, int exceptCompId);
@@ -106,6 +114,7 @@ public:
 private:
     void insertRouho(int compId, int order, RouhoRow &row);
     static void bindCompany(fb::Query &query, const CompanyRow &company);
+    static CompanyRow readCompany(const fb::Query &query);
     template<typename Work>
     void runUnit(Work work);
 

@@ -3,6 +3,7 @@
 #include "company/companylistmodel.h"
 #include "company/rounumber.h"
 #include "data/maindm.h"
+#include "data/windowwork.h"
 #include "widgets/entertab.h"
 #include "widgets/formplacement.h"
 #include "widgets/inputmode.h"
@@ -653,12 +654,7 @@ void TEditCompanyForm::done(int result)
     setState(ListState::Closed);
     clearFields();
     clearGrid();
-    try {
-        if (MainDM)
-            MainDM->RollbackIfActive();
-    } catch (const fb::Error &e) {
-        messages::error(this, e.message());
-    }
+    EndWindowWork(this);
     QDialog::done(result);
 }
 

@@ -2,6 +2,7 @@
 
 #include "company/userstore.h"
 #include "data/maindm.h"
+#include "data/windowwork.h"
 #include "widgets/entertab.h"
 #include "widgets/formplacement.h"
 #include "widgets/inputmode.h"
@@ -156,12 +157,7 @@ bool TEditUserForm::SaveActionExecute()
 
 void TEditUserForm::CancelActionExecute()
 {
-    try {
-        if (MainDM)
-            MainDM->RollbackIfActive();
-    } catch (const fb::Error &e) {
-        messages::error(this, e.message());
-    }
+    EndWindowWork(this);
     QDialog::reject();
 }
 

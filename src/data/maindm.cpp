@@ -1,7 +1,6 @@
 #include "data/maindm.h"
 
 #include "config/inifile.h"
-#include "data/webupdate.h"
 #include "platform/stopsignals.h"
 
 #include <QDir>
@@ -352,37 +351,6 @@ QUrl TMainDM::SupportPageUrl() const
         return QUrl::fromLocalFile(QDir(m_paths.ExeDir()).absoluteFilePath(m_supportUrl));
     }
     return QUrl::fromLocalFile(m_paths.ExeDir() + QStringLiteral("/manual/index.html"));
-}
-
-void TMainDM::configureWebUpdate(TWebUpdate &web) const
-{
-    web.SetServerUrl(m_updateUrl);
-    web.SetAgent(QStringLiteral("TWebUpdate"));
-    web.SetLogFileName(m_paths.UpdateLogPath());
-    web.SetTempDirectory(m_paths.UpdateStagingDir());
-    web.SetProgramFolder(m_paths.ExeDir());
-    web.SetInstalledVersion(QStringLiteral(TESORIN_VERSION_TEXT));
-}
-
-bool TMainDM::CheckForUpdate(QString &newVersion)
-{
-    if (m_updateUrl.trimmed().isEmpty())
-        return false;
-    TWebUpdate web;
-    configureWebUpdate(web);
-    web.SetTimeout(UpdateCheckTimeoutMs);
-    if (!web.Connect() || !web.GetControlFile() || !web.NewVersionAvailable())
-        return false;
-    newVersion = web.Control().newVersion;
-    return true;
-}
-
-void TMainDM::RunUpdateWizard(const std::function<void(TWebUpdate &)> &showWizard)
-{
-    QDir::setCurrent(m_paths.ExeDir());
-    TWebUpdate web;
-    configureWebUpdate(web);
-    showWizard(web);
 }
 
 QString TMainDM::RemoveTabs(QString text)

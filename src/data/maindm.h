@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class TWebUpdate;
 
 // The program's one data module: the connection, the main and cache transactions, the shared
 // query and script runner, the configuration ("Tesorin.ini", where AppPaths says) and the
@@ -23,13 +22,11 @@ class TMainDM
 public:
     // The structure version this program works with.
     static constexpr int RequiredDBVersion = 10;
-    // The update check at start-up holds the window at most this long.
-    static constexpr int UpdateCheckTimeoutMs = 3000;
 
     // Runs the creation steps: options, configuration, database name, silent connect.
     // `exeDir` is the folder of the executable; the configuration and the default database
-    // live there or in the user's folders (AppPaths). A non-empty `databaseName` replaces the configured one before anything is
-    // opened, so that no other file is touched.
+    // live there or in the user's folders (AppPaths). A non-empty `databaseName` replaces the
+    // configured one before anything is opened, so that no other file is touched.
     explicit TMainDM(const QString &exeDir, const QString &databaseName = {});
     // Rolls back what is uncommitted and closes the connection; never throws.
     ~TMainDM();
@@ -90,14 +87,6 @@ public:
     void RollbackIfActive();
     bool HasOption(int kind) const;
 
-    // True when the update server publishes a newer version, its text in `newVersion`. Any
-    // failure (no server set, no network, no answer within UpdateCheckTimeoutMs, an unreadable
-    // control file) is simply false.
-    bool CheckForUpdate(QString &newVersion);
-    // Makes the executable's folder the working folder and hands `showWizard` the update
-    // component set up for this program.
-    void RunUpdateWizard(const std::function<void(TWebUpdate &)> &showWizard);
-
     // `name` with a relative file name taken from `dataDir`; a server path (host:path) and an
     // empty name stay as they are.
     static QString ResolveDatabasePath(const QString &dataDir, const QString &name);
@@ -127,7 +116,6 @@ public:
     QString SignIn(const QString &user, const QString &password);
 
 private:
-    void configureWebUpdate(TWebUpdate &web) const;
 
     AppPaths m_paths;
     QString m_databaseName;

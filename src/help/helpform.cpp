@@ -1,7 +1,7 @@
 #include "help/helpform.h"
 
 #include "data/maindm.h"
-#include "data/updatewizard.h"
+#include "update/updatewizard.h"
 #include "widgets/errordisplay.h"
 #include "widgets/formplacement.h"
 #include "widgets/messages.h"

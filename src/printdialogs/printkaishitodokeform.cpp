@@ -9,6 +9,7 @@
 #include "company/companyselector.h"
 #include "company/userstore.h"
 #include "data/maindm.h"
+#include "data/windowwork.h"
 #include "fb/error.h"
 #include "print/kaishiform.h"
 #include "print/pdfoutput.h"
@@ -234,7 +235,6 @@ void TPrintKaishiTodokeForm::updateActions()
 {
     m_previewAction->setEnabled(PreviewEnabled(m_selector->currentCompany() != nullptr, m_rouho->currentIndex() >= 0,
                                                m_year->text()));
-    m_previewButton->setEnabled(m_previewAction->isEnabled());
 }
 
 void TPrintKaishiTodokeForm::UpdateWareki()
@@ -309,12 +309,7 @@ void TPrintKaishiTodokeForm::ShowNotice()
 void TPrintKaishiTodokeForm::done(int result)
 {
     m_closing = true;
-    try {
-        if (MainDM)
-            MainDM->RollbackIfActive();
-    } catch (const fb::Error &e) {
-        messages::error(this, e.message());
-    }
+    EndWindowWork(this);
     m_selector->clear();
     QDialog::done(result);
 }

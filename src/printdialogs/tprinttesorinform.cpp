@@ -7,6 +7,7 @@
 #include "calendar/noxdateutils.h"
 #include "company/userstore.h"
 #include "data/maindm.h"
+#include "data/windowwork.h"
 #include "fb/error.h"
 #include "print/houkokupagination.h"
 #include "print/printfonts.h"
@@ -18,7 +19,7 @@
 #include "reports/reportmessages.h"
 #include "reports/reportprompts.h"
 #include "printdialogs/tdebugform.h"
-#include "printdialogs/tselectippankyosyutsuform.h"
+#include "printdialogs/tselectippankyoshutsuform.h"
 #include "widgets/entertab.h"
 #include "widgets/errordisplay.h"
 #include "widgets/folderdialog.h"
@@ -61,7 +62,7 @@ public:
         : m_owner(owner)
     {
     }
-    double SelectIppanKyoshutsukinRitsu() override { return TSelectIppanKyosyutsuForm::Select(m_owner); }
+    double SelectIppanKyoshutsukinRitsu() override { return TSelectIppanKyoshutsuForm::Select(m_owner); }
     void NotifyCalcType2() override
     {
         messages::Box box;
@@ -390,8 +391,7 @@ void TPrintTesorinForm::TeishutsuDateEditExit()
 void TPrintTesorinForm::PreviewActionUpdate()
 {
     const bool enabled = PreviewEnabledFor(FiscalYear());
-    m_previewAction->setEnabled(enabled);
-    m_previewButton->setEnabled(enabled);
+    m_previewAction->setEnabled(enabled); // the button follows the action
     m_clipboardAction->setEnabled(enabled);
     m_pdfIkkatsuAction->setEnabled(enabled);
 }
@@ -570,7 +570,7 @@ std::vector<ReportAll::Result> TPrintTesorinForm::RunPdfIkkatsu(const QString &f
         progress.setValue(i + 1);
     }
     progress.close();
-    MainDM->RollbackIfActive();
+    EndWindowWork(this);
 
     QStringList lines = ReportAll::SummaryLines(results, total, cancelled) + fontNotices;
     QSaveFile csv(QDir(folder).filePath(QLatin1String(ReportAll::SummaryFileName)));
@@ -606,8 +606,5 @@ void TPrintTesorinForm::done(int result)
 
 void TPrintTesorinForm::FormClose()
 {
-    widgets::guarded([] {
-        if (MainDM)
-            MainDM->RollbackIfActive();
-    });
+    EndWindowWork(this);
 }

@@ -129,7 +129,7 @@ struct TKoujiRec
 };
 
 // A subtotal or a combination of one group.
-struct TSyoukeiRec
+struct TShoukeiRec
 {
     int ROU_ID = 0;
     int KAITEI_ID = 0;
@@ -151,7 +151,7 @@ struct TSyoukeiRec
 
     void Start(const TKoujiRec &r)
     {
-        *this = TSyoukeiRec();
+        *this = TShoukeiRec();
         ROU_ID = r.ROU_ID;
         KAITEI_ID = r.KAITEI_ID;
         INDUST_ID = r.INDUST_ID;
@@ -196,7 +196,7 @@ TKoujiRec ReadKoujiRec(const fb::Query &q)
     return r;
 }
 
-void AddToSyoukei(TSyoukeiRec &acc, const TKoujiRec &r)
+void AddToShoukei(TShoukeiRec &acc, const TKoujiRec &r)
 {
     ++acc.count;
     acc.UKEOI_GAKU += r.UKEOI_GAKU;
@@ -215,7 +215,7 @@ void AddToSyoukei(TSyoukeiRec &acc, const TKoujiRec &r)
 
 // The combined row takes the name of the first marked work, else of the first combined work
 // that has a name or an address.
-void AddToMatome(TSyoukeiRec &b, const TKoujiRec &r)
+void AddToMatome(TShoukeiRec &b, const TKoujiRec &r)
 {
     if (!b.nameFromMatome && r.MATOME) {
         b.name = r.KOUJI_NAME;
@@ -226,7 +226,7 @@ void AddToMatome(TSyoukeiRec &b, const TKoujiRec &r)
         b.name = r.KOUJI_NAME;
         b.address = r.KOUJI_ADDRESS;
     }
-    AddToSyoukei(b, r);
+    AddToShoukei(b, r);
 }
 
 HoukokuRow KoujiRow(const TKoujiRec &r)
@@ -256,7 +256,7 @@ HoukokuRow KoujiRow(const TKoujiRec &r)
     return row;
 }
 
-HoukokuRow MatomeRow(const TSyoukeiRec &b)
+HoukokuRow MatomeRow(const TShoukeiRec &b)
 {
     HoukokuRow row;
     row.KOUJI_ID = HoukokuRow::MatomeId;
@@ -301,8 +301,8 @@ public:
 
     void Run(fb::Query &works)
     {
-        TSyoukeiRec s;
-        TSyoukeiRec b;
+        TShoukeiRec s;
+        TShoukeiRec b;
         bool first = true;
         for (; !works.eof(); works.next()) {
             const TKoujiRec r = ReadKoujiRec(works);
@@ -321,24 +321,24 @@ public:
                 AddToMatome(b, r);
             else
                 m_data.BasicHoukoku.push_back(KoujiRow(r));
-            AddToSyoukei(s, r);
+            AddToShoukei(s, r);
         }
         if (!first)
             FlushGroup(s, b);
     }
 
 private:
-    void FlushGroup(const TSyoukeiRec &s, const TSyoukeiRec &b)
+    void FlushGroup(const TShoukeiRec &s, const TShoukeiRec &b)
     {
         if (b.count > 0)
             m_data.BasicHoukoku.push_back(MatomeRow(b));
         if (s.count > 0) {
-            m_data.BasicHoukoku.push_back(SyoukeiRow(s));
+            m_data.BasicHoukoku.push_back(ShoukeiRow(s));
             AddToSoukatsu(s.KAITEI_ID, s.INDUST_ID, m_data.BasicHoukoku.back());
         }
     }
 
-    QString SyoukeiTitle(const TSyoukeiRec &s)
+    QString ShoukeiTitle(const TShoukeiRec &s)
     {
         const ReportLookups::KaiteiRange range = m_lookups.GetKaiteiRange(s.KAITEI_ID);
         QString title = QStringLiteral("業種番号：%1\r\n（").arg(s.INDUST_CODE);
@@ -365,13 +365,13 @@ private:
         return cutToBytes(title, NameBytes);
     }
 
-    HoukokuRow SyoukeiRow(const TSyoukeiRec &s)
+    HoukokuRow ShoukeiRow(const TShoukeiRec &s)
     {
         HoukokuRow row;
         row.KOUJI_ID = HoukokuRow::ShoukeiId;
         row.ROU_ID = s.ROU_ID;
         row.INDUST_ID = s.INDUST_ID;
-        row.KOUJI_NAME = SyoukeiTitle(s);
+        row.KOUJI_NAME = ShoukeiTitle(s);
         row.UKEOI_GAKU = double(s.UKEOI_GAKU);
         row.UKEOI_INC = s.UKEOI_INC;
         row.UKEOI_DEC = s.UKEOI_DEC;

@@ -13,7 +13,6 @@
 namespace {
 
 enum Which {
-    KaiteiIdAt,
     KaiteiRangeOf,
     FirstKaiteiBegin,
     RecentKaitei,
@@ -26,8 +25,6 @@ enum Which {
     QueryCount
 };
 
-const QString kSelectKaiteiIdAt = QStringLiteral(
-    "select KAITEI_ID from M_KAITEIDATE where KAITEI_BEGIN <= :D and :D <= KAITEI_END");
 const QString kSelectKaiteiRange = QStringLiteral(
     "select KAITEI_BEGIN, KAITEI_END from M_KAITEIDATE where KAITEI_ID = :KAITEI_ID");
 const QString kSelectFirstKaiteiBegin = QStringLiteral(
@@ -61,6 +58,7 @@ double firstOfApril(int fiscalYear)
 
 ReportLookups::ReportLookups(TMainDM &dm)
     : m_dm(dm)
+    , m_koujiLookups(dm.IBDatabase(), dm.IBTransaction())
 {
     m_queries.resize(QueryCount);
 }
@@ -79,11 +77,7 @@ fb::Query &ReportLookups::query(int which, const QString &sql)
 
 int ReportLookups::GetKaiteiIdAt(double date)
 {
-    fb::Query &q = query(KaiteiIdAt, kSelectKaiteiIdAt);
-    Closer closer{q};
-    q.setDate(QStringLiteral("D"), date);
-    q.open();
-    return q.eof() ? KoujiCalc::NoKaiteiID : q.asInt(QStringLiteral("KAITEI_ID"));
+    return KoujiCalc::StoredKaiteiID(m_koujiLookups, date);
 }
 
 ReportLookups::KaiteiRange ReportLookups::GetKaiteiRange(int kaiteiId)
@@ -165,7 +159,8 @@ ReportLookups::Ritsu ReportLookups::GetRitsu(int kaiteiId, int industId)
 
 double ReportLookups::GetRoumuHiritsu(int kaiteiId, int industId)
 {
-    return GetRitsu(kaiteiId, industId).ROUMUHIRITSU;
+    const double ratio = m_koujiLookups.FindRoumuhiRitsu(kaiteiId, industId);
+    return ratio == KoujiLookups::RatioNotFound ? 0.0 : ratio;
 }
 
 ReportLookups::IndustryCode ReportLookups::GetIndustryCode(int industId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cache/dbkoujilookups.h"
+
 #include <QList>
 #include <QString>
 
@@ -76,5 +78,6 @@ private:
     fb::Query &query(int which, const QString &sql);
 
     TMainDM &m_dm;
+    DatabaseKoujiLookups m_koujiLookups; // the revision of a date and the ratio, as the editors find them
     std::vector<std::unique_ptr<fb::Query>> m_queries;
 };

@@ -5,12 +5,7 @@
 ReportParty ReportParty::Find(TMainDM &dm, int rouId)
 {
     CompanyStore store(dm.IBDatabase(), dm.IBTransaction());
-    const QHash<int, CompanyStore::RouhoRows> numbers = store.loadAllRouho();
-    for (const CompanyStore::CompanyRow &company : store.loadCompanies()) {
-        for (const CompanyStore::RouhoRow &rouho : numbers.value(company.compId)) {
-            if (rouho.rouId == rouId)
-                return {company, rouho};
-        }
-    }
+    if (const std::optional<CompanyStore::NumberOfCompany> found = store.findNumberWithCompany(rouId))
+        return {found->company, found->rouho};
     return {};
 }

@@ -1,5 +1,7 @@
 #include "works/editkoujiform.h"
 
+#include "company/company.h"
+#include "company/companystore.h"
 #include "calendar/noxdateedit.h"
 #include "calendar/noxdateeditpickerform.h"
 #include "calendar/noxdateutils.h"
@@ -43,6 +45,10 @@ const QString kDeleteAllQuestion = QStringLiteral(
 const QString kSaveFailed = QStringLiteral("工事データを保存できませんでした。");
 const QString kDeleteFailed = QStringLiteral("工事データを削除できませんでした。");
 const QString kReadFailed = QStringLiteral("工事データを読み込めませんでした。");
+// Without the master data a work's revision and ratio cannot be found; storing "not found"
+// would make a work wage-based.
+const QString kMasterDataFailed = QStringLiteral(
+    "マスタデータ（改定期間・労務費率・業種）を読み込めませんでした。この画面では工事データを保存できません。");
 const char *const kCaption = "tesorinCaption"; // the caption an amount box's refusal names
 
 const int kKoujiNameBytes = 100;
@@ -103,15 +109,9 @@ TEditKoujiForm::TEditKoujiForm(QWidget *parent)
 
 TEditKoujiForm::~TEditKoujiForm() = default;
 
-const WorkEditorRules &TEditKoujiForm::rules()
+const WorkEditorRules &TEditKoujiForm::rules() const
 {
-    static const WorkEditorRules r = [] {
-        WorkEditorRules rules;
-        rules.searchNeedsValidPeriod = true;
-        rules.periodDisabledUnlessLimited = true;
-        rules.gridEnabledWhileClosed = true; // left as it was: the empty grid of a closed list
-        return rules;
-    }();
+    static constexpr WorkEditorRules r = WorkEditorRules::completedEditor();
     return r;
 }
 
@@ -201,7 +201,24 @@ void TEditKoujiForm::buildUi()
     if (const QScreen *screen = this->screen())
         width = qMin(width, screen->availableGeometry().width() - 40);
     resize(qMax(kMinimumWidth, width), 660);
-    finishBuilding();
+    StateControls controls;
+    controls.add = m_newButton;
+    controls.edit = m_editButton;
+    controls.save = m_okButton;
+    controls.cancel = m_cancelButton;
+    controls.remove = m_deleteButton;
+    controls.removeAll = m_deleteAllButton;
+    controls.exportWorks = m_exportButton;
+    controls.importWorks = m_importButton;
+    controls.search = m_searchButton;
+    controls.againSearch = m_changeButton;
+    controls.close = m_closeButton;
+    controls.selectors = {m_company, m_rouho, m_useYear};
+    controls.period = {m_year};
+    controls.grid = m_grid;
+    controls.fields = {m_industry, m_name,     m_address,   m_begin,  m_end,  m_ukeoiGaku, m_ukeoiInc,
+                       m_ukeoiDec, m_ukeoi,    m_chingin,   m_matome, m_mikanryou, m_santei};
+    finishBuilding(std::move(controls));
 }
 
 QWidget *TEditKoujiForm::buildUpperPanel()
@@ -454,37 +471,8 @@ WorkEditorInputs TEditKoujiForm::inputs() const
     return in;
 }
 
-WorkFormState TEditKoujiForm::formState() const
+void TEditKoujiForm::stateApplied(const WorkFormState &)
 {
-    return WorkFormState::derive(rules(), inputs());
-}
-
-void TEditKoujiForm::applyState()
-{
-    const WorkFormState s = formState();
-    m_newButton->setEnabled(s.addEnabled);
-    m_editButton->setEnabled(s.editEnabled);
-    m_okButton->setEnabled(s.saveEnabled);
-    m_cancelButton->setEnabled(s.cancelEnabled);
-    m_deleteButton->setEnabled(s.deleteEnabled);
-    m_deleteAllButton->setEnabled(s.deleteAllEnabled);
-    m_exportButton->setEnabled(s.exchangeEnabled);
-    m_importButton->setEnabled(s.exchangeEnabled);
-    m_searchButton->setEnabled(s.searchEnabled);
-    m_changeButton->setEnabled(s.againSearchEnabled);
-    m_closeButton->setEnabled(s.closeEnabled);
-
-    m_company->setEnabled(s.selectorsEnabled);
-    m_rouho->setEnabled(s.selectorsEnabled);
-    m_useYear->setEnabled(s.selectorsEnabled);
-    m_year->setEnabled(s.periodEnabled);
-    setEditable(m_year, s.periodEditable);
-    m_grid->setEnabled(s.gridEnabled);
-
-    for (QWidget *box : std::initializer_list<QWidget *>{m_industry, m_name, m_address, m_begin, m_end, m_ukeoiGaku,
-                                                         m_ukeoiInc, m_ukeoiDec, m_ukeoi, m_chingin, m_matome,
-                                                         m_mikanryou, m_santei})
-        setEditable(box, s.fieldsEditable);
     setEditable(m_ritsu, false); // the ratio always comes from the master data
     refreshTaxLabel();
 }
@@ -548,22 +536,29 @@ void TEditKoujiForm::FormShow()
         m_company->clear();
     }
     m_rouho->clear();
-    QList<TCompany> companies;
-    tryDatabase(QString(), [&] { companies = store().loadCompanies(); });
+    QList<CompanyStore::CompanyRow> companies;
+    tryDatabase(QString(), [&] { companies = companyStore().loadCompanies(); });
     {
         const QSignalBlocker block(m_company);
-        for (const TCompany &c : std::as_const(companies))
-            m_company->addItem(c.selectorText(), c.compId);
+        for (const CompanyStore::CompanyRow &row : std::as_const(companies)) {
+            TCompany c;
+            c.compCode = row.compCode;
+            c.compName = row.compName;
+            m_company->addItem(c.selectorText(), row.compId);
+        }
         m_company->setCurrentIndex(-1);
     }
 
-    // Loaded afresh for every opening; a cache that cannot load answers "not found".
+    // Loaded afresh for every opening; a cache that cannot load answers "not found", so the
+    // works cannot be saved until the window opens with them.
     m_kaiteiCache.SetActive(true);
     m_ritsuCache.SetActive(true);
     m_industryCache.SetActive(true);
     m_industry->setIndustries({});
     applyState();
     m_company->setFocus();
+    if (!m_lookups.Loaded())
+        messages::error(this, kMasterDataFailed + QLatin1Char('\n') + m_lookups.LoadError());
 }
 
 void TEditKoujiForm::companyChosen()
@@ -573,7 +568,14 @@ void TEditKoujiForm::companyChosen()
     if (!compId.isValid())
         return;
     QList<TRouho> numbers;
-    tryDatabase(QString(), [&] { numbers = store().loadNumbers(compId.toInt()); });
+    tryDatabase(QString(), [&] {
+        const CompanyStore::RouhoRows rows = companyStore().loadRouho(compId.toInt());
+        for (int order = 1; order <= CompanyStore::RouhoCount; ++order) {
+            const CompanyStore::RouhoRow &row = rows[size_t(order - 1)];
+            if (row.rouId != 0)
+                numbers << TRouho{row.rouId, order, row.kikanNum, row.edaNum};
+        }
+    });
     for (const TRouho &r : std::as_const(numbers))
         m_rouho->addItem(r.selectorText(), r.rouId);
     m_rouho->setCurrentIndex(numbers.isEmpty() ? -1 : 0);
@@ -809,6 +811,8 @@ bool TEditKoujiForm::SaveActionExecute()
         return false;
     if (!TextLimit::checkStorable(this))
         return false;
+    if (!masterDataLoaded())
+        return false;
     const std::optional<WorkRow> work = collectWork();
     if (!work)
         return false;
@@ -877,6 +881,8 @@ void TEditKoujiForm::ExportActionExecute()
 void TEditKoujiForm::ImportActionExecute()
 {
     if (!formState().exchangeEnabled || !MainDM)
+        return;
+    if (!masterDataLoaded())
         return;
     const auto options = [this] {
         TKoujiImportOptionForm option(this);
@@ -982,9 +988,18 @@ void TEditKoujiForm::santeiClicked(bool checked)
     calcChingin();
 }
 
+bool TEditKoujiForm::masterDataLoaded()
+{
+    if (m_lookups.Loaded())
+        return true;
+    messages::error(this, kMasterDataFailed + QLatin1Char('\n') + m_lookups.LoadError());
+    return false;
+}
+
 void TEditKoujiForm::lookUpRatio()
 {
-    if (!isEditing() || m_santei->isChecked() || m_begin->DateIsNull())
+    // An empty cache has no ratio to give: the box keeps what it shows.
+    if (!isEditing() || m_santei->isChecked() || m_begin->DateIsNull() || !m_lookups.Loaded())
         return;
     // No industry reads as industry 0, which has no ratio: the ratio becomes 0.
     const double ratio = KoujiCalc::LookupRoumuRitsu(m_lookups, m_begin->Date(), m_industry->industId().value_or(0));

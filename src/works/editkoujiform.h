@@ -32,12 +32,9 @@ public:
     explicit TEditKoujiForm(QWidget *parent = nullptr);
     ~TEditKoujiForm() override;
 
-    static const WorkEditorRules &rules();
     // The fiscal year the window opens with: this year from August on, last year before.
     static int defaultFiscalYear();
 
-    void applyState() override;
-    WorkFormState formState() const;
 
     void SearchActionExecute();
     void AgainSearchActionExecute();
@@ -57,6 +54,9 @@ public:
     bool recalcOption() const { return m_recalc; }
 
 protected:
+    const WorkEditorRules &rules() const override;
+    WorkEditorInputs inputs() const override;
+    void stateApplied(const WorkFormState &state) override;
     void showEvent(QShowEvent *event) override;
     void closeList() override;
 
@@ -68,7 +68,6 @@ private:
     MoneyEdit *addAmount(const char *name, const QString &caption, int maxDigits);
 
     void FormShow();
-    WorkEditorInputs inputs() const;
     std::optional<int> yearValue() const;
     void refreshNendoLabel();
     void refreshTaxLabel();
@@ -91,6 +90,8 @@ private:
     void endExited();
     void santeiClicked(bool checked);
     bool acceptAmount(MoneyEdit *box);
+    // False, with the user told, while a master data cache failed to load.
+    bool masterDataLoaded();
     void lookUpRatio();
     void calcChingin();
     void showIndustrySummaries();

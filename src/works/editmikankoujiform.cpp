@@ -3,6 +3,8 @@
 #include "calendar/noxdateedit.h"
 #include "company/companyselector.h"
 #include "data/maindm.h"
+#include "fb/transaction.h"
+#include "widgets/cp932lengthvalidator.h"
 #include "widgets/dialogutil.h"
 #include "widgets/formplacement.h"
 #include "widgets/inputmode.h"
@@ -34,13 +36,11 @@
 #include <QVBoxLayout>
 
 #include <iterator>
+#include <optional>
 
 TEditMikanKoujiForm *EditMikanKoujiForm = nullptr;
 
 namespace {
-
-// Where this editor differs from the completed works editor: the defaults.
-const WorkEditorRules kRules{};
 
 // TMainDM::HasOption kind of the switch that offers the exchange of commenced works.
 constexpr int kKaishiIoOption = 1;
@@ -80,7 +80,24 @@ TEditMikanKoujiForm::TEditMikanKoujiForm(QWidget *parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     buildUi();
     new FormPlacement(this, QStringLiteral("EditMikanKoujiForm"), FormPlacement::Keep::PositionAndSize);
-    finishBuilding();
+    StateControls controls;
+    controls.add = InsertButton;
+    controls.edit = EditButton;
+    controls.save = OKButton;
+    controls.cancel = CancelButton;
+    controls.remove = DeleteButton;
+    controls.removeAll = BitBtn1;
+    controls.complete = CompleteButton;
+    controls.exportWorks = Export_Button;
+    controls.importWorks = Import_Button;
+    controls.search = SearchButton;
+    controls.againSearch = ChangeButton;
+    controls.close = Close_Button;
+    controls.selectors = {CompanyComboBox, RouhoComboBox, YearsCheckBox};
+    controls.period = {YearEdit, MonthEdit};
+    controls.grid = DBGrid;
+    controls.fields = dataBoxes();
+    finishBuilding(std::move(controls));
 }
 
 TEditMikanKoujiForm::~TEditMikanKoujiForm()
@@ -288,7 +305,13 @@ QList<QWidget *> TEditMikanKoujiForm::dataBoxes() const
             SEndEdit,         PBeginEdit,    HacchushaEdit,    UkeoiGakuEdit};
 }
 
-void TEditMikanKoujiForm::applyState()
+const WorkEditorRules &TEditMikanKoujiForm::rules() const
+{
+    static constexpr WorkEditorRules r = WorkEditorRules::commencedEditor();
+    return r;
+}
+
+WorkEditorInputs TEditMikanKoujiForm::inputs() const
 {
     WorkEditorInputs in;
     in.state = state();
@@ -296,31 +319,7 @@ void TEditMikanKoujiForm::applyState()
     in.selectionChosen = m_selector->currentCompany() != nullptr;
     in.periodLimited = YearsCheckBox->isChecked();
     in.periodValid = true; // a bad year is refused by the search itself
-    const WorkFormState s = WorkFormState::derive(kRules, in);
-
-    InsertButton->setEnabled(s.addEnabled);
-    EditButton->setEnabled(s.editEnabled);
-    OKButton->setEnabled(s.saveEnabled);
-    CancelButton->setEnabled(s.cancelEnabled);
-    DeleteButton->setEnabled(s.deleteEnabled);
-    CompleteButton->setEnabled(s.completeEnabled);
-    BitBtn1->setEnabled(s.deleteAllEnabled);
-    Export_Button->setEnabled(s.exchangeEnabled);
-    Import_Button->setEnabled(s.exchangeEnabled);
-    Close_Button->setEnabled(s.closeEnabled);
-    SearchButton->setEnabled(s.searchEnabled);
-    ChangeButton->setEnabled(s.againSearchEnabled);
-
-    CompanyComboBox->setEnabled(s.selectorsEnabled);
-    RouhoComboBox->setEnabled(s.selectorsEnabled);
-    YearsCheckBox->setEnabled(s.selectorsEnabled);
-    for (QWidget *box : {static_cast<QWidget *>(YearEdit), static_cast<QWidget *>(MonthEdit)}) {
-        box->setEnabled(s.periodEnabled);
-        setEditable(box, s.periodEditable);
-    }
-    DBGrid->setEnabled(s.gridEnabled);
-    for (QWidget *box : dataBoxes())
-        setEditable(box, s.fieldsEditable);
+    return in;
 }
 
 void TEditMikanKoujiForm::showEvent(QShowEvent *event)
@@ -420,7 +419,7 @@ void TEditMikanKoujiForm::showList(const QList<WorkRow> &rows, int at)
 
 void TEditMikanKoujiForm::SearchActionExecute()
 {
-    if (state() != WorkListState::Closed || !m_selector->currentCompany())
+    if (!formState().searchEnabled)
         return;
     WorksExport::MikanKoujiFilter filter;
     filter.rouId = m_selector->currentRouId();
@@ -447,7 +446,7 @@ void TEditMikanKoujiForm::SearchActionExecute()
 
 void TEditMikanKoujiForm::AgainSearchActionExecute()
 {
-    if (state() != WorkListState::Browse)
+    if (!formState().againSearchEnabled)
         return;
     m_model->setRows({});
     setState(WorkListState::Closed);
@@ -465,7 +464,7 @@ void TEditMikanKoujiForm::startEditing(const WorkRow &row, WorkListState editSta
 
 void TEditMikanKoujiForm::InsertActionExecute()
 {
-    if (state() != WorkListState::Browse)
+    if (!formState().addEnabled)
         return;
     WorkRow row;
     row.rouId = m_filter.rouId;
@@ -477,7 +476,7 @@ void TEditMikanKoujiForm::InsertActionExecute()
 void TEditMikanKoujiForm::EditActionExecute()
 {
     const WorkRow *row = currentRow();
-    if (state() != WorkListState::Browse || !row)
+    if (!formState().editEnabled || !row)
         return;
     startEditing(*row, WorkListState::Edit);
 }
@@ -566,7 +565,7 @@ void TEditMikanKoujiForm::CancelActionExecute()
 void TEditMikanKoujiForm::DeleteActionExecute()
 {
     const WorkRow *row = currentRow();
-    if (state() != WorkListState::Browse || !row)
+    if (!formState().deleteEnabled || !row)
         return;
     const int at = currentIndex();
     const int koujiId = row->koujiId;
@@ -581,7 +580,7 @@ void TEditMikanKoujiForm::DeleteActionExecute()
 
 void TEditMikanKoujiForm::DeleteAllActionExecute()
 {
-    if (state() != WorkListState::Browse || m_model->rowCount() == 0)
+    if (!formState().deleteAllEnabled)
         return;
     if (!messages::confirmDelete(this, kDeleteAllQuestion))
         return;
@@ -593,17 +592,24 @@ void TEditMikanKoujiForm::DeleteAllActionExecute()
 void TEditMikanKoujiForm::CompleteActionExecute()
 {
     const WorkRow *row = currentRow();
-    if (state() != WorkListState::Browse || !row)
+    if (!formState().completeEnabled || !row)
         return;
     const int at = currentIndex();
-    TCompleteKoujiForm dialog(this);
-    const bool registered = dialog.OpenWork(row->koujiId) && dialog.exec() == QDialog::Accepted;
-    if (!registered) {
-        discardPending();
+    const int koujiId = row->koujiId;
+    // The completion is one unit from the dialog's opening to the commit here: whatever the
+    // dialog wrote is rolled back by the guard unless that commit succeeds.
+    std::optional<fb::TransactionGuard> unit;
+    if (!tryDatabase(kCompleteFailed, [&] { unit.emplace(dataModule().IBTransaction()); }))
         return;
+    bool registered = false;
+    {
+        TCompleteKoujiForm dialog(this);
+        registered = dialog.OpenWork(koujiId) && dialog.exec() == QDialog::Accepted;
     }
-    if (!tryDatabase(kCompleteFailed, [] { store().commitPending(); })) {
-        discardPending();
+    if (!registered)
+        return; // rolled back by the guard
+    if (!tryDatabase(kCompleteFailed, [&] { unit->commit(); })) {
+        unit.reset(); // rolled back
         reload(at);
         return;
     }
@@ -613,7 +619,7 @@ void TEditMikanKoujiForm::CompleteActionExecute()
 
 void TEditMikanKoujiForm::ExportActionExecute()
 {
-    if (state() != WorkListState::Browse)
+    if (!formState().exchangeEnabled)
         return;
     exportWorks([this](const QString &path) { WorksExport::ExportMikanKoujiFile(dataModule(), m_filter, path); },
                 [this] {
@@ -624,7 +630,7 @@ void TEditMikanKoujiForm::ExportActionExecute()
 
 void TEditMikanKoujiForm::ImportActionExecute()
 {
-    if (state() != WorkListState::Browse)
+    if (!formState().exchangeEnabled)
         return;
     const int at = qMax(0, currentIndex());
     QList<int> imported;

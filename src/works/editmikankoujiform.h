@@ -26,8 +26,6 @@ public:
     explicit TEditMikanKoujiForm(QWidget *parent = nullptr);
     ~TEditMikanKoujiForm() override;
 
-    void applyState() override;
-
     // The works listed, in list order.
     const WorkListModel &list() const { return *m_model; }
 
@@ -49,6 +47,8 @@ public:
     void ImportActionExecute();
 
 protected:
+    const WorkEditorRules &rules() const override;
+    WorkEditorInputs inputs() const override;
     void showEvent(QShowEvent *event) override;
     void closeList() override;
 

@@ -1,6 +1,8 @@
 #include "works/workeditorform.h"
 
+#include "company/companystore.h"
 #include "data/maindm.h"
+#include "data/windowwork.h"
 #include "widgets/entertab.h"
 #include "widgets/idlehook.h"
 #include "widgets/inputmode.h"
@@ -81,8 +83,47 @@ void WorkEditorForm::setState(WorkListState state)
     applyState();
 }
 
-void WorkEditorForm::finishBuilding()
+void WorkEditorForm::applyState()
 {
+    if (!m_built)
+        return; // the controls do not exist yet
+    const WorkFormState s = formState();
+    const StateControls &c = m_controls;
+    const std::pair<QPushButton *, bool> buttons[] = {
+        {c.add, s.addEnabled},
+        {c.edit, s.editEnabled},
+        {c.save, s.saveEnabled},
+        {c.cancel, s.cancelEnabled},
+        {c.remove, s.deleteEnabled},
+        {c.removeAll, s.deleteAllEnabled},
+        {c.complete, s.completeEnabled},
+        {c.exportWorks, s.exchangeEnabled},
+        {c.importWorks, s.exchangeEnabled},
+        {c.search, s.searchEnabled},
+        {c.againSearch, s.againSearchEnabled},
+        {c.close, s.closeEnabled},
+    };
+    for (const auto &[button, enabled] : buttons) {
+        if (button)
+            button->setEnabled(enabled);
+    }
+    for (QWidget *box : c.selectors)
+        box->setEnabled(s.selectorsEnabled);
+    for (QWidget *box : c.period) {
+        box->setEnabled(s.periodEnabled);
+        setEditable(box, s.periodEditable);
+    }
+    if (c.grid)
+        c.grid->setEnabled(s.gridEnabled);
+    for (QWidget *box : c.fields)
+        setEditable(box, s.fieldsEditable);
+    stateApplied(s);
+}
+
+void WorkEditorForm::finishBuilding(StateControls controls)
+{
+    m_controls = std::move(controls);
+    m_built = true;
     EnterTab::Install(this);
     if (!m_idle)
         m_idle = new IdleHook(this, [this] { applyState(); });
@@ -109,6 +150,12 @@ WorkStore WorkEditorForm::store()
 {
     TMainDM &dm = dataModule();
     return WorkStore(dm.IBDatabase(), dm.IBTransaction());
+}
+
+CompanyStore WorkEditorForm::companyStore()
+{
+    TMainDM &dm = dataModule();
+    return CompanyStore(dm.IBDatabase(), dm.IBTransaction());
 }
 
 bool WorkEditorForm::tryDatabase(QWidget *parent, const QString &lead, const std::function<void()> &work)
@@ -178,12 +225,7 @@ void WorkEditorForm::done(int result)
         return;
     m_state = WorkListState::Closed;
     closeList();
-    try {
-        if (MainDM)
-            MainDM->RollbackIfActive();
-    } catch (const fb::Error &e) {
-        messages::error(this, e.message());
-    }
+    EndWindowWork(this);
     applyState();
     QDialog::done(result);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "works/workformstate.h"
 #include "works/workliststate.h"
 #include "works/worksimport.h"
 
 #include <QDialog>
+#include <QList>
 
 #include <functional>
 #include <utility>
@@ -12,11 +14,13 @@ class IdleHook;
 class ImportFileReader;
 class QKeyEvent;
 class QPushButton;
+class CompanyStore;
 class TMainDM;
 class WorkStore;
 
 // What the two works editors share besides their rules: the list state, bringing every
-// control up to date from it whenever the application is idle, Enter moving on as Tab does,
+// control up to date from it (through WorkFormState) whenever the application is idle, Enter
+// moving on as Tab does,
 // and closing (a question while a work is in edit, then the list closed and whatever is
 // pending on the main transaction rolled back).
 class WorkEditorForm : public QDialog
@@ -26,9 +30,12 @@ public:
     WorkListState state() const { return m_state; }
     bool isEditing() const { return m_state == WorkListState::Edit || m_state == WorkListState::Insert; }
 
-    // Derives every enabled, read-only and colour rule of the window from the list state
-    // (through WorkFormState::derive). Runs on every idle pass, so it changes only what differs.
-    virtual void applyState() = 0;
+    // What the window's rules make of its list state and boxes now; handlers ask it before
+    // acting, so a key or a queued click cannot do what the greyed button would not.
+    WorkFormState formState() const { return WorkFormState::derive(rules(), inputs()); }
+    // Brings every enabled, read-only and colour rule of the window up to date from
+    // formState(). Runs on every idle pass, so it changes only what differs.
+    void applyState();
 
     static QString discardQuestion(); // 編集中の内容は破棄されます。よろしいですか？
 
@@ -49,6 +56,8 @@ public:
     // without one.
     static TMainDM &dataModule();
     static WorkStore store();
+    // The companies and their numbers, read as every window reads them.
+    static CompanyStore companyStore();
     // Runs database work; when it throws fb::Error shows lead and the error's text in an error
     // box over parent and returns false.
     static bool tryDatabase(QWidget *parent, const QString &lead, const std::function<void()> &work);
@@ -56,9 +65,38 @@ public:
 protected:
     explicit WorkEditorForm(QWidget *parent = nullptr);
 
+    // The controls formState() switches, one per field of WorkFormState; null for one the
+    // window lacks.
+    struct StateControls
+    {
+        QPushButton *add = nullptr;
+        QPushButton *edit = nullptr;
+        QPushButton *save = nullptr;
+        QPushButton *cancel = nullptr;
+        QPushButton *remove = nullptr;
+        QPushButton *removeAll = nullptr;
+        QPushButton *complete = nullptr;
+        QPushButton *exportWorks = nullptr;
+        QPushButton *importWorks = nullptr;
+        QPushButton *search = nullptr;
+        QPushButton *againSearch = nullptr;
+        QPushButton *close = nullptr;
+        QList<QWidget *> selectors; // company, number, the period check box
+        QList<QWidget *> period;    // the period boxes
+        QWidget *grid = nullptr;
+        QList<QWidget *> fields;    // the data boxes of a work
+    };
+
+    // The window's constant rules and what they read from its boxes now.
+    virtual const WorkEditorRules &rules() const = 0;
+    virtual WorkEditorInputs inputs() const = 0;
+    // What the window adds after the controls have followed the state.
+    virtual void stateApplied(const WorkFormState &) {}
+
     void setState(WorkListState state);
-    // Call once the controls exist: Enter as Tab for them, and the idle refresh.
-    void finishBuilding();
+    // Call once the controls exist: the controls the state switches, Enter as Tab for them, and
+    // the idle refresh.
+    void finishBuilding(StateControls controls);
     // Empties the list (state Closed follows); the window is closing.
     virtual void closeList() = 0;
 
@@ -88,5 +126,7 @@ protected:
 
 private:
     WorkListState m_state = WorkListState::Closed;
+    StateControls m_controls;
+    bool m_built = false;
     IdleHook *m_idle = nullptr;
 };

@@ -12,6 +12,12 @@ struct WorkEditorRules
     bool periodDisabledUnlessLimited = false;
     // The grid stays usable while no list is open (it is empty then).
     bool gridEnabledWhileClosed = false;
+
+    // 完了工事の管理: a bad period greys 検索, the period boxes are off until ticked, and the
+    // empty grid of a closed list stays as it was.
+    static constexpr WorkEditorRules completedEditor() { return {true, true, true}; }
+    // 開始工事の管理: the defaults.
+    static constexpr WorkEditorRules commencedEditor() { return {}; }
 };
 
 // What the rules read from the window besides the list state.

@@ -1,9 +1,7 @@
 #pragma once
 
-// The state of a works editor's list, from which every button and box of the editor is derived.
-enum class WorkListState {
-    Closed, // no list open: company, number and period can be chosen
-    Browse, // looking at the listed works
-    Edit,   // changing the current work
-    Insert, // typing a new work
-};
+#include "company/liststate.h"
+
+// The works editors' list states are the company editor's: Closed while company, number and
+// period can be chosen, Browse over the listed works, Edit and Insert of one work.
+using WorkListState = company::ListState;

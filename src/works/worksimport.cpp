@@ -11,6 +11,7 @@
 #include "works/koujidetail.h"
 #include "works/koujiimportrow.h"
 #include "works/mikankoujidetail.h"
+#include "works/workstore.h"
 
 #include <functional>
 
@@ -22,13 +23,6 @@ const QString kInsertKouji = QStringLiteral(
     "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME) "
     "VALUES (GEN_ID(KOUJI_ID_GEN, 1), :ROU_ID, :MIKANRYOU, :INDUST_ID, :KOUJI_NAME, :KOUJI_ADDRESS, :BEGIN_DATE, "
     ":END_DATE, :UKEOI_GAKU, :UKEOI_INC, :UKEOI_DEC, :UKEOI, :ROUMURITSU, :CHINGIN, :KAITEI_ID, :MATOME) "
-    "RETURNING KOUJI_ID");
-
-const QString kInsertMikanKouji = QStringLiteral(
-    "INSERT INTO T_KOUJI (KOUJI_ID, ROU_ID, S_JIGYOU_BANGOU, S_KOUJI_NAME, S_KOUJI_ADDRESS, S_BEGIN, S_END, "
-    "S_HACCHUSHA, S_UKEOI_GAKU, MIKANRYOU, P_BEGIN) "
-    "VALUES (GEN_ID(KOUJI_ID_GEN, 1), :ROU_ID, :S_JIGYOU_BANGOU, :S_KOUJI_NAME, :S_KOUJI_ADDRESS, :S_BEGIN, :S_END, "
-    ":S_HACCHUSHA, :S_UKEOI_GAKU, 'T', :P_BEGIN) "
     "RETURNING KOUJI_ID");
 
 // What the failure list shows of a line cut at the length limit.
@@ -147,7 +141,6 @@ Result ImportKoujiFile(TMainDM &dm, int rouId, const KoujiLookups &lookups, bool
 Result ImportMikanKoujiFile(TMainDM &dm, int rouId, ImportFileReader &reader)
 {
     fb::Query insert(dm.IBDatabase(), dm.IBTransaction());
-    insert.setSql(kInsertMikanKouji);
     TMikanKoujiDetail detail;
     return runImport(dm, reader, insert, [&](const QString &line, int lineNumber) -> QString {
         if (!detail.Parse(line))
@@ -157,15 +150,19 @@ Result ImportMikanKoujiFile(TMainDM &dm, int rouId, ImportFileReader &reader)
         const QString reason = MikanKoujiTooLongReason(detail);
         if (!reason.isEmpty())
             return reason + QStringLiteral("：") + line;
-        insert.setInt(QStringLiteral("ROU_ID"), rouId);
-        insert.setText(QStringLiteral("S_JIGYOU_BANGOU"), detail.S_JIGYOU_BANGOU);
-        insert.setText(QStringLiteral("S_KOUJI_NAME"), detail.S_KOUJI_NAME);
-        insert.setText(QStringLiteral("S_KOUJI_ADDRESS"), detail.S_KOUJI_ADDRESS);
-        insert.setDate(QStringLiteral("S_BEGIN"), detail.S_BEGIN);
-        insert.setDate(QStringLiteral("S_END"), detail.S_END);
-        insert.setText(QStringLiteral("S_HACCHUSHA"), detail.S_HACCHUSHA);
-        insert.setInt(QStringLiteral("S_UKEOI_GAKU"), detail.S_UKEOI_GAKU);
-        insert.setDate(QStringLiteral("P_BEGIN"), detail.P_BEGIN); // 0 stores null
+        // Texts as read, an empty one stored empty; a date of 0 stores null.
+        WorkRow work;
+        work.rouId = rouId;
+        work.sJigyouBangou = detail.S_JIGYOU_BANGOU;
+        work.sKoujiName = detail.S_KOUJI_NAME;
+        work.sKoujiAddress = detail.S_KOUJI_ADDRESS;
+        work.sBegin = detail.S_BEGIN;
+        work.sEnd = detail.S_END;
+        work.sHacchusha = detail.S_HACCHUSHA;
+        work.sUkeoiGaku = detail.S_UKEOI_GAKU;
+        work.mikanryou = QStringLiteral("T");
+        work.pBegin = detail.P_BEGIN;
+        WorkStore::prepareCommencedInsert(insert, work);
         insert.execute();
         return QString();
     });

@@ -1,5 +1,6 @@
 #include "works/workstore.h"
 
+#include "cache/dbkoujilookups.h"
 #include "fb/error.h"
 #include "fb/query.h"
 #include "fb/transaction.h"
@@ -9,11 +10,6 @@
 
 namespace {
 
-const QString kSelectCompanies =
-    QStringLiteral("select COMP_ID, COMP_CODE, COMP_NAME from M_COMPANY order by COMP_CODE asc, COMP_ID asc");
-const QString kSelectNumbers = QStringLiteral(
-    "select ROU_ID, ROU_KIKANNUM, ROU_EDANUM, ROU_ORDER from M_ROUHO where COMP_ID = :COMP_ID "
-    "order by ROU_ORDER asc");
 const QString kSelectIndustries = QStringLiteral(
     "select INDUST_ID, INDUST_CODE, INDUST_SUB, INDUST_SUMMARY, INDUST_SUMMARY_SUB from M_INDUSTRY "
     "order by INDUST_CODE asc, INDUST_SUB asc");
@@ -53,11 +49,6 @@ const QString kSelectWork = QStringLiteral(
     "K.S_KOUJI_ADDRESS, K.S_BEGIN, K.S_END, K.S_HACCHUSHA, K.S_UKEOI_GAKU, K.MIKANRYOU, K.P_BEGIN "
     "from T_KOUJI K left join M_INDUSTRY I on K.INDUST_ID = I.INDUST_ID "
     "where K.KOUJI_ID = :KOUJI_ID");
-const QString kSelectKaiteiOfDate = QStringLiteral(
-    "select KAITEI_ID from M_KAITEIDATE where KAITEI_BEGIN <= :FROM_DATE and :FROM_DATE <= KAITEI_END "
-    "order by KAITEI_BEGIN asc");
-const QString kSelectRoumuhiRitsu = QStringLiteral(
-    "select ROUMUHIRITSU from M_RITSUHISTORY where KAITEI_ID = :KAITEI_ID and INDUST_ID = :INDUST_ID");
 const QString kPostCompletion = QStringLiteral(
     "update T_KOUJI set ROU_ID = :ROU_ID, INDUST_ID = :INDUST_ID, KOUJI_NAME = :KOUJI_NAME, "
     "KOUJI_ADDRESS = :KOUJI_ADDRESS, \"BEGIN\" = :BEGIN_DATE, \"END\" = :END_DATE, UKEOI_GAKU = :UKEOI_GAKU, "
@@ -184,50 +175,6 @@ void WorkStore::discardPending()
 {
     if (m_transaction.isActive())
         m_transaction.rollbackRetaining();
-}
-
-void WorkStore::commitPending()
-{
-    if (m_transaction.isActive())
-        m_transaction.commitRetaining();
-}
-
-QList<TCompany> WorkStore::loadCompanies()
-{
-    // A list read sees what others have committed up to now.
-    m_transaction.refresh();
-    QList<TCompany> companies;
-    fb::Query q(m_database, m_transaction);
-    q.setSql(kSelectCompanies);
-    for (q.open(); !q.eof(); q.next()) {
-        TCompany c;
-        c.compId = q.asInt(QStringLiteral("COMP_ID"));
-        c.compCode = optionalInt(q, QStringLiteral("COMP_CODE"));
-        c.compName = q.asText(QStringLiteral("COMP_NAME"));
-        companies << c;
-    }
-    q.close();
-    return companies;
-}
-
-QList<TRouho> WorkStore::loadNumbers(int compId)
-{
-    // A list read sees what others have committed up to now.
-    m_transaction.refresh();
-    QList<TRouho> numbers;
-    fb::Query q(m_database, m_transaction);
-    q.setSql(kSelectNumbers);
-    q.setInt(QStringLiteral("COMP_ID"), compId);
-    for (q.open(); !q.eof() && numbers.size() < 4; q.next()) {
-        TRouho r;
-        r.rouId = q.asInt(QStringLiteral("ROU_ID"));
-        r.rouOrder = q.asInt(QStringLiteral("ROU_ORDER"));
-        r.rouKikanNum = q.asText(QStringLiteral("ROU_KIKANNUM"));
-        r.rouEdaNum = q.asText(QStringLiteral("ROU_EDANUM"));
-        numbers << r;
-    }
-    q.close();
-    return numbers;
 }
 
 QList<Industry> WorkStore::loadIndustries()
@@ -370,6 +317,13 @@ int WorkStore::insertCommenced(const WorkRow &row)
     return insertRow(kInsertCommenced, bindCommenced, row);
 }
 
+void WorkStore::prepareCommencedInsert(fb::Query &q, const WorkRow &row)
+{
+    if (q.sql() != kInsertCommenced)
+        q.setSql(kInsertCommenced);
+    bindCommenced(q, row);
+}
+
 void WorkStore::updateCommenced(const WorkRow &row)
 {
     runUnit([&] { updateRow(kUpdateCommenced, bindCommenced, row); });
@@ -401,25 +355,14 @@ QList<WorkRow> WorkStore::loadWorks(const QList<int> &koujiIds)
 
 int WorkStore::findKaiteiId(double date)
 {
-    fb::Query q(m_database, m_transaction);
-    q.setSql(kSelectKaiteiOfDate);
-    q.setDate(QStringLiteral("FROM_DATE"), std::floor(date)); // the day, without its time
-    q.open();
-    const int kaiteiId = q.eof() ? KoujiCalc::NoKaiteiID : q.asInt(QStringLiteral("KAITEI_ID"));
-    q.close();
-    return kaiteiId;
+    // the day, without its time
+    return KoujiCalc::StoredKaiteiID(DatabaseKoujiLookups(m_database, m_transaction), std::floor(date));
 }
 
 double WorkStore::findRoumuhiRitsu(int kaiteiId, int industId)
 {
-    fb::Query q(m_database, m_transaction);
-    q.setSql(kSelectRoumuhiRitsu);
-    q.setInt(QStringLiteral("KAITEI_ID"), kaiteiId);
-    q.setInt(QStringLiteral("INDUST_ID"), industId);
-    q.open();
-    const double ratio = q.eof() ? 0.0 : q.asDouble(QStringLiteral("ROUMUHIRITSU"));
-    q.close();
-    return ratio;
+    const double ratio = DatabaseKoujiLookups(m_database, m_transaction).FindRoumuhiRitsu(kaiteiId, industId);
+    return ratio == KoujiLookups::RatioNotFound ? 0.0 : ratio;
 }
 
 void WorkStore::postCompletion(const WorkRow &row)

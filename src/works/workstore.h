@@ -1,6 +1,5 @@
 #pragma once
 
-#include "company/company.h"
 #include "works/industry.h"
 #include "works/worksexport.h"
 #include "works/workrow.h"
@@ -27,10 +26,6 @@ class WorkStore
 public:
     WorkStore(fb::Database &database, fb::Transaction &transaction);
 
-    // The companies of the completed works editor in ascending COMP_CODE, without numbers.
-    QList<TCompany> loadCompanies();
-    // The numbers of a company by ROU_ORDER, at most four.
-    QList<TRouho> loadNumbers(int compId);
     // Every industry by INDUST_CODE, INDUST_SUB.
     QList<Industry> loadIndustries();
 
@@ -49,6 +44,9 @@ public:
     // Writes a new commenced-editor row (the S_ columns, P_BEGIN, ROU_ID, MIKANRYOU) with a key
     // from KOUJI_ID_GEN; returns the key.
     int insertCommenced(const WorkRow &row);
+    // The same insert for a caller that runs it inside a unit of its own (the import): makes q
+    // the statement and binds row; q.execute() then writes it and KOUJI_ID reads the key.
+    static void prepareCommencedInsert(fb::Query &q, const WorkRow &row);
     // Writes the commenced-editor columns of a row by KOUJI_ID; the completed-work columns are
     // left alone. Throws fb::Error when the row is gone.
     void updateCommenced(const WorkRow &row);
@@ -66,8 +64,8 @@ public:
     double findRoumuhiRitsu(int kaiteiId, int industId);
     // Writes a work's completed-work columns and MIKANRYOU by KOUJI_ID, leaving MATOME, the S_
     // columns and P_BEGIN alone. Unlike the other writes it does not commit: the completion is
-    // committed or rolled back by whoever opened it. Throws fb::Error (nothing written) when
-    // the statement fails or the row is gone.
+    // committed or rolled back by the fb::TransactionGuard of whoever opened it. Throws
+    // fb::Error (nothing written) when the statement fails or the row is gone.
     void postCompletion(const WorkRow &row);
 
     // Removes one work.
@@ -76,8 +74,6 @@ public:
     void deleteWorks(const QList<int> &koujiIds);
     // Throws away what is written and not committed, keeping the transaction's context.
     void discardPending();
-    // Commits what is written (a completion), keeping the transaction's context.
-    void commitPending();
 
 private:
     template<typename Bind>

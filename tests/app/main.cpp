@@ -1,5 +1,4 @@
 #include "dialogs_test.h"
-#include "helpform_test.h"
 #include "mainform_test.h"
 #include "maintenance_test.h"
 #include "updateprompt_test.h"
@@ -53,10 +52,9 @@ int main(int argc, char *argv[])
     int status = 0;
     DialogsTest dialogs;
     MainFormTest mainForm;
-    HelpFormTest helpForm;
     UpdatePromptTest updatePrompt;
     MaintenanceTest maintenance;
-    for (QObject *suite : {static_cast<QObject *>(&dialogs), static_cast<QObject *>(&mainForm), static_cast<QObject *>(&helpForm),
+    for (QObject *suite : {static_cast<QObject *>(&dialogs), static_cast<QObject *>(&mainForm),
                            static_cast<QObject *>(&updatePrompt), static_cast<QObject *>(&maintenance)})
         if (const int result = runSuite(*suite, argc, argv); result > 0)
             status |= result;

@@ -80,9 +80,13 @@ struct Run
     TMainForm &form() { return objects->mainForm(); }
     void start()
     {
+        QSignalSpy done(&form(), &TMainForm::UpdateCheckDone);
         form().show();
-        // Let queued work of the show (the update prompt, a close) run.
-        QTest::qWait(30);
+        // Queued work of the show runs: a close, or the update check, which says when it is
+        // over.
+        QCoreApplication::processEvents();
+        if (posted.count() > 0 && done.count() == 0 && !done.wait(10000))
+            qWarning("the update check did not finish");
     }
 
     std::unique_ptr<ApplicationObjects> objects;

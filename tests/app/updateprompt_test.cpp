@@ -6,6 +6,7 @@
 #include "app/applicationobjects.h"
 #include "app/mainform.h"
 #include "config/inifile.h"
+#include "update/updatecheck.h"
 #include "data/maindm.h"
 
 #include <QDir>
@@ -80,15 +81,16 @@ void UpdatePromptTest::quietStartUp()
     ApplicationObjects objects(program.exeDir());
     QSignalSpy closed(&objects.mainForm(), &TMainForm::Closed);
 
+    QSignalSpy done(&objects.mainForm(), &TMainForm::UpdateCheckDone);
     QElapsedTimer clock;
     clock.start();
     objects.mainForm().show();
     const qint64 shown = clock.elapsed();
-    // The check is queued behind the show; it has run when control is back here.
-    QTest::qWait(30);
+    // The check runs off the GUI thread after the show; the window says when it is over.
+    QVERIFY(done.wait(update::CheckTimeoutMs + 5000));
     const qint64 checked = clock.elapsed();
     qInfo("%s: main window shown after %lld ms, update check over after %lld ms (limit %d ms)", QTest::currentDataTag(),
-          shown, checked, TMainDM::UpdateCheckTimeoutMs);
+          shown, checked, update::CheckTimeoutMs);
 
     QCOMPARE(boxes.size(), 0);
     QCOMPARE(driver.seen(), QStringList());
@@ -124,8 +126,9 @@ void UpdatePromptTest::newerVersionPrompts()
     ModalDriver driver; // rejects the wizard
     ApplicationObjects objects(program.exeDir());
     QSignalSpy closed(&objects.mainForm(), &TMainForm::Closed);
+    QSignalSpy done(&objects.mainForm(), &TMainForm::UpdateCheckDone);
     objects.mainForm().show();
-    QTest::qWait(30);
+    QVERIFY(done.wait(update::CheckTimeoutMs + 5000));
 
     QCOMPARE(boxes.size(), 1);
     const messages::Box &prompt = boxes.first();

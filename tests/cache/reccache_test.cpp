@@ -144,9 +144,14 @@ TEST_F(MasterCacheTest, FailedLoadLeavesAnEmptyInactiveCacheAndTheOthersWork)
     EXPECT_EQ(kaitei.FindKaiteiID(day(2019, 4, 1)), -1);
     EXPECT_TRUE(ritsu.Active());
     EXPECT_TRUE(industry.Active());
+    // why, for the user; the caches that loaded have nothing to say
+    EXPECT_FALSE(kaitei.LoadError().isEmpty());
+    EXPECT_TRUE(ritsu.LoadError().isEmpty());
 
     // The editors' reading of a missing period: revision 0, no ratio.
     CacheKoujiLookups lookups(kaitei, ritsu, industry);
+    EXPECT_FALSE(lookups.Loaded());
+    EXPECT_EQ(lookups.LoadError(), kaitei.LoadError());
     EXPECT_EQ(KoujiCalc::StoredKaiteiID(lookups, day(2019, 4, 1)), 0);
     EXPECT_DOUBLE_EQ(KoujiCalc::LookupRoumuRitsu(lookups, day(2019, 4, 1), 5), 0.0);
 
@@ -155,6 +160,9 @@ TEST_F(MasterCacheTest, FailedLoadLeavesAnEmptyInactiveCacheAndTheOthersWork)
     runSql(db.dm(), {"insert into M_KAITEIDATE values (2018, '2018-04-01', '2024-03-31')"});
     kaitei.SetActive(true);
     EXPECT_TRUE(kaitei.Active());
+    EXPECT_TRUE(kaitei.LoadError().isEmpty());
+    EXPECT_TRUE(lookups.Loaded());
+    EXPECT_TRUE(lookups.LoadError().isEmpty());
     EXPECT_EQ(kaitei.FindKaiteiID(day(2019, 4, 1)), 2018);
 }
 
@@ -172,6 +180,8 @@ TEST(MasterCacheWithoutDatabase, LoadFailureIsSwallowed)
     EXPECT_FALSE(ritsu.Active());
     EXPECT_FALSE(industry.Active());
     CacheKoujiLookups lookups(kaitei, ritsu, industry);
+    EXPECT_FALSE(lookups.Loaded());
+    EXPECT_FALSE(lookups.LoadError().isEmpty());
     EXPECT_EQ(lookups.FindKaiteiID(day(2019, 4, 1)), -1);
     EXPECT_DOUBLE_EQ(lookups.FindRoumuhiRitsu(2018, 5), -1.0);
     EXPECT_EQ(lookups.FindIndustID(35, 0), -1);

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -77,10 +78,20 @@ void NoxDateEditLookTest::fieldShowsItsTextWhole()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     for (TNoxDateEdit *edit : {western, era, old}) {
-        // The text area is what the line edit leaves beside its drop-down button.
+        // The text runs from where the cursor stands before its first character to the
+        // drop-down button the line edit shows for the action.
+        edit->setCursorPosition(0);
+        const int textLeft = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+        int buttonLeft = edit->width();
+        for (QToolButton *button : edit->findChildren<QToolButton *>()) {
+            if (button->isVisible())
+                buttonLeft = qMin(buttonLeft, button->geometry().left());
+        }
+        QVERIFY2(buttonLeft < edit->width(), "the drop-down button is shown");
         const int textWidth = edit->fontMetrics().horizontalAdvance(edit->text());
-        const int room = edit->width() - 16 - 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 12;
-        QVERIFY2(textWidth <= room, qPrintable(edit->text()));
+        QVERIFY2(textLeft + textWidth <= buttonLeft,
+                 qPrintable(u"%1: text %2..%3, button at %4"_s.arg(edit->text()).arg(textLeft).arg(textLeft + textWidth)
+                                .arg(buttonLeft)));
     }
     save(&form, u"dateedit-fields"_s);
 }

@@ -304,9 +304,20 @@ TEST(CompanyStore, NumbersOfEveryCompanyAndOneByItsKeyReadAsTheEditorReadsThem)
             EXPECT_EQ(byKey->kikanNum, one[n].kikanNum);
             EXPECT_EQ(byKey->meritUse, one[n].meritUse);
             EXPECT_EQ(byKey->meritRate, one[n].meritRate);
+
+            // the company of the number: the one whose numbers hold it, with every column
+            const auto withCompany = store.findNumberWithCompany(one[n].rouId);
+            ASSERT_TRUE(withCompany.has_value());
+            EXPECT_EQ(withCompany->company.compId, company.compId);
+            EXPECT_EQ(withCompany->company.compName, company.compName);
+            EXPECT_EQ(withCompany->company.daihyouTitle, company.daihyouTitle);
+            EXPECT_EQ(withCompany->company.compCode, company.compCode);
+            EXPECT_EQ(withCompany->rouho.kikanNum, one[n].kikanNum);
+            EXPECT_EQ(withCompany->rouho.edaNum, one[n].edaNum);
         }
     }
     EXPECT_FALSE(store.findRouho(999999).has_value());
+    EXPECT_FALSE(store.findNumberWithCompany(999999).has_value());
 }
 
 TEST(CompanyRecords, SampleOfficeSelectorTexts)

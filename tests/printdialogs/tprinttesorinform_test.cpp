@@ -12,6 +12,7 @@
 #include "reports/reportclipboard.h"
 #include "reports/reportmessages.h"
 #include "printdialogs/tprinttesorinform.h"
+#include "modaldriver.h"
 #include "testdb.h"
 #include "widgets/translations.h"
 #include "widgets/uifonts.h"
@@ -36,6 +37,7 @@
 #include <QtTest>
 
 using companytest::MessageRecorder;
+using testsupport::ModalDriver;
 using namespace printformtest;
 
 namespace {
@@ -532,10 +534,8 @@ void TPrintTesorinFormTest::previewOpensThePreviewWindow()
     QString title;
     QString pages;
     bool modal = false;
-    QTimer::singleShot(0, [&] {
-        QWidget *preview = QApplication::activeModalWidget();
-        if (!preview || preview->objectName() != QLatin1String("PrintPreviewWindow"))
-            return;
+    ModalDriver driver;
+    driver.on(QStringLiteral("PrintPreviewWindow"), [&](QDialog *preview) {
         title = preview->windowTitle();
         modal = preview->isModal() && preview->parentWidget() == &f.form;
         if (auto *count = preview->findChild<QLabel *>(QStringLiteral("PageCountLabel")))
@@ -556,10 +556,8 @@ void TPrintTesorinFormTest::debugGridsShowTheThreeTables()
     f.year()->setText(QStringLiteral("2018"));
     QList<int> rows;
     QStringList firstColumns;
-    QTimer::singleShot(0, [&] {
-        QWidget *grids = QApplication::activeModalWidget();
-        if (!grids)
-            return;
+    ModalDriver driver;
+    driver.on(QStringLiteral("DebugForm"), [&](QDialog *grids) {
         for (const char *name : {"BasicHoukokuGrid", "BasicSoukatsuGrid", "FormatedSoukatsuGrid"}) {
             auto *grid = grids->findChild<QTableWidget *>(QLatin1String(name));
             rows << (grid ? grid->rowCount() : -1);
@@ -755,10 +753,8 @@ void TPrintTesorinFormTest::lookOfTheDialogAndTheNotice()
     const messages::Hook previous = messages::setHook({});
     QSize noticeSize;
     bool expanded = false;
-    QTimer::singleShot(200, [&] {
-        QWidget *notice = QApplication::activeModalWidget();
-        if (!notice)
-            return;
+    ModalDriver driver;
+    driver.on(QStringLiteral("Cd31InfoDialog"), [&](QDialog *notice) {
         noticeSize = notice->size();
         if (auto *label = notice->findChild<QLabel *>(QStringLiteral("ExpandedLabel")))
             expanded = label->isVisible();
@@ -782,10 +778,8 @@ void TPrintTesorinFormTest::lookOfThePreviewOfTheSampleCompany()
     f.check("HukushaCheckBox")->setChecked(true);
     const QString folder = qEnvironmentVariable("TESORIN_SCREENSHOT_DIR");
     int pageCount = 0;
-    QTimer::singleShot(0, [&] {
-        QWidget *preview = QApplication::activeModalWidget();
-        if (!preview || preview->objectName() != QLatin1String("PrintPreviewWindow"))
-            return;
+    ModalDriver driver;
+    driver.on(QStringLiteral("PrintPreviewWindow"), [&](QDialog *preview) {
         if (auto *count = preview->findChild<QLabel *>(QStringLiteral("PageCountLabel")))
             pageCount = count->text().remove(QLatin1Char('/')).trimmed().toInt();
         if (!folder.isEmpty()) {

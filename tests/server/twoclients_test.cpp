@@ -12,6 +12,7 @@
 #include "clirun.h"
 #include "fbserver.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -114,7 +115,10 @@ TEST(TwoClients, AListShowsWhatAnotherClientSavedAtTheNextRead)
     // Each list as the windows read it: opened once, then read again after the other saved.
     EXPECT_EQ(namesOf(works(*other).loadCompleted(f.filter())), QStringList{QStringLiteral("初めの工事")});
     const int companiesBefore = int(companies(*other).loadCompanies().size());
-    const int numbersBefore = int(works(*other).loadNumbers(f.compId).size());
+    const auto numbersOf = [](const CompanyStore::RouhoRows &rows) {
+        return int(std::count_if(rows.begin(), rows.end(), [](const auto &r) { return r.rouId > 0; }));
+    };
+    const int numbersBefore = numbersOf(companies(*other).loadRouho(f.compId));
 
     works(db.dm()).insertCompleted(f.work(QStringLiteral("同僚の工事")));
     CompanyStore::RouhoRows numbers{};
@@ -127,7 +131,7 @@ TEST(TwoClients, AListShowsWhatAnotherClientSavedAtTheNextRead)
     both.sort();
     EXPECT_EQ(namesOf(works(*other).loadCompleted(f.filter())), both);
     EXPECT_EQ(int(companies(*other).loadCompanies().size()), companiesBefore + 1);
-    EXPECT_EQ(int(works(*other).loadNumbers(f.compId).size()), numbersBefore);
+    EXPECT_EQ(numbersOf(companies(*other).loadRouho(f.compId)), numbersBefore);
 }
 
 TEST(TwoClients, TheSecondSaveOfTheSameRowIsToldAndTheNextReadShowsTheFirst)

@@ -65,9 +65,17 @@ const QString kButtonLetters = QStringLiteral("AESXDLOIFRC");
 
 struct Fixture
 {
-    explicit Fixture(QDate today = QDate(2021, 8, 1))
+    // dropTable: a master table taken away before the window opens.
+    explicit Fixture(QDate today = QDate(2021, 8, 1), const QString &dropTable = {})
         : clock(today)
     {
+        if (!dropTable.isEmpty()) {
+            fb::ScopedTransaction tr(db.dm().IBDatabase());
+            fb::Query q(db.dm().IBDatabase(), *tr);
+            q.setSql(QStringLiteral("drop table ") + dropTable);
+            q.execute();
+            tr.commit();
+        }
         form.show();
         // Leaving a box only counts in the active window.
         form.activateWindow();
@@ -238,6 +246,7 @@ private slots:
     void anUnknownIndustryCodeIsRefused();
     void deleteAndDeleteAllAskAndRemoveExactlyTheWorksShown();
     void aFailedSaveKeepsWhatWasTyped();
+    void masterDataThatFailsToLoadIsSaidAndNoRatioIsStored();
     void aPeriodThatEndsBeforeItBeginsIsRefused();
     void closingWhileEditingAsks();
     void exportAndImportGoThroughTheDialogs();
@@ -845,6 +854,30 @@ void EditKoujiFormTest::aFailedSaveKeepsWhatWasTyped()
                                                    "事業の期間（自）\r\n事業の期間（至）\r\n請負金額\r\n労務費率\r\n賃金総額\r\n"));
     QCOMPARE(f.messages.seen.last().kind, messages::Kind::Warning);
     QCOMPARE(f.form.state(), WorkListState::Insert);
+}
+
+void EditKoujiFormTest::masterDataThatFailsToLoadIsSaidAndNoRatioIsStored()
+{
+    Fixture f(QDate(2021, 8, 1), QStringLiteral("M_RITSUHISTORY"));
+    QCOMPARE(f.messages.seen.size(), 1);
+    QVERIFY2(f.messages.lastText().startsWith(QStringLiteral("マスタデータ（改定期間・労務費率・業種）を読み込めませんでした。")),
+             qPrintable(f.messages.lastText()));
+    QCOMPARE(f.messages.seen.last().kind, messages::Kind::Error);
+
+    f.search(std::nullopt);
+    const int before = f.worksOf(Rou);
+    f.click(QStringLiteral("New_Button"));
+    f.fillNewWork(QStringLiteral("比率なし"), QStringLiteral("2020/4/1"), QStringLiteral("2020/6/30"),
+                  QStringLiteral("1000000"));
+    // no ratio from an empty cache: the box stays empty instead of showing 0 (wage-based)
+    QCOMPARE(f.edit(QStringLiteral("DBEdit9"))->text(), QString());
+    QVERIFY(!f.check(QStringLiteral("SanteiCheckBox"))->isChecked());
+
+    f.click(QStringLiteral("OK_Button"));
+    QCOMPARE(f.messages.seen.size(), 2);
+    QVERIFY(f.messages.lastText().startsWith(QStringLiteral("マスタデータ")));
+    QCOMPARE(f.form.state(), WorkListState::Insert);
+    QCOMPARE(f.worksOf(Rou), before);
 }
 
 void EditKoujiFormTest::closingWhileEditingAsks()

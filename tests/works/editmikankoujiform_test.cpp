@@ -14,6 +14,7 @@
 #include "works/moneyedit.h"
 #include "works/worklistmodel.h"
 #include "works/workstore.h"
+#include "modaldriver.h"
 #include "testdb.h"
 
 #include <QCheckBox>
@@ -27,10 +28,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+
+#include <memory>
 
 using companytest::count;
 using companytest::MessageRecorder;
@@ -39,6 +41,7 @@ using worktest::addCommenced;
 using worktest::Commenced;
 using worktest::day;
 using worktest::Rou;
+using testsupport::ModalDriver;
 
 namespace {
 
@@ -155,21 +158,19 @@ void addMonthFixture(TMainDM &dm)
     addCommenced(dm, worktest::OtherCompanyRou, {QStringLiteral("X-COMP2"), QStringLiteral("別会社"), day(2020, 2, 10)});
 }
 
-// Runs `work` on the dialog opened modally next, once it is up. A check that fails in it
-// returns early: the dialog is then closed, so that the test fails instead of waiting forever.
+// Plays the dialog of this objectName, as a Dialog, each time it comes up while the driver
+// lives. A check that fails in `work` returns early: the driver then closes the dialog, so that
+// the test fails instead of waiting forever.
 template<typename Dialog>
-void onNextDialog(std::function<void(Dialog *)> work)
+std::unique_ptr<ModalDriver> onDialog(const QString &name, std::function<void(Dialog *)> work)
 {
-    QTimer::singleShot(0, [work] {
-        QPointer<Dialog> dialog;
-        const auto closeLeftOpen = qScopeGuard([&dialog] {
-            if (dialog && dialog->isVisible() && QTest::currentTestFailed())
-                dialog->reject();
-        });
-        QTRY_VERIFY(qobject_cast<Dialog *>(QApplication::activeModalWidget()));
-        dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        work(dialog);
+    auto driver = std::make_unique<ModalDriver>();
+    driver->on(name, [work = std::move(work)](QDialog *dialog) {
+        auto *typed = qobject_cast<Dialog *>(dialog);
+        QVERIFY(typed);
+        work(typed);
     });
+    return driver;
 }
 
 } // namespace
@@ -673,7 +674,7 @@ void EditMikanKoujiFormTest::completionMovesTheWorkToTheCompletedList()
     f.selectRow(0);
 
     bool seen = false;
-    onNextDialog<TCompleteKoujiForm>([&seen, id](TCompleteKoujiForm *dialog) {
+    const auto driver = onDialog<TCompleteKoujiForm>(QStringLiteral("CompleteKoujiForm"), [&seen, id](TCompleteKoujiForm *dialog) {
         seen = dialog->KoujiID() == id;
         dialog->findChild<IndustryPicker *>(QStringLiteral("IndustComboBox"))->setIndustId(5); // 35
         dialog->IndustComboBoxExit();
@@ -709,7 +710,7 @@ void EditMikanKoujiFormTest::cancelledCompletionLeavesTheWorkUntouched()
                                                  day(2020, 9, 30), 5000000});
     f.show();
     f.search();
-    onNextDialog<TCompleteKoujiForm>([](TCompleteKoujiForm *dialog) {
+    const auto driver = onDialog<TCompleteKoujiForm>(QStringLiteral("CompleteKoujiForm"), [](TCompleteKoujiForm *dialog) {
         dialog->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
@@ -753,7 +754,7 @@ void EditMikanKoujiFormTest::exportAndImportCommencedWorks()
     f.click(QStringLiteral("ChangeButton"));
     f.search(2, 2019, 1);
     QString report;
-    onNextDialog<QDialog>([&report](QDialog *dialog) {
+    const auto driver = onDialog<QDialog>(QStringLiteral("ImportInfoForm"), [&report](QDialog *dialog) {
         report = dialog->findChild<QPlainTextEdit *>(QStringLiteral("InfoMemo"))->toPlainText();
         dialog->accept();
     });

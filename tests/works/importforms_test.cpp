@@ -1,4 +1,5 @@
 // The import option and import report dialogs, offscreen.
+#include "modaldriver.h"
 #include "works/importinfoform.h"
 #include "works/koujiimportoptionform.h"
 #include "works/worksimport.h"
@@ -7,7 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
+
+using testsupport::ModalDriver;
 
 class ImportFormsTest : public QObject
 {
@@ -43,7 +45,8 @@ void ImportFormsTest::optionFormReturnsTheCheckBoxStateOnImportOnly()
     QVERIFY(box);
     QCOMPARE(box->text(), QStringLiteral("請負金額・労務比率・賃金総額を再計算する"));
     box->setChecked(initial);
-    QTimer::singleShot(0, &form, [&] {
+    ModalDriver driver;
+    driver.on(form.objectName(), [&](QDialog *) {
         if (click)
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
         QTest::mouseClick(form.findChild<QPushButton *>(button), Qt::LeftButton);
@@ -69,7 +72,8 @@ void ImportFormsTest::infoFormShowsTheResultWithCloseFocused()
     QCOMPARE(form.ErrorMemo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(form.ErrorMemo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     bool focused = false;
-    QTimer::singleShot(0, &form, [&] {
+    ModalDriver driver;
+    driver.on(form.objectName(), [&](QDialog *) {
         focused = form.focusWidget() == form.CloseButton;
         QTest::keyClick(form.CloseButton, Qt::Key_Space);
     });

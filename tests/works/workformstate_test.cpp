@@ -7,21 +7,6 @@
 
 namespace {
 
-// The completed works editor's rules and the commenced works editor's.
-WorkEditorRules completedRules()
-{
-    WorkEditorRules r;
-    r.searchNeedsValidPeriod = true;
-    r.periodDisabledUnlessLimited = true;
-    r.gridEnabledWhileClosed = true;
-    return r;
-}
-
-WorkEditorRules commencedRules()
-{
-    return WorkEditorRules{};
-}
-
 struct Case
 {
     const char *name;
@@ -72,7 +57,9 @@ TEST_P(WorkFormStateTable, EnabledStatesFollowTheListState)
     in.selectionChosen = c.chosen;
     in.periodLimited = c.limited;
     in.periodValid = c.valid;
-    const WorkFormState s = WorkFormState::derive(c.completed ? completedRules() : commencedRules(), in);
+    // The editors' own rule sets, as the windows hold them.
+    const WorkEditorRules rules = c.completed ? WorkEditorRules::completedEditor() : WorkEditorRules::commencedEditor();
+    const WorkFormState s = WorkFormState::derive(rules, in);
     EXPECT_EQ(letters(s), c.expected);
     EXPECT_TRUE(s.closeEnabled);
 }

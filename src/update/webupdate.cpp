@@ -1,4 +1,4 @@
-#include "data/webupdate.h"
+#include "update/webupdate.h"
 
 #include <QDateTime>
 #include <QDir>

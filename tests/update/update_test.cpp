@@ -5,9 +5,10 @@
 
 #include "config/inifile.h"
 #include "data/maindm.h"
-#include "data/updatecontrol.h"
-#include "data/updatewizard.h"
-#include "data/webupdate.h"
+#include "update/updatecontrol.h"
+#include "update/updatewizard.h"
+#include "update/updatecheck.h"
+#include "update/webupdate.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -375,7 +377,7 @@ void UpdateTest::checkWithoutUrlAsksNobody()
     TMainDM dm(program.exeDir());
     QVERIFY(dm.UpdateURL().isEmpty());
     QString version = QStringLiteral("untouched");
-    QVERIFY(!dm.CheckForUpdate(version));
+    QVERIFY(!update::checkForUpdate(dm.UpdateURL(), dm.Paths(), version));
     QCOMPARE(version, QStringLiteral("untouched"));
     // Not even a log: nothing was asked.
     QVERIFY(!QFile::exists(program.file(QStringLiteral("WUPDATE.LOG"))));
@@ -408,8 +410,15 @@ void UpdateTest::checkAnswers()
     QVERIFY(ini.save());
     TMainDM dm(program.exeDir());
 
-    QString version;
-    QCOMPARE(dm.CheckForUpdate(version), found);
+    // Off the GUI thread, as at start-up; the server answers from this thread's event loop.
+    UpdateCheck check;
+    QSignalSpy finished(&check, &UpdateCheck::finished);
+    check.start(dm);
+    QVERIFY(check.running());
+    QVERIFY(finished.wait(update::CheckTimeoutMs + 5000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(0).toBool(), found);
+    const QString version = finished.first().at(1).toString();
     QCOMPARE(version, found ? published : QString());
     if (!published.isEmpty()) {
         QCOMPARE(server.paths(), QList<QByteArray>{"/free/update/tesorin.inf"});

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextDocument>
@@ -216,8 +217,9 @@ void HelpFormTest::helpButtonDoesNotBlock()
     apptest::makeDatabase(program.exeDir(), 10);
     ModalDriver driver;
     ApplicationObjects objects(program.exeDir());
+    QSignalSpy done(&objects.mainForm(), &TMainForm::UpdateCheckDone);
     objects.mainForm().show();
-    QTest::qWait(30);
+    QVERIFY(done.wait());
     objects.mainForm().findChild<QPushButton *>(QStringLiteral("Help_Button"))->click();
     QVERIFY(HelpForm->isVisible());
     QVERIFY(!HelpForm->isModal());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/updatecontrol.h"
+#include "update/updatecontrol.h"
 #include "platform/stopsignals.h"
 
 #include <QCryptographicHash>

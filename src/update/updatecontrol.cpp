@@ -1,4 +1,4 @@
-#include "data/updatecontrol.h"
+#include "update/updatecontrol.h"
 
 #include <QHostAddress>
 #include <QMap>

@@ -1,4 +1,5 @@
-#include "printdialogs/tselectippankyosyutsuform.h"
+#include "modaldriver.h"
+#include "printdialogs/tselectippankyoshutsuform.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -7,14 +8,16 @@
 #include <QTest>
 #include <QTimer>
 
-class TSelectIppanKyosyutsuFormTest : public QObject
+using testsupport::ModalDriver;
+
+class TSelectIppanKyoshutsuFormTest : public QObject
 {
     Q_OBJECT
 
 private slots:
     void showsCaptionTextsAndTheFirstOption()
     {
-        TSelectIppanKyosyutsuForm form;
+        TSelectIppanKyoshutsuForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("一般拠出金率の改正（平成26年4月1日～）"));
         QStringList texts;
         for (QRadioButton *b : form.findChildren<QRadioButton *>())
@@ -46,7 +49,7 @@ private slots:
         QFETCH(QString, option);
         QFETCH(double, ritsu);
         QFETCH(QString, shown);
-        TSelectIppanKyosyutsuForm form;
+        TSelectIppanKyoshutsuForm form;
         form.show();
         // Away and back, so the first option is also reached by a click; clicked on the
         // indicator, as the rest of a stretched button does not take clicks.
@@ -65,8 +68,9 @@ private slots:
     {
         for (const bool escape : {false, true}) {
             double chosen = 0;
-            QTimer::singleShot(0, [escape] {
-                auto *form = qobject_cast<TSelectIppanKyosyutsuForm *>(QApplication::activeModalWidget());
+            ModalDriver driver;
+            driver.on(QStringLiteral("SelectIppanKyosyutsuForm"), [escape](QDialog *dialog) {
+                auto *form = qobject_cast<TSelectIppanKyoshutsuForm *>(dialog);
                 QVERIFY(form);
                 form->findChild<QRadioButton *>(QStringLiteral("HaishiRadioButton"))->setChecked(true);
                 if (escape)
@@ -74,11 +78,11 @@ private slots:
                 else
                     QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("OKButton")), Qt::LeftButton);
             });
-            chosen = TSelectIppanKyosyutsuForm::Select(nullptr);
+            chosen = TSelectIppanKyoshutsuForm::Select(nullptr);
             QCOMPARE(chosen, 0.05);
         }
     }
 };
 
-QTEST_MAIN(TSelectIppanKyosyutsuFormTest)
-#include "tselectippankyosyutsuform_test.moc"
+QTEST_MAIN(TSelectIppanKyoshutsuFormTest)
+#include "tselectippankyoshutsuform_test.moc"

@@ -1,4 +1,4 @@
-#include "printdialogs/tselectippankyosyutsuform.h"
+#include "printdialogs/tselectippankyoshutsuform.h"
 
 #include "reports/ippankyoshutsukin.h"
 
@@ -10,10 +10,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TSelectIppanKyosyutsuForm::TSelectIppanKyosyutsuForm(QWidget *owner)
+TSelectIppanKyoshutsuForm::TSelectIppanKyoshutsuForm(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("SelectIppanKyosyutsuForm"));
+    setObjectName(QStringLiteral("SelectIppanKyosyutsuForm")); // the name the form has always had
     setWindowTitle(IppanKyoshutsukin::Caption());
     setModal(true);
 
@@ -51,7 +51,7 @@ TSelectIppanKyosyutsuForm::TSelectIppanKyosyutsuForm(QWidget *owner)
         buttons->addButton(option, int(i));
         groupLayout->addWidget(option);
         m_options.append(option);
-        connect(option, &QRadioButton::toggled, this, &TSelectIppanKyosyutsuForm::UpdateRitsu);
+        connect(option, &QRadioButton::toggled, this, &TSelectIppanKyoshutsuForm::UpdateRitsu);
     }
     m_options.first()->setChecked(true);
 
@@ -73,7 +73,7 @@ TSelectIppanKyosyutsuForm::TSelectIppanKyosyutsuForm(QWidget *owner)
     UpdateRitsu();
 }
 
-double TSelectIppanKyosyutsuForm::Ritsu() const
+double TSelectIppanKyoshutsuForm::Ritsu() const
 {
     const QList<IppanKyoshutsukin::Choice> &choices = IppanKyoshutsukin::Choices();
     for (qsizetype i = 0; i < m_options.size(); ++i) {
@@ -83,14 +83,14 @@ double TSelectIppanKyosyutsuForm::Ritsu() const
     return choices.first().ritsu;
 }
 
-void TSelectIppanKyosyutsuForm::UpdateRitsu()
+void TSelectIppanKyoshutsuForm::UpdateRitsu()
 {
     m_ritsuLabel->setText(IppanKyoshutsukin::RitsuText(Ritsu()));
 }
 
-double TSelectIppanKyosyutsuForm::Select(QWidget *owner)
+double TSelectIppanKyoshutsuForm::Select(QWidget *owner)
 {
-    TSelectIppanKyosyutsuForm form(owner);
+    TSelectIppanKyoshutsuForm form(owner);
     form.exec();
     return form.Ritsu();
 }

@@ -1,7 +1,8 @@
-#include "data/updatewizard.h"
+#include "update/updatewizard.h"
 
 #include "data/maindm.h"
-#include "data/webupdate.h"
+#include "update/updatecheck.h"
+#include "update/webupdate.h"
 #include "widgets/dialogutil.h"
 #include "widgets/errordisplay.h"
 #include "widgets/messages.h"
@@ -451,11 +452,11 @@ void TUpdateWizard::showEvent(QShowEvent *event)
 
 bool ShowUpdateWizard(QWidget *parent)
 {
-    bool restart = false;
-    MainDM->RunUpdateWizard([&](TWebUpdate &web) {
-        TUpdateWizard wizard(web, parent);
-        wizard.exec();
-        restart = wizard.RestartRequested();
-    });
-    return restart;
+    // The wizard works in the program folder, where it downloads and installs.
+    QDir::setCurrent(MainDM->Paths().ExeDir());
+    TWebUpdate web;
+    update::configure(web, MainDM->UpdateURL(), MainDM->Paths());
+    TUpdateWizard wizard(web, parent);
+    wizard.exec();
+    return wizard.RestartRequested();
 }
