@@ -4,6 +4,7 @@
 
 #include "data/dbmaintenance.h"
 #include "data/maindm.h"
+#include "platform/stopsignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -39,6 +40,9 @@ public:
 
     bool operator()(const dbmaintenance::Progress &p)
     {
+        // Ctrl+C or a stop signal cancels, so that nothing half-written is left behind.
+        if (platform::stopRequested())
+            return false;
         if (m_clock.elapsed() < 1000 * (m_lines + 1))
             return true;
         ++m_lines;

@@ -206,8 +206,6 @@ std::optional<CompanyStore::NumberOfCompany> CompanyStore::findNumberWithCompany
 
 CompanyStore::RouhoRows CompanyStore::loadRouho(int compId)
 {
-    // A list read sees what others have committed up to now.
-    m_transaction.refresh();
     RouhoRows rows{};
     fb::Query q(m_database, m_transaction);
     q.setSql(kSelectRouho);
@@ -218,10 +216,14 @@ CompanyStore::RouhoRows CompanyStore::loadRouho(int compId)
     return rows;
 }
 
+CompanyStore::RouhoRows CompanyStore::loadRouhoForList(int compId)
+{
+    m_transaction.refresh();
+    return loadRouho(compId);
+}
+
 QHash<int, CompanyStore::RouhoRows> CompanyStore::loadAllRouho()
 {
-    // A list read sees what others have committed up to now.
-    m_transaction.refresh();
     QHash<int, RouhoRows> rows;
     fb::Query q(m_database, m_transaction);
     q.setSql(kSelectAllRouho);

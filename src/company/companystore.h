@@ -80,6 +80,9 @@ public:
     QList<CompanyRow> loadCompanies();
     // The company's numbers by ROU_ORDER 1..4; a slot without a row stays empty with rouId 0.
     RouhoRows loadRouho(int compId);
+    // The same for a list the user has just asked for: the transaction is refreshed first (when
+    // nothing is pending), so that numbers others have saved show.
+    RouhoRows loadRouhoForList(int compId);
     // The numbers of every company, by COMP_ID, placed as loadRouho places them.
     QHash<int, RouhoRows> loadAllRouho();
     // One number by its ROU_ID; nothing when there is none.

@@ -165,9 +165,14 @@ RestoreResult settleVersion(const QString &path, const fb::ConnectParams &params
     } putBack{programModule};
     TMainDM dm(exeDir, path);
     if (!dm.ConnectionOpen()) {
-        // Tesorin.ini of this program may name another user; the one given here worked.
-        dm.IBDatabase().setParams(fb::ConnectParams{path, params.user, params.password, params.charset});
-        dm.SetConnected(true);
+        // Tesorin.ini of this program may name another user (or none, on a server where staff
+        // sign in); the one given here worked.
+        if (dm.NeedsSignIn()) {
+            dm.SignIn(params.user, params.password);
+        } else {
+            dm.IBDatabase().setParams(fb::ConnectParams{path, params.user, params.password, params.charset});
+            dm.SetConnected(true);
+        }
     }
     if (!dm.ConnectionOpen())
         throw fb::Error(QStringLiteral("復元したデータベースを開けません。\n%1").arg(dm.LastConnectError()), fb::Error::Kind::FileAccess);

@@ -344,7 +344,7 @@ void TPrintTesorinForm::CompanyComboBoxChange()
         const QSignalBlocker block(m_rouhoBox);
         m_rouhoBox->clear();
         CompanyStore store(MainDM->IBDatabase(), MainDM->IBTransaction());
-        m_rouhoSlots = store.loadRouho(m_compId);
+        m_rouhoSlots = store.loadRouhoForList(m_compId);
         for (int slot = 0; slot < int(m_rouhoSlots.size()); ++slot) {
             const CompanyStore::RouhoRow &r = m_rouhoSlots[size_t(slot)];
             if (r.rouId == 0)

@@ -569,7 +569,7 @@ void TEditKoujiForm::companyChosen()
         return;
     QList<TRouho> numbers;
     tryDatabase(QString(), [&] {
-        const CompanyStore::RouhoRows rows = companyStore().loadRouho(compId.toInt());
+        const CompanyStore::RouhoRows rows = companyStore().loadRouhoForList(compId.toInt());
         for (int order = 1; order <= CompanyStore::RouhoCount; ++order) {
             const CompanyStore::RouhoRow &row = rows[size_t(order - 1)];
             if (row.rouId != 0)
