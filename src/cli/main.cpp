@@ -157,6 +157,7 @@ int main(int argc, char *argv[])
     // The data module has detached; the engine lets go of its files before the process ends,
     // and the client library's own exit handler is not given the chance to wait for ever.
     platform::exitDeadline(3000, code);
+    platform::exitWithCodeOnShutdownCrash(code);
     fb::shutdownEngine(2000);
     platform::exitNow(code);
 }

@@ -78,6 +78,12 @@ void runStopCleanups() noexcept;
 // hang in a library).
 void exitDeadline(int ms, int code);
 
+// From now on a crash (SIGSEGV, SIGBUS) ends the process with `code` instead of a core dump.
+// Only for the last step, the engine's shutdown after the work is complete and its output
+// flushed: the client library of Firebird 3 may crash there after using a service, which would
+// turn a finished command into a failure.
+void exitWithCodeOnShutdownCrash(int code);
+
 // Ends the process now: the standard streams are flushed, then it leaves without exit handlers
 // and static destructors (the database client's exit handler may wait for ever on an engine it
 // already shut down). A second caller waits for the first.

@@ -212,6 +212,30 @@ void exitDeadline(int ms, int code)
     }).detach();
 }
 
+namespace {
+
+volatile sig_atomic_t g_shutdownExitCode = 0;
+
+void crashedInShutdown(int)
+{
+    ::_exit(int(g_shutdownExitCode));
+}
+
+} // namespace
+
+void exitWithCodeOnShutdownCrash(int code)
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    g_shutdownExitCode = code;
+    struct sigaction action = {};
+    action.sa_handler = crashedInShutdown;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGSEGV, &action, nullptr);
+    ::sigaction(SIGBUS, &action, nullptr);
+}
+
 void exitNow(int code)
 {
     static std::mutex once;
