@@ -216,6 +216,13 @@ namespace {
 
 volatile sig_atomic_t g_shutdownExitCode = 0;
 
+void flushStandardStreams()
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+}
+
 void crashedInShutdown(int)
 {
     ::_exit(int(g_shutdownExitCode));
@@ -225,9 +232,7 @@ void crashedInShutdown(int)
 
 void exitWithCodeOnShutdownCrash(int code)
 {
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
+    flushStandardStreams();
     g_shutdownExitCode = code;
     struct sigaction action = {};
     action.sa_handler = crashedInShutdown;
@@ -240,9 +245,7 @@ void exitNow(int code)
 {
     static std::mutex once;
     once.lock(); // never released: a second caller waits here until the process is gone
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
+    flushStandardStreams();
     ::_exit(code);
 }
 
