@@ -530,7 +530,7 @@ void TEditKoujiForm::FormShow()
     refreshNendoLabel();
 
     closeList();
-    setState(WorkListState::Closed);
+    setState(company::ListState::Closed);
     {
         const QSignalBlocker block(m_company);
         m_company->clear();
@@ -603,12 +603,12 @@ void TEditKoujiForm::openList(int row)
     QList<WorkRow> rows;
     if (!tryDatabase(kReadFailed, [&] { rows = store().loadCompleted(m_filter); })) {
         m_model->setRows({});
-        setState(WorkListState::Closed);
+        setState(company::ListState::Closed);
         showRow(-1);
         return;
     }
     m_model->setRows(rows);
-    setState(WorkListState::Browse);
+    setState(company::ListState::Browse);
     const int current = rows.isEmpty() ? -1 : qBound(0, row, int(rows.size()) - 1);
     if (current >= 0)
         m_grid->setCurrentIndex(m_model->index(current, 0));
@@ -623,13 +623,13 @@ int TEditKoujiForm::currentRow() const
 
 void TEditKoujiForm::currentRowChanged()
 {
-    if (state() == WorkListState::Browse)
+    if (state() == company::ListState::Browse)
         showRow(currentRow());
 }
 
 void TEditKoujiForm::showRow(int row)
 {
-    const bool shown = state() != WorkListState::Closed && row >= 0 && row < m_model->rowCount();
+    const bool shown = state() != company::ListState::Closed && row >= 0 && row < m_model->rowCount();
     showWork(shown ? m_model->row(row) : WorkRow{}, shown);
 }
 
@@ -673,7 +673,7 @@ void TEditKoujiForm::SearchActionExecute()
     if (!formState().searchEnabled)
         return;
     closeList();
-    setState(WorkListState::Closed);
+    setState(company::ListState::Closed);
     const std::optional<int> year = yearValue();
     if (!year)
         m_year->clear();
@@ -695,7 +695,7 @@ void TEditKoujiForm::SearchActionExecute()
     m_industrySummary->setMinimumWidth(summary + 12);
     m_industrySummarySub->setMinimumWidth(summarySub + 12);
     openList(0);
-    if (state() == WorkListState::Browse)
+    if (state() == company::ListState::Browse)
         m_newButton->setFocus();
 }
 
@@ -704,7 +704,7 @@ void TEditKoujiForm::AgainSearchActionExecute()
     if (!formState().againSearchEnabled)
         return;
     closeList();
-    setState(WorkListState::Closed);
+    setState(company::ListState::Closed);
     m_company->setFocus();
 }
 
@@ -720,7 +720,7 @@ void TEditKoujiForm::NewActionExecute()
     r.santei = false;
     r.mikanryou = QStringLiteral("F");
     m_refused = nullptr;
-    setState(WorkListState::Insert);
+    setState(company::ListState::Insert);
     showWork(r, true);
     m_industry->setFocus();
 }
@@ -731,7 +731,7 @@ void TEditKoujiForm::EditActionExecute()
         return;
     m_refused = nullptr;
     m_edit = m_model->row(currentRow());
-    setState(WorkListState::Edit);
+    setState(company::ListState::Edit);
     m_industry->setFocus();
 }
 
@@ -816,7 +816,7 @@ bool TEditKoujiForm::SaveActionExecute()
     const std::optional<WorkRow> work = collectWork();
     if (!work)
         return false;
-    const bool inserting = state() == WorkListState::Insert;
+    const bool inserting = state() == company::ListState::Insert;
     // On failure the store has rolled back its unit: the work stays in edit as typed.
     if (!tryDatabase(kSaveFailed, [&] {
             if (inserting)
@@ -826,7 +826,7 @@ bool TEditKoujiForm::SaveActionExecute()
         }))
         return false;
     openList(0);
-    if (m_repeat->isChecked() && state() == WorkListState::Browse)
+    if (m_repeat->isChecked() && state() == company::ListState::Browse)
         NewActionExecute();
     else
         m_newButton->setFocus();
@@ -839,7 +839,7 @@ void TEditKoujiForm::CancelActionExecute()
         return;
     tryDatabase(QString(), [] { store().discardPending(); });
     m_refused = nullptr;
-    setState(WorkListState::Browse);
+    setState(company::ListState::Browse);
     showRow(currentRow());
     m_newButton->setFocus();
 }

@@ -351,7 +351,7 @@ void TEditMikanKoujiForm::FormShow()
         return;
     }
     applyState();
-    if (state() == WorkListState::Browse)
+    if (state() == company::ListState::Browse)
         InsertButton->setFocus();
     else
         CompanyComboBox->setFocus();
@@ -394,9 +394,9 @@ void TEditMikanKoujiForm::showRow(const WorkRow *row)
 
 void TEditMikanKoujiForm::showCurrentRow()
 {
-    if (state() == WorkListState::Browse)
+    if (state() == company::ListState::Browse)
         showRow(currentRow());
-    else if (state() == WorkListState::Closed)
+    else if (state() == company::ListState::Closed)
         showRow(nullptr);
 }
 
@@ -436,9 +436,9 @@ void TEditMikanKoujiForm::SearchActionExecute()
         filter.month = MonthEdit->value();
     }
     m_filter = filter;
-    setState(WorkListState::Browse);
+    setState(company::ListState::Browse);
     if (!reload(0)) {
-        setState(WorkListState::Closed);
+        setState(company::ListState::Closed);
         return;
     }
     DBGrid->setFocus();
@@ -449,12 +449,12 @@ void TEditMikanKoujiForm::AgainSearchActionExecute()
     if (!formState().againSearchEnabled)
         return;
     m_model->setRows({});
-    setState(WorkListState::Closed);
+    setState(company::ListState::Closed);
     showRow(nullptr);
     CompanyComboBox->setFocus();
 }
 
-void TEditMikanKoujiForm::startEditing(const WorkRow &row, WorkListState editState)
+void TEditMikanKoujiForm::startEditing(const WorkRow &row, company::ListState editState)
 {
     m_editing = row;
     setState(editState);
@@ -470,7 +470,7 @@ void TEditMikanKoujiForm::InsertActionExecute()
     row.rouId = m_filter.rouId;
     row.sUkeoiGaku = 0;
     row.mikanryou = QStringLiteral("T");
-    startEditing(row, WorkListState::Insert);
+    startEditing(row, company::ListState::Insert);
 }
 
 void TEditMikanKoujiForm::EditActionExecute()
@@ -478,7 +478,7 @@ void TEditMikanKoujiForm::EditActionExecute()
     const WorkRow *row = currentRow();
     if (!formState().editEnabled || !row)
         return;
-    startEditing(*row, WorkListState::Edit);
+    startEditing(*row, company::ListState::Edit);
 }
 
 WorkRow TEditMikanKoujiForm::editedRow() const
@@ -523,7 +523,7 @@ void TEditMikanKoujiForm::SaveActionExecute()
         return;
     }
     WorkRow row = editedRow();
-    const bool inserting = state() == WorkListState::Insert;
+    const bool inserting = state() == company::ListState::Insert;
     if (!tryDatabase(kSaveFailed, [&] {
             if (inserting)
                 row.koujiId = store().insertCommenced(row);
@@ -542,7 +542,7 @@ void TEditMikanKoujiForm::SaveActionExecute()
                 listed = row;
         }
     }
-    setState(WorkListState::Browse);
+    setState(company::ListState::Browse);
     showList(rows, 0);
     InsertButton->setFocus();
 }
@@ -556,7 +556,7 @@ void TEditMikanKoujiForm::CancelActionExecute()
 {
     if (!isEditing())
         return;
-    setState(WorkListState::Browse);
+    setState(company::ListState::Browse);
     discardPending();
     showCurrentRow();
     InsertButton->setFocus();

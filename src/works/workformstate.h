@@ -1,6 +1,6 @@
 #pragma once
 
-#include "works/workliststate.h"
+#include "company/liststate.h"
 
 // Where the works editors differ in their enabled rules; each editor holds one constant set.
 struct WorkEditorRules
@@ -23,7 +23,7 @@ struct WorkEditorRules
 // What the rules read from the window besides the list state.
 struct WorkEditorInputs
 {
-    WorkListState state = WorkListState::Closed;
+    company::ListState state = company::ListState::Closed;
     int rowCount = 0;
     bool selectionChosen = false; // what 検索 needs chosen (company and number, or company)
     bool periodLimited = false;   // the period check box is ticked
