@@ -26,15 +26,15 @@ TUpdateForm::TUpdateForm(QWidget *parent)
     m_messageLabel = new QLabel(QStringLiteral("古いデータベース構造です。新しい構造に変換します。"), this);
     m_messageLabel->setObjectName(QStringLiteral("MessageLabel"));
 
-    m_button1 = new QPushButton(QStringLiteral("実行"), this);
-    m_button1->setObjectName(QStringLiteral("Button1"));
-    m_button1->setMinimumWidth(110);
-    m_button1->setDefault(true);
-    connect(m_button1, &QPushButton::clicked, this, [this] { widgets::guarded([this] { Button1Click(); }); });
+    m_migrateButton = new QPushButton(QStringLiteral("実行"), this);
+    m_migrateButton->setObjectName(QStringLiteral("Button1"));
+    m_migrateButton->setMinimumWidth(110);
+    m_migrateButton->setDefault(true);
+    connect(m_migrateButton, &QPushButton::clicked, this, [this] { widgets::guarded([this] { migrateButtonClick(); }); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_button1);
+    buttons->addWidget(m_migrateButton);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 16);
@@ -44,7 +44,7 @@ TUpdateForm::TUpdateForm(QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TUpdateForm::Button1Click()
+void TUpdateForm::migrateButtonClick()
 {
     done(Migrate() ? QDialog::Accepted : QDialog::Rejected);
 }
@@ -68,5 +68,5 @@ void TUpdateForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     widgets::centerOnScreen(this);
-    m_button1->setFocus();
+    m_migrateButton->setFocus();
 }

@@ -14,9 +14,9 @@ class TUpdateForm : public QDialog
 public:
     explicit TUpdateForm(QWidget *parent = nullptr);
 
-    QPushButton *Button1() const { return m_button1; }
+    QPushButton *migrateButton() const { return m_migrateButton; }
 
-    void Button1Click();
+    void migrateButtonClick();
     // Runs the step scripts from the database's current version, showing each message as it
     // comes. Returns success.
     bool Migrate();
@@ -29,7 +29,7 @@ protected:
 
 private:
     QLabel *m_messageLabel;
-    QPushButton *m_button1;
+    QPushButton *m_migrateButton;
 };
 
 extern TUpdateForm *UpdateForm;

@@ -886,10 +886,10 @@ void TEditKoujiForm::ImportActionExecute()
         return;
     const auto options = [this] {
         TKoujiImportOptionForm option(this);
-        option.UkeoiCheckBox->setChecked(m_recalc);
+        option.recalcCheckBox()->setChecked(m_recalc);
         if (option.exec() != QDialog::Accepted)
             return false;
-        m_recalc = option.UkeoiCheckBox->isChecked();
+        m_recalc = option.recalcCheckBox()->isChecked();
         return true;
     };
     importWorks(

@@ -81,21 +81,21 @@ TEditMikanKoujiForm::TEditMikanKoujiForm(QWidget *parent)
     buildUi();
     new FormPlacement(this, QStringLiteral("EditMikanKoujiForm"), FormPlacement::Keep::PositionAndSize);
     StateControls controls;
-    controls.add = InsertButton;
-    controls.edit = EditButton;
-    controls.save = OKButton;
-    controls.cancel = CancelButton;
-    controls.remove = DeleteButton;
-    controls.removeAll = BitBtn1;
-    controls.complete = CompleteButton;
-    controls.exportWorks = Export_Button;
-    controls.importWorks = Import_Button;
-    controls.search = SearchButton;
-    controls.againSearch = ChangeButton;
-    controls.close = Close_Button;
-    controls.selectors = {CompanyComboBox, RouhoComboBox, YearsCheckBox};
-    controls.period = {YearEdit, MonthEdit};
-    controls.grid = DBGrid;
+    controls.add = m_insertButton;
+    controls.edit = m_editButton;
+    controls.save = m_okButton;
+    controls.cancel = m_cancelButton;
+    controls.remove = m_deleteButton;
+    controls.removeAll = m_deleteAllButton;
+    controls.complete = m_completeButton;
+    controls.exportWorks = m_exportButton;
+    controls.importWorks = m_importButton;
+    controls.search = m_searchButton;
+    controls.againSearch = m_changeButton;
+    controls.close = m_closeButton;
+    controls.selectors = {m_company, m_rouho, m_useYear};
+    controls.period = {m_year, m_month};
+    controls.grid = m_grid;
     controls.fields = dataBoxes();
     finishBuilding(std::move(controls));
 }
@@ -123,49 +123,49 @@ QLineEdit *TEditMikanKoujiForm::addTextBox(const char *name, int maxBytes, const
 void TEditMikanKoujiForm::buildUi()
 {
     // Upper panel: whose works, and which month.
-    CompanyComboBox = new QComboBox(this);
-    CompanyComboBox->setObjectName(QStringLiteral("CompanyComboBox"));
-    CompanyComboBox->setMinimumWidth(220);
-    RouhoComboBox = new QComboBox(this);
-    RouhoComboBox->setObjectName(QStringLiteral("RouhoComboBox"));
-    RouhoComboBox->setMinimumWidth(150);
-    m_selector = new CompanySelector(CompanyComboBox, RouhoComboBox, this);
+    m_company = new QComboBox(this);
+    m_company->setObjectName(QStringLiteral("CompanyComboBox"));
+    m_company->setMinimumWidth(220);
+    m_rouho = new QComboBox(this);
+    m_rouho->setObjectName(QStringLiteral("RouhoComboBox"));
+    m_rouho->setMinimumWidth(150);
+    m_selector = new CompanySelector(m_company, m_rouho, this);
 
-    YearsCheckBox = new QCheckBox(QStringLiteral("事業の開始年月を指定する"), this);
-    YearsCheckBox->setObjectName(QStringLiteral("YearsCheckBox"));
-    YearEdit = new QLineEdit(this);
-    YearEdit->setObjectName(QStringLiteral("YearEdit"));
-    YearEdit->setMaxLength(4);
-    YearEdit->setFixedWidth(56);
-    YearEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    InputMode::set(YearEdit, InputMode::Off);
-    TextLimit::hintRefusals(YearEdit, QStringLiteral("西暦の年は4桁までの半角数字で入力してください。"));
-    MonthEdit = new QSpinBox(this);
-    MonthEdit->setObjectName(QStringLiteral("MonthEdit"));
-    MonthEdit->setRange(1, 12);
-    MonthEdit->setFixedWidth(56);
-    MonthEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    InputMode::set(MonthEdit, InputMode::Off);
-    SearchButton = makeButton("SearchButton", QStringLiteral("検索"), [this] { SearchActionExecute(); });
-    ChangeButton = makeButton("ChangeButton", QStringLiteral("再検索"), [this] { AgainSearchActionExecute(); });
+    m_useYear = new QCheckBox(QStringLiteral("事業の開始年月を指定する"), this);
+    m_useYear->setObjectName(QStringLiteral("YearsCheckBox"));
+    m_year = new QLineEdit(this);
+    m_year->setObjectName(QStringLiteral("YearEdit"));
+    m_year->setMaxLength(4);
+    m_year->setFixedWidth(56);
+    m_year->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    InputMode::set(m_year, InputMode::Off);
+    TextLimit::hintRefusals(m_year, QStringLiteral("西暦の年は4桁までの半角数字で入力してください。"));
+    m_month = new QSpinBox(this);
+    m_month->setObjectName(QStringLiteral("MonthEdit"));
+    m_month->setRange(1, 12);
+    m_month->setFixedWidth(56);
+    m_month->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    InputMode::set(m_month, InputMode::Off);
+    m_searchButton = makeButton("SearchButton", QStringLiteral("検索"), [this] { SearchActionExecute(); });
+    m_changeButton = makeButton("ChangeButton", QStringLiteral("再検索"), [this] { AgainSearchActionExecute(); });
 
     auto *upper = new QGridLayout;
     upper->addWidget(label(QStringLiteral("会社名"), this), 0, 0);
-    upper->addWidget(CompanyComboBox, 0, 1, 1, 2);
+    upper->addWidget(m_company, 0, 1, 1, 2);
     upper->addWidget(label(QStringLiteral("労働保険番号"), this), 0, 3);
-    upper->addWidget(RouhoComboBox, 0, 4, 1, 2);
+    upper->addWidget(m_rouho, 0, 4, 1, 2);
     auto *month = new QHBoxLayout;
-    month->addWidget(YearsCheckBox);
+    month->addWidget(m_useYear);
     month->addSpacing(12);
     month->addWidget(label(QStringLiteral("西暦"), this));
-    month->addWidget(YearEdit);
+    month->addWidget(m_year);
     month->addWidget(label(QStringLiteral("年"), this));
-    month->addWidget(MonthEdit);
+    month->addWidget(m_month);
     month->addWidget(label(QStringLiteral("月"), this));
     month->addStretch();
     upper->addLayout(month, 1, 0, 1, 4);
-    upper->addWidget(SearchButton, 1, 4);
-    upper->addWidget(ChangeButton, 1, 5);
+    upper->addWidget(m_searchButton, 1, 4);
+    upper->addWidget(m_changeButton, 1, 5);
     upper->setColumnStretch(2, 1);
 
     // The list.
@@ -181,34 +181,34 @@ void TEditMikanKoujiForm::buildUi()
             {WorkListModel::SHacchusha, QStringLiteral("発注者詳細")},
         },
         this);
-    DBGrid = new QTableView(this);
-    DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    DBGrid->setModel(m_model);
-    DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid"));
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab leaves the list, as in the completed works editor; the arrow keys choose the work.
-    DBGrid->setTabKeyNavigation(false);
-    DBGrid->setWordWrap(false);
-    DBGrid->verticalHeader()->setDefaultSectionSize(DBGrid->fontMetrics().height() + 8);
-    DBGrid->verticalHeader()->hide();
-    DBGrid->horizontalHeader()->setStretchLastSection(true);
-    const QFontMetrics metrics = DBGrid->fontMetrics();
+    m_grid->setTabKeyNavigation(false);
+    m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    const QFontMetrics metrics = m_grid->fontMetrics();
     const auto fit = [&metrics](const char *sample) {
         return metrics.horizontalAdvance(QLatin1String(sample)) + 16;
     };
     const int widths[] = {fit("00-0000-00"), 180, 170, fit("0000/00/00"), fit("0000/00/00"), fit("0000/00"),
                           fit("0,000,000,000")};
     for (int i = 0; i < int(std::size(widths)); ++i)
-        DBGrid->setColumnWidth(i, widths[i]);
-    connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        m_grid->setColumnWidth(i, widths[i]);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showCurrentRow(); });
 
     // Lower panel: the work.
-    JigyouBangouEdit = addTextBox("JigyouBangouEdit", kJigyouBangouBytes, QStringLiteral("事業番号"));
-    JigyouBangouEdit->setMaximumWidth(160);
-    KoujiNameEdit = addTextBox("KoujiNameEdit", kKoujiNameBytes, QStringLiteral("事業の名称"));
-    KoujiAddressEdit = addTextBox("KoujiAddressEdit", kKoujiAddressBytes, QStringLiteral("所在地"));
+    m_jigyouBangou = addTextBox("JigyouBangouEdit", kJigyouBangouBytes, QStringLiteral("事業番号"));
+    m_jigyouBangou->setMaximumWidth(160);
+    m_koujiName = addTextBox("KoujiNameEdit", kKoujiNameBytes, QStringLiteral("事業の名称"));
+    m_koujiAddress = addTextBox("KoujiAddressEdit", kKoujiAddressBytes, QStringLiteral("所在地"));
     const auto dateBox = [this](const char *name) {
         auto *box = new TNoxDateEdit(this);
         box->setObjectName(QLatin1String(name));
@@ -217,68 +217,68 @@ void TEditMikanKoujiForm::buildUi()
         InputMode::set(box, InputMode::Off);
         return box;
     };
-    SBeginEdit = dateBox("SBeginEdit");
-    SEndEdit = dateBox("SEndEdit");
-    PBeginEdit = dateBox("PBeginEdit");
-    PBeginEdit->setToolTip(QStringLiteral("この工事を任意の開始届に印刷できるようになります。"));
-    HacchushaEdit = addTextBox("HacchushaEdit", kHacchushaBytes, QStringLiteral("発注者詳細"));
-    UkeoiGakuEdit = new MoneyEdit(kUkeoiDigits, this);
-    UkeoiGakuEdit->setObjectName(QStringLiteral("UkeoiGakuEdit"));
-    UkeoiGakuEdit->setFixedWidth(140);
+    m_sBegin = dateBox("SBeginEdit");
+    m_sEnd = dateBox("SEndEdit");
+    m_pBegin = dateBox("PBeginEdit");
+    m_pBegin->setToolTip(QStringLiteral("この工事を任意の開始届に印刷できるようになります。"));
+    m_hacchusha = addTextBox("HacchushaEdit", kHacchushaBytes, QStringLiteral("発注者詳細"));
+    m_ukeoiGaku = new MoneyEdit(kUkeoiDigits, this);
+    m_ukeoiGaku->setObjectName(QStringLiteral("UkeoiGakuEdit"));
+    m_ukeoiGaku->setFixedWidth(140);
 
     auto *group = new QGroupBox(QStringLiteral("事業"), this);
     group->setObjectName(QStringLiteral("JigyouGroupBox"));
     auto *form = new QFormLayout(group);
-    form->addRow(QStringLiteral("事業番号"), JigyouBangouEdit);
-    form->addRow(QStringLiteral("事業の名称"), KoujiNameEdit);
-    form->addRow(QStringLiteral("所在地"), KoujiAddressEdit);
+    form->addRow(QStringLiteral("事業番号"), m_jigyouBangou);
+    form->addRow(QStringLiteral("事業の名称"), m_koujiName);
+    form->addRow(QStringLiteral("所在地"), m_koujiAddress);
     auto *period = new QHBoxLayout;
     period->addWidget(label(QStringLiteral("自"), group));
-    period->addWidget(SBeginEdit);
+    period->addWidget(m_sBegin);
     period->addWidget(label(QStringLiteral("～　至"), group));
-    period->addWidget(SEndEdit);
+    period->addWidget(m_sEnd);
     period->addStretch();
     form->addRow(QStringLiteral("事業の期間"), period);
     auto *print = new QHBoxLayout;
-    print->addWidget(PBeginEdit);
+    print->addWidget(m_pBegin);
     print->addWidget(label(QStringLiteral("分の開始届に出力する（任意）"), group));
     print->addStretch();
     form->addRow(QStringLiteral("印刷対象"), print);
-    form->addRow(QStringLiteral("発注者詳細"), HacchushaEdit);
+    form->addRow(QStringLiteral("発注者詳細"), m_hacchusha);
     auto *amount = new QHBoxLayout;
-    amount->addWidget(UkeoiGakuEdit);
+    amount->addWidget(m_ukeoiGaku);
     amount->addWidget(label(QStringLiteral("円"), group));
     amount->addStretch();
     form->addRow(QStringLiteral("請負金額"), amount);
 
-    InsertButton = makeButton("InsertButton", QStringLiteral("追加"), [this] { InsertActionExecute(); });
-    EditButton = makeButton("EditButton", QStringLiteral("編集"), [this] { EditActionExecute(); });
-    OKButton = makeButton("OKButton", QStringLiteral("保存"), [this] { SaveActionExecute(); });
-    CancelButton = makeButton("CancelButton", QStringLiteral("ｷｬﾝｾﾙ"), [this] { CancelActionExecute(); });
-    DeleteButton = makeButton("DeleteButton", QStringLiteral("削除"), [this] { DeleteActionExecute(); });
-    CompleteButton = makeButton("CompleteButton", QStringLiteral("完了登録"), [this] { CompleteActionExecute(); });
-    BitBtn1 = makeButton("BitBtn1", QStringLiteral("全て削除"), [this] { DeleteAllActionExecute(); });
-    Export_Button = makeButton("Export_Button", QStringLiteral("ｴｸｽﾎﾟｰﾄ"), [this] { ExportActionExecute(); });
-    Import_Button = makeButton("Import_Button", QStringLiteral("ｲﾝﾎﾟｰﾄ"), [this] { ImportActionExecute(); });
-    Close_Button = makeButton("Close_Button", QStringLiteral("閉じる"), [this] { reject(); });
-    for (QPushButton *b : {SearchButton, ChangeButton, InsertButton, EditButton, OKButton, CancelButton, DeleteButton,
-                           CompleteButton, BitBtn1, Export_Button, Import_Button, Close_Button}) {
+    m_insertButton = makeButton("InsertButton", QStringLiteral("追加"), [this] { InsertActionExecute(); });
+    m_editButton = makeButton("EditButton", QStringLiteral("編集"), [this] { EditActionExecute(); });
+    m_okButton = makeButton("OKButton", QStringLiteral("保存"), [this] { SaveActionExecute(); });
+    m_cancelButton = makeButton("CancelButton", QStringLiteral("ｷｬﾝｾﾙ"), [this] { CancelActionExecute(); });
+    m_deleteButton = makeButton("DeleteButton", QStringLiteral("削除"), [this] { DeleteActionExecute(); });
+    m_completeButton = makeButton("CompleteButton", QStringLiteral("完了登録"), [this] { CompleteActionExecute(); });
+    m_deleteAllButton = makeButton("BitBtn1", QStringLiteral("全て削除"), [this] { DeleteAllActionExecute(); });
+    m_exportButton = makeButton("Export_Button", QStringLiteral("ｴｸｽﾎﾟｰﾄ"), [this] { ExportActionExecute(); });
+    m_importButton = makeButton("Import_Button", QStringLiteral("ｲﾝﾎﾟｰﾄ"), [this] { ImportActionExecute(); });
+    m_closeButton = makeButton("Close_Button", QStringLiteral("閉じる"), [this] { reject(); });
+    for (QPushButton *b : {m_searchButton, m_changeButton, m_insertButton, m_editButton, m_okButton, m_cancelButton, m_deleteButton,
+                           m_completeButton, m_deleteAllButton, m_exportButton, m_importButton, m_closeButton}) {
         b->setAutoDefault(false);
         b->setMinimumWidth(88);
     }
 
     auto *buttons = new QGridLayout;
-    buttons->addWidget(InsertButton, 0, 0);
-    buttons->addWidget(EditButton, 0, 1);
-    buttons->addWidget(OKButton, 1, 0);
-    buttons->addWidget(CancelButton, 1, 1);
-    buttons->addWidget(DeleteButton, 2, 0);
-    buttons->addWidget(BitBtn1, 2, 1);
-    buttons->addWidget(CompleteButton, 3, 0);
-    buttons->addWidget(Export_Button, 4, 0);
-    buttons->addWidget(Import_Button, 4, 1);
+    buttons->addWidget(m_insertButton, 0, 0);
+    buttons->addWidget(m_editButton, 0, 1);
+    buttons->addWidget(m_okButton, 1, 0);
+    buttons->addWidget(m_cancelButton, 1, 1);
+    buttons->addWidget(m_deleteButton, 2, 0);
+    buttons->addWidget(m_deleteAllButton, 2, 1);
+    buttons->addWidget(m_completeButton, 3, 0);
+    buttons->addWidget(m_exportButton, 4, 0);
+    buttons->addWidget(m_importButton, 4, 1);
     buttons->setRowStretch(5, 1);
-    buttons->addWidget(Close_Button, 6, 1);
+    buttons->addWidget(m_closeButton, 6, 1);
 
     auto *lower = new QHBoxLayout;
     lower->addWidget(group, 1);
@@ -286,12 +286,12 @@ void TEditMikanKoujiForm::buildUi()
 
     auto *root = new QVBoxLayout(this);
     root->addLayout(upper);
-    root->addWidget(DBGrid, 1);
+    root->addWidget(m_grid, 1);
     root->addLayout(lower);
 
     // Enter and Tab go through the boxes of the work in this order.
-    const QList<QWidget *> order = {JigyouBangouEdit, KoujiNameEdit, KoujiAddressEdit, SBeginEdit,
-                                    SEndEdit,         PBeginEdit,    HacchushaEdit,    UkeoiGakuEdit};
+    const QList<QWidget *> order = {m_jigyouBangou, m_koujiName, m_koujiAddress, m_sBegin,
+                                    m_sEnd,         m_pBegin,    m_hacchusha,    m_ukeoiGaku};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 
@@ -301,8 +301,8 @@ void TEditMikanKoujiForm::buildUi()
 
 QList<QWidget *> TEditMikanKoujiForm::dataBoxes() const
 {
-    return {JigyouBangouEdit, KoujiNameEdit, KoujiAddressEdit, SBeginEdit,
-            SEndEdit,         PBeginEdit,    HacchushaEdit,    UkeoiGakuEdit};
+    return {m_jigyouBangou, m_koujiName, m_koujiAddress, m_sBegin,
+            m_sEnd,         m_pBegin,    m_hacchusha,    m_ukeoiGaku};
 }
 
 const WorkEditorRules &TEditMikanKoujiForm::rules() const
@@ -317,7 +317,7 @@ WorkEditorInputs TEditMikanKoujiForm::inputs() const
     in.state = state();
     in.rowCount = m_model->rowCount();
     in.selectionChosen = m_selector->currentCompany() != nullptr;
-    in.periodLimited = YearsCheckBox->isChecked();
+    in.periodLimited = m_useYear->isChecked();
     in.periodValid = true; // a bad year is refused by the search itself
     return in;
 }
@@ -337,13 +337,13 @@ void TEditMikanKoujiForm::showEvent(QShowEvent *event)
 void TEditMikanKoujiForm::FormShow()
 {
     m_selector->clear();
-    YearsCheckBox->setChecked(false);
+    m_useYear->setChecked(false);
     const QDate today = QDate::currentDate();
-    YearEdit->setText(QString::number(today.year()));
-    MonthEdit->setValue(today.month());
+    m_year->setText(QString::number(today.year()));
+    m_month->setValue(today.month());
     const bool exchange = MainDM->HasOption(kKaishiIoOption);
-    Export_Button->setVisible(exchange);
-    Import_Button->setVisible(exchange);
+    m_exportButton->setVisible(exchange);
+    m_importButton->setVisible(exchange);
 
     if (!m_selector->load(*MainDM, this)) {
         // 読込エラー has been shown; the window closes once it is fully open.
@@ -352,9 +352,9 @@ void TEditMikanKoujiForm::FormShow()
     }
     applyState();
     if (state() == company::ListState::Browse)
-        InsertButton->setFocus();
+        m_insertButton->setFocus();
     else
-        CompanyComboBox->setFocus();
+        m_company->setFocus();
     // The notice comes once the window is on the screen, over its middle.
     widgets::whenOnScreen(this, [this] { AbolitionNotice::Show(this); });
 }
@@ -368,7 +368,7 @@ void TEditMikanKoujiForm::closeList()
 
 int TEditMikanKoujiForm::currentIndex() const
 {
-    const QModelIndex index = DBGrid->currentIndex();
+    const QModelIndex index = m_grid->currentIndex();
     return index.isValid() ? index.row() : -1;
 }
 
@@ -380,15 +380,15 @@ const WorkRow *TEditMikanKoujiForm::currentRow() const
 
 void TEditMikanKoujiForm::showRow(const WorkRow *row)
 {
-    JigyouBangouEdit->setText(row ? row->sJigyouBangou.value_or(QString()) : QString());
-    KoujiNameEdit->setText(row ? row->sKoujiName.value_or(QString()) : QString());
-    KoujiAddressEdit->setText(row ? row->sKoujiAddress.value_or(QString()) : QString());
-    SBeginEdit->SetDate(row ? row->sBegin : 0);
-    SEndEdit->SetDate(row ? row->sEnd : 0);
-    PBeginEdit->SetDate(row ? row->pBegin : 0);
-    HacchushaEdit->setText(row ? row->sHacchusha.value_or(QString()) : QString());
-    UkeoiGakuEdit->setValue(row && row->sUkeoiGaku ? std::optional<qint64>(*row->sUkeoiGaku) : std::nullopt);
-    for (QLineEdit *edit : {JigyouBangouEdit, KoujiNameEdit, KoujiAddressEdit, HacchushaEdit})
+    m_jigyouBangou->setText(row ? row->sJigyouBangou.value_or(QString()) : QString());
+    m_koujiName->setText(row ? row->sKoujiName.value_or(QString()) : QString());
+    m_koujiAddress->setText(row ? row->sKoujiAddress.value_or(QString()) : QString());
+    m_sBegin->SetDate(row ? row->sBegin : 0);
+    m_sEnd->SetDate(row ? row->sEnd : 0);
+    m_pBegin->SetDate(row ? row->pBegin : 0);
+    m_hacchusha->setText(row ? row->sHacchusha.value_or(QString()) : QString());
+    m_ukeoiGaku->setValue(row && row->sUkeoiGaku ? std::optional<qint64>(*row->sUkeoiGaku) : std::nullopt);
+    for (QLineEdit *edit : {m_jigyouBangou, m_koujiName, m_koujiAddress, m_hacchusha})
         edit->setCursorPosition(0);
 }
 
@@ -413,7 +413,7 @@ void TEditMikanKoujiForm::showList(const QList<WorkRow> &rows, int at)
 {
     m_model->setRows(rows);
     if (!rows.isEmpty())
-        DBGrid->setCurrentIndex(m_model->index(qBound(0, at, int(rows.size()) - 1), 0));
+        m_grid->setCurrentIndex(m_model->index(qBound(0, at, int(rows.size()) - 1), 0));
     showCurrentRow();
 }
 
@@ -423,17 +423,17 @@ void TEditMikanKoujiForm::SearchActionExecute()
         return;
     WorksExport::MikanKoujiFilter filter;
     filter.rouId = m_selector->currentRouId();
-    if (YearsCheckBox->isChecked()) {
+    if (m_useYear->isChecked()) {
         bool whole = false;
-        const int year = YearEdit->text().trimmed().toInt(&whole);
+        const int year = m_year->text().trimmed().toInt(&whole);
         if (!whole || year < 1 || year > 9999) {
             messages::error(this, YearRefusal());
-            YearEdit->setFocus();
-            YearEdit->selectAll();
+            m_year->setFocus();
+            m_year->selectAll();
             return;
         }
         filter.year = year;
-        filter.month = MonthEdit->value();
+        filter.month = m_month->value();
     }
     m_filter = filter;
     setState(company::ListState::Browse);
@@ -441,7 +441,7 @@ void TEditMikanKoujiForm::SearchActionExecute()
         setState(company::ListState::Closed);
         return;
     }
-    DBGrid->setFocus();
+    m_grid->setFocus();
 }
 
 void TEditMikanKoujiForm::AgainSearchActionExecute()
@@ -451,7 +451,7 @@ void TEditMikanKoujiForm::AgainSearchActionExecute()
     m_model->setRows({});
     setState(company::ListState::Closed);
     showRow(nullptr);
-    CompanyComboBox->setFocus();
+    m_company->setFocus();
 }
 
 void TEditMikanKoujiForm::startEditing(const WorkRow &row, company::ListState editState)
@@ -459,7 +459,7 @@ void TEditMikanKoujiForm::startEditing(const WorkRow &row, company::ListState ed
     m_editing = row;
     setState(editState);
     showRow(&m_editing);
-    JigyouBangouEdit->setFocus();
+    m_jigyouBangou->setFocus();
 }
 
 void TEditMikanKoujiForm::InsertActionExecute()
@@ -484,14 +484,14 @@ void TEditMikanKoujiForm::EditActionExecute()
 WorkRow TEditMikanKoujiForm::editedRow() const
 {
     WorkRow row = m_editing;
-    row.sJigyouBangou = optionalText(JigyouBangouEdit->text());
-    row.sKoujiName = optionalText(KoujiNameEdit->text());
-    row.sKoujiAddress = optionalText(KoujiAddressEdit->text());
-    row.sBegin = SBeginEdit->Date();
-    row.sEnd = SEndEdit->Date();
-    row.pBegin = PBeginEdit->Date();
-    row.sHacchusha = optionalText(HacchushaEdit->text());
-    const std::optional<qint64> amount = UkeoiGakuEdit->value();
+    row.sJigyouBangou = optionalText(m_jigyouBangou->text());
+    row.sKoujiName = optionalText(m_koujiName->text());
+    row.sKoujiAddress = optionalText(m_koujiAddress->text());
+    row.sBegin = m_sBegin->Date();
+    row.sEnd = m_sEnd->Date();
+    row.pBegin = m_pBegin->Date();
+    row.sHacchusha = optionalText(m_hacchusha->text());
+    const std::optional<qint64> amount = m_ukeoiGaku->value();
     row.sUkeoiGaku = amount ? std::optional<qint32>(qint32(*amount)) : std::nullopt;
     return row;
 }
@@ -501,25 +501,25 @@ void TEditMikanKoujiForm::SaveActionExecute()
     if (!isEditing())
         return;
     // A date box keeps the focus, and says why, while its text is no date.
-    for (TNoxDateEdit *box : {SBeginEdit, SEndEdit, PBeginEdit}) {
+    for (TNoxDateEdit *box : {m_sBegin, m_sEnd, m_pBegin}) {
         if (!box->ValidateEdit()) {
             box->setFocus();
             return;
         }
     }
-    const KoujiCalc::CommencedWorkEntry entry{JigyouBangouEdit->text(), KoujiNameEdit->text(), SBeginEdit->text(),
-                                              SEndEdit->text(), UkeoiGakuEdit->text()};
+    const KoujiCalc::CommencedWorkEntry entry{m_jigyouBangou->text(), m_koujiName->text(), m_sBegin->text(),
+                                              m_sEnd->text(), m_ukeoiGaku->text()};
     if (!KoujiCalc::CheckRequiredItems(KoujiCalc::RequiredItemsHeader(), KoujiCalc::MissingCommencedWorkItems(entry),
                                        [this](const QString &text) { messages::warning(this, text); }))
         return;
-    if (const QString refusal = KoujiCalc::PeriodOrderMessage(SBeginEdit->Date(), SEndEdit->Date()); !refusal.isEmpty()) {
+    if (const QString refusal = KoujiCalc::PeriodOrderMessage(m_sBegin->Date(), m_sEnd->Date()); !refusal.isEmpty()) {
         messages::error(this, refusal);
-        SEndEdit->setFocus();
+        m_sEnd->setFocus();
         return;
     }
-    if (!KoujiCalc::FitsAmountColumn(UkeoiGakuEdit->value().value_or(0))) {
+    if (!KoujiCalc::FitsAmountColumn(m_ukeoiGaku->value().value_or(0))) {
         messages::error(this, KoujiCalc::AmountColumnMessage(kUkeoiCaption));
-        UkeoiGakuEdit->setFocus();
+        m_ukeoiGaku->setFocus();
         return;
     }
     WorkRow row = editedRow();
@@ -544,7 +544,7 @@ void TEditMikanKoujiForm::SaveActionExecute()
     }
     setState(company::ListState::Browse);
     showList(rows, 0);
-    InsertButton->setFocus();
+    m_insertButton->setFocus();
 }
 
 void TEditMikanKoujiForm::discardPending()
@@ -559,7 +559,7 @@ void TEditMikanKoujiForm::CancelActionExecute()
     setState(company::ListState::Browse);
     discardPending();
     showCurrentRow();
-    InsertButton->setFocus();
+    m_insertButton->setFocus();
 }
 
 void TEditMikanKoujiForm::DeleteActionExecute()
@@ -624,7 +624,7 @@ void TEditMikanKoujiForm::ExportActionExecute()
     exportWorks([this](const QString &path) { WorksExport::ExportMikanKoujiFile(dataModule(), m_filter, path); },
                 [this] {
                     if (m_model->rowCount() > 0)
-                        DBGrid->setCurrentIndex(m_model->index(0, 0));
+                        m_grid->setCurrentIndex(m_model->index(0, 0));
                 });
 }
 

@@ -76,34 +76,34 @@ private:
     WorksExport::MikanKoujiFilter m_filter;
     WorkRow m_editing; // the work in Edit or Insert, as it was before the boxes changed it
 
-    QComboBox *CompanyComboBox;
-    QComboBox *RouhoComboBox;
-    QCheckBox *YearsCheckBox;
-    QLineEdit *YearEdit;
-    QSpinBox *MonthEdit;
-    QPushButton *SearchButton;
-    QPushButton *ChangeButton;
-    QTableView *DBGrid;
+    QComboBox *m_company;
+    QComboBox *m_rouho;
+    QCheckBox *m_useYear;
+    QLineEdit *m_year;
+    QSpinBox *m_month;
+    QPushButton *m_searchButton;
+    QPushButton *m_changeButton;
+    QTableView *m_grid;
 
-    QLineEdit *JigyouBangouEdit;
-    QLineEdit *KoujiNameEdit;
-    QLineEdit *KoujiAddressEdit;
-    TNoxDateEdit *SBeginEdit;
-    TNoxDateEdit *SEndEdit;
-    TNoxDateEdit *PBeginEdit;
-    QLineEdit *HacchushaEdit;
-    MoneyEdit *UkeoiGakuEdit;
+    QLineEdit *m_jigyouBangou;
+    QLineEdit *m_koujiName;
+    QLineEdit *m_koujiAddress;
+    TNoxDateEdit *m_sBegin;
+    TNoxDateEdit *m_sEnd;
+    TNoxDateEdit *m_pBegin;
+    QLineEdit *m_hacchusha;
+    MoneyEdit *m_ukeoiGaku;
 
-    QPushButton *InsertButton;
-    QPushButton *EditButton;
-    QPushButton *OKButton;
-    QPushButton *CancelButton;
-    QPushButton *DeleteButton;
-    QPushButton *CompleteButton;
-    QPushButton *BitBtn1;
-    QPushButton *Export_Button;
-    QPushButton *Import_Button;
-    QPushButton *Close_Button;
+    QPushButton *m_insertButton;
+    QPushButton *m_editButton;
+    QPushButton *m_okButton;
+    QPushButton *m_cancelButton;
+    QPushButton *m_deleteButton;
+    QPushButton *m_completeButton;
+    QPushButton *m_deleteAllButton;
+    QPushButton *m_exportButton;
+    QPushButton *m_importButton;
+    QPushButton *m_closeButton;
 };
 
 extern TEditMikanKoujiForm *EditMikanKoujiForm;

@@ -25,28 +25,28 @@ TImportInfoForm::TImportInfoForm(QWidget *parent)
     setWindowTitle(QStringLiteral("インポート（詳細情報）"));
 
     auto *infoHeader = new QLabel(QStringLiteral("情報"), this);
-    InfoMemo = memo(this, QStringLiteral("InfoMemo"));
-    InfoMemo->setMaximumHeight(InfoMemo->fontMetrics().lineSpacing() * 4);
+    m_infoMemo = memo(this, QStringLiteral("InfoMemo"));
+    m_infoMemo->setMaximumHeight(m_infoMemo->fontMetrics().lineSpacing() * 4);
     auto *errorHeader = new QLabel(QStringLiteral("以下のレコードのインポートに失敗しました。"), this);
-    ErrorMemo = memo(this, QStringLiteral("ErrorMemo"));
+    m_errorMemo = memo(this, QStringLiteral("ErrorMemo"));
     // Whole lines side by side: both scroll bars, no wrapping.
-    ErrorMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    ErrorMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ErrorMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_errorMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_errorMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_errorMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    CloseButton = new QPushButton(QStringLiteral("閉じる"), this);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    CloseButton->setDefault(true);
-    connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    m_closeButton = new QPushButton(QStringLiteral("閉じる"), this);
+    m_closeButton->setObjectName(QStringLiteral("CloseButton"));
+    m_closeButton->setDefault(true);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(CloseButton);
+    buttons->addWidget(m_closeButton);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(infoHeader);
-    layout->addWidget(InfoMemo);
+    layout->addWidget(m_infoMemo);
     layout->addWidget(errorHeader);
-    layout->addWidget(ErrorMemo, 1);
+    layout->addWidget(m_errorMemo, 1);
     layout->addLayout(buttons);
     resize(560, 420);
 }
@@ -55,12 +55,12 @@ void TImportInfoForm::SetReport(const QString &summary, const QString &failures)
 {
     QString s = summary;
     QString f = failures;
-    InfoMemo->setPlainText(s.replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    ErrorMemo->setPlainText(f.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    m_infoMemo->setPlainText(s.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    m_errorMemo->setPlainText(f.replace(QLatin1String("\r\n"), QLatin1String("\n")));
 }
 
 void TImportInfoForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    CloseButton->setFocus();
+    m_closeButton->setFocus();
 }

@@ -16,10 +16,15 @@ public:
     // summary: "成功：n" and, after a failure, "失敗：m"; failures: one entry per line.
     void SetReport(const QString &summary, const QString &failures);
 
-    QPlainTextEdit *InfoMemo;
-    QPlainTextEdit *ErrorMemo;
-    QPushButton *CloseButton;
+    QPlainTextEdit *infoMemo() const { return m_infoMemo; }
+    QPlainTextEdit *errorMemo() const { return m_errorMemo; }
+    QPushButton *closeButton() const { return m_closeButton; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    QPlainTextEdit *m_infoMemo;
+    QPlainTextEdit *m_errorMemo;
+    QPushButton *m_closeButton;
 };

@@ -12,26 +12,26 @@ TKoujiImportOptionForm::TKoujiImportOptionForm(QWidget *parent)
     setObjectName(QStringLiteral("KoujiImportOptionForm"));
     setWindowTitle(QStringLiteral("完了工事インポート設定"));
 
-    UkeoiCheckBox = new QCheckBox(QStringLiteral("請負金額・労務比率・賃金総額を再計算する"), this);
-    UkeoiCheckBox->setObjectName(QStringLiteral("UkeoiCheckBox"));
-    UkeoiCheckBox->setChecked(true);
+    m_recalcCheckBox = new QCheckBox(QStringLiteral("請負金額・労務比率・賃金総額を再計算する"), this);
+    m_recalcCheckBox->setObjectName(QStringLiteral("UkeoiCheckBox"));
+    m_recalcCheckBox->setChecked(true);
     auto *note = new QLabel(QStringLiteral("※業種・工事期間にしたがって労務比率・賃金総額が再計算されます。"), this);
     note->setObjectName(QStringLiteral("NoteLabel"));
 
-    OKButton = new QPushButton(QStringLiteral("ｲﾝﾎﾟｰﾄ"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    m_okButton = new QPushButton(QStringLiteral("ｲﾝﾎﾟｰﾄ"), this);
+    m_okButton->setObjectName(QStringLiteral("OKButton"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(UkeoiCheckBox);
+    layout->addWidget(m_recalcCheckBox);
     layout->addWidget(note);
     layout->addSpacing(8);
     layout->addLayout(buttons);

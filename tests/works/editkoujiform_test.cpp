@@ -929,7 +929,7 @@ void EditKoujiFormTest::exportAndImportGoThroughTheDialogs()
     // into the other, empty number: the option dialog cancelled imports nothing
     f.click(QStringLiteral("Change_Button"));
     f.search(std::nullopt, NumberIndex + 1);
-    whenOpen<TKoujiImportOptionForm>([](TKoujiImportOptionForm *d) { d->CancelButton->click(); });
+    whenOpen<TKoujiImportOptionForm>([](TKoujiImportOptionForm *d) { d->cancelButton()->click(); });
     f.click(QStringLiteral("Import_Button"));
     QCOMPARE(f.messages.lastText(), QStringLiteral("インポート中止：実行をキャンセルしました。"));
     QCOMPARE(f.worksOf(OtherRou), 0);
@@ -938,13 +938,13 @@ void EditKoujiFormTest::exportAndImportGoThroughTheDialogs()
     bool offered = true;
     QString report;
     whenOpen<TKoujiImportOptionForm>([&](TKoujiImportOptionForm *d) {
-        offered = d->UkeoiCheckBox->isChecked();
-        d->UkeoiCheckBox->setChecked(false);
+        offered = d->recalcCheckBox()->isChecked();
+        d->recalcCheckBox()->setChecked(false);
         whenOpen<TImportInfoForm>([&](TImportInfoForm *info) {
-            report = info->InfoMemo->toPlainText();
-            info->CloseButton->click();
+            report = info->infoMemo()->toPlainText();
+            info->closeButton()->click();
         });
-        d->OKButton->click();
+        d->okButton()->click();
     });
     f.click(QStringLiteral("Import_Button"));
     QVERIFY(offered);
@@ -957,8 +957,8 @@ void EditKoujiFormTest::exportAndImportGoThroughTheDialogs()
     QCOMPARE(f.worksOf(OtherRou), 2);
 
     whenOpen<TKoujiImportOptionForm>([&](TKoujiImportOptionForm *d) {
-        offered = d->UkeoiCheckBox->isChecked();
-        d->CancelButton->click();
+        offered = d->recalcCheckBox()->isChecked();
+        d->cancelButton()->click();
     });
     f.click(QStringLiteral("Import_Button"));
     QVERIFY(!offered);

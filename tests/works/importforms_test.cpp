@@ -53,8 +53,8 @@ void ImportFormsTest::optionFormReturnsTheCheckBoxStateOnImportOnly()
     });
     QCOMPARE(form.exec(), result);
     QCOMPARE(box->isChecked(), checked);
-    QCOMPARE(form.OKButton->text(), QStringLiteral("ｲﾝﾎﾟｰﾄ"));
-    QCOMPARE(form.CancelButton->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+    QCOMPARE(form.okButton()->text(), QStringLiteral("ｲﾝﾎﾟｰﾄ"));
+    QCOMPARE(form.cancelButton()->text(), QStringLiteral("ｷｬﾝｾﾙ"));
 }
 
 void ImportFormsTest::infoFormShowsTheResultWithCloseFocused()
@@ -67,15 +67,15 @@ void ImportFormsTest::infoFormShowsTheResultWithCloseFocused()
     TImportInfoForm form;
     form.SetReport(result.SummaryText(), result.FailureText());
     QCOMPARE(form.windowTitle(), QStringLiteral("インポート（詳細情報）"));
-    QCOMPARE(form.InfoMemo->toPlainText(), QStringLiteral("成功：3\n失敗：2"));
-    QCOMPARE(form.ErrorMemo->toPlainText(), QStringLiteral("業種番号が不正：\"39\",\"0\"\nヘッダ"));
-    QCOMPARE(form.ErrorMemo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(form.ErrorMemo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(form.infoMemo()->toPlainText(), QStringLiteral("成功：3\n失敗：2"));
+    QCOMPARE(form.errorMemo()->toPlainText(), QStringLiteral("業種番号が不正：\"39\",\"0\"\nヘッダ"));
+    QCOMPARE(form.errorMemo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(form.errorMemo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     bool focused = false;
     ModalDriver driver;
     driver.on(form.objectName(), [&](QDialog *) {
-        focused = form.focusWidget() == form.CloseButton;
-        QTest::keyClick(form.CloseButton, Qt::Key_Space);
+        focused = form.focusWidget() == form.closeButton();
+        QTest::keyClick(form.closeButton(), Qt::Key_Space);
     });
     QCOMPARE(form.exec(), int(QDialog::Accepted));
     QVERIFY(focused);
