@@ -18,9 +18,9 @@ public:
 
     // Whether all three caches hold their table; when one does not, its lookups answer not
     // found, which must not be stored as a work's revision or ratio.
-    bool Loaded() const;
+    bool Loaded() const override;
     // Why a cache failed to load, for the user; empty when Loaded().
-    QString LoadError() const;
+    QString LoadError() const override;
 
     int FindKaiteiID(double date) const override;
     double FindRoumuhiRitsu(int kaiteiID, int industID) const override;

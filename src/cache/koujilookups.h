@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The master data lookups the work rules need: revision period by date, labour-cost ratio by
 // revision and industry, industry key by code. The completed works editor answers them from
 // its in-memory master data caches (CacheKoujiLookups), the completion dialog and the report
@@ -13,6 +15,12 @@ public:
     static constexpr double RatioNotFound = -1.0;
 
     virtual ~KoujiLookups() = default;
+
+    // Whether the lookups can answer at all: a set of caches that failed to load answers not
+    // found to everything, which must never be stored as a work's revision or ratio.
+    virtual bool Loaded() const { return true; }
+    // Why they cannot, for the user; empty when Loaded().
+    virtual QString LoadError() const { return {}; }
 
     // KAITEI_ID of the first revision period (in order of KAITEI_BEGIN) with
     // KAITEI_BEGIN <= date <= KAITEI_END, comparing full date-time values; NotFound if none

@@ -11,12 +11,11 @@
 #include "widgets/inputmode.h"
 #include "widgets/messages.h"
 #include "widgets/textlimit.h"
-#include "works/exchangefields.h"
+#include "works/completedworkinput.h"
+#include "works/completedworkpanel.h"
 #include "works/importfilereader.h"
 #include "works/industrypicker.h"
-#include "works/koujicalc.h"
 #include "works/koujiimportoptionform.h"
-#include "works/moneyedit.h"
 #include "works/worklistmodel.h"
 #include "works/worksimport.h"
 #include "works/workstore.h"
@@ -24,7 +23,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,14 +43,6 @@ const QString kDeleteAllQuestion = QStringLiteral(
 const QString kSaveFailed = QStringLiteral("工事データを保存できませんでした。");
 const QString kDeleteFailed = QStringLiteral("工事データを削除できませんでした。");
 const QString kReadFailed = QStringLiteral("工事データを読み込めませんでした。");
-// Without the master data a work's revision and ratio cannot be found; storing "not found"
-// would make a work wage-based.
-const QString kMasterDataFailed = QStringLiteral(
-    "マスタデータ（改定期間・労務費率・業種）を読み込めませんでした。この画面では工事データを保存できません。");
-const char *const kCaption = "tesorinCaption"; // the caption an amount box's refusal names
-
-const int kKoujiNameBytes = 100;
-const int kKoujiAddressBytes = 120;
 const int kMinimumWidth = 785;
 
 QList<WorkListModel::ColumnSpec> gridColumns()
@@ -85,14 +75,6 @@ QCheckBox *checkBox(const char *name, const QString &text, QWidget *parent)
     auto *box = new QCheckBox(text, parent);
     box->setObjectName(QLatin1String(name));
     return box;
-}
-
-std::optional<qint32> amountOf(const MoneyEdit *box)
-{
-    const std::optional<qint64> v = box->value();
-    if (!v)
-        return std::nullopt;
-    return qint32(*v); // in range: every amount box refuses more on leaving
 }
 
 } // namespace
@@ -171,7 +153,10 @@ void TEditKoujiForm::buildUi()
 
     auto *lower = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    left->addWidget(buildWorkPanel());
+    m_panel = new CompletedWorkPanel(CompletedWorkPanel::Use::Editor, this);
+    m_panel->setLookups(&m_lookups);
+    m_panel->setEditingTest([this] { return isEditing(); });
+    left->addWidget(m_panel);
     m_repeat = checkBox("CheckBox1", QStringLiteral("有期事業を連続で追加する"), this);
     m_repeat->setToolTip(QStringLiteral("複数の事業を追加するときは、こちらにチェックを入れておくと便利です。"));
     left->addWidget(m_repeat);
@@ -185,11 +170,11 @@ void TEditKoujiForm::buildUi()
     setTabOrder(m_year, m_searchButton);
     setTabOrder(m_searchButton, m_changeButton);
     setTabOrder(m_changeButton, m_grid);
-    const QList<QWidget *> order = {m_grid,      m_industry,  m_matome,   m_name,     m_address,
-                                    m_mikanryou, m_begin,     m_end,      m_ukeoiGaku, m_ukeoiInc,
-                                    m_ukeoiDec,  m_ukeoi,     m_ritsu,    m_santei,   m_chingin,
-                                    m_okButton,  m_cancelButton, m_newButton, m_editButton, m_deleteButton,
-                                    m_repeat,    m_deleteAllButton, m_exportButton, m_importButton, m_closeButton};
+    const QList<QWidget *> order = QList<QWidget *>{m_grid} + m_panel->tabChain()
+                                   + QList<QWidget *>{m_okButton,   m_cancelButton,    m_newButton,
+                                                      m_editButton, m_deleteButton,    m_repeat,
+                                                      m_deleteAllButton, m_exportButton, m_importButton,
+                                                      m_closeButton};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 
@@ -216,8 +201,7 @@ void TEditKoujiForm::buildUi()
     controls.selectors = {m_company, m_rouho, m_useYear};
     controls.period = {m_year};
     controls.grid = m_grid;
-    controls.fields = {m_industry, m_name,     m_address,   m_begin,  m_end,  m_ukeoiGaku, m_ukeoiInc,
-                       m_ukeoiDec, m_ukeoi,    m_chingin,   m_matome, m_mikanryou, m_santei};
+    controls.fields = m_panel->fields();
     finishBuilding(std::move(controls));
 }
 
@@ -284,152 +268,6 @@ QWidget *TEditKoujiForm::buildUpperPanel()
     return panel;
 }
 
-MoneyEdit *TEditKoujiForm::addAmount(const char *name, const QString &caption, int maxDigits)
-{
-    auto *box = new MoneyEdit(maxDigits, this);
-    box->setObjectName(QLatin1String(name));
-    box->setProperty(kCaption, caption);
-    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("2,147,483,647")) + 18);
-    return box;
-}
-
-QWidget *TEditKoujiForm::buildWorkPanel()
-{
-    auto *group = new QGroupBox(QStringLiteral("事業"), this);
-    group->setObjectName(QStringLiteral("GroupBox1"));
-    auto *grid = new QGridLayout(group);
-
-    m_industry = new IndustryPicker(group);
-    m_industry->setObjectName(QStringLiteral("GyoushuLookupComboBox"));
-    m_industry->setFixedWidth(m_industry->fontMetrics().horizontalAdvance(QStringLiteral("00-00")) + 46);
-    connect(m_industry, &IndustryPicker::industryChanged, this, &TEditKoujiForm::showIndustrySummaries);
-    connect(m_industry, &IndustryPicker::exited, this, &TEditKoujiForm::industryExited);
-    m_industrySummary = new QLineEdit(group);
-    m_industrySummary->setObjectName(QStringLiteral("IndustSummaryText"));
-    m_industrySummarySub = new QLineEdit(group);
-    m_industrySummarySub->setObjectName(QStringLiteral("IndustSummarySubText"));
-    for (QLineEdit *text : {m_industrySummary, m_industrySummarySub}) {
-        text->setReadOnly(true);
-        text->setFocusPolicy(Qt::NoFocus);
-        setWhite(text, false);
-    }
-    m_matome = checkBox("MatomeCheckBox", QStringLiteral("工事まとめ分"), group);
-    connect(m_matome, &QCheckBox::clicked, this, [this](bool checked) {
-        if (isEditing())
-            m_edit.matome = checked ? QStringLiteral("T") : QStringLiteral("F");
-    });
-
-    m_name = new QLineEdit(group);
-    m_name->setObjectName(QStringLiteral("DBEdit1"));
-    TextLimit::set(m_name, kKoujiNameBytes, QStringLiteral("事業の名称"));
-    InputMode::set(m_name, InputMode::Japanese);
-    m_address = new QLineEdit(group);
-    m_address->setObjectName(QStringLiteral("DBEdit2"));
-    TextLimit::set(m_address, kKoujiAddressBytes, QStringLiteral("所在地"));
-    InputMode::set(m_address, InputMode::Japanese);
-
-    m_mikanryou = checkBox("MikanryouCheckBox", QStringLiteral("完了済みの工事"), group);
-    connect(m_mikanryou, &QCheckBox::clicked, this, [this](bool checked) {
-        if (isEditing())
-            m_edit.mikanryou = checked ? QStringLiteral("F") : QStringLiteral("T");
-    });
-
-    m_begin = new TNoxDateEdit(group);
-    m_begin->setObjectName(QStringLiteral("KoujiBeginDateEdit"));
-    m_end = new TNoxDateEdit(group);
-    m_end->setObjectName(QStringLiteral("KoujiEndDateEdit"));
-    for (TNoxDateEdit *date : {m_begin, m_end}) {
-        date->SetDispDateStyle(TNoxDateEdit::ddsWarekiShort);
-        InputMode::set(date, InputMode::Off);
-    }
-    connect(m_begin, &TNoxDateEdit::exited, this, &TEditKoujiForm::beginExited);
-    connect(m_end, &TNoxDateEdit::exited, this, &TEditKoujiForm::endExited);
-
-    m_ukeoiGaku = addAmount("DBEdit5", QStringLiteral("請負代金の額"), 12);
-    m_ukeoiInc = addAmount("DBEdit6", QStringLiteral("加算する額"), 11);
-    m_ukeoiDec = addAmount("DBEdit7", QStringLiteral("控除する額"), 11);
-    m_ukeoi = addAmount("DBEdit8", QStringLiteral("請負金額"), 12);
-    m_chingin = addAmount("DBEdit10", QStringLiteral("賃金総額"), 11);
-    for (MoneyEdit *part : {m_ukeoiGaku, m_ukeoiInc, m_ukeoiDec}) {
-        connect(part, &MoneyEdit::entered, this, [this, part] { amountEntered(part); });
-        connect(part, &MoneyEdit::exited, this, [this, part] { amountPartExited(part); });
-    }
-    connect(m_ukeoi, &MoneyEdit::exited, this, &TEditKoujiForm::ukeoiExited);
-    connect(m_chingin, &MoneyEdit::exited, this, &TEditKoujiForm::chinginExited);
-
-    m_ritsu = new QLineEdit(group);
-    m_ritsu->setObjectName(QStringLiteral("DBEdit9"));
-    m_ritsu->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_ritsu->setFixedWidth(m_ritsu->fontMetrics().horizontalAdvance(QStringLiteral("000.0")) + 16);
-    InputMode::set(m_ritsu, InputMode::Off);
-    connect(m_ritsu, &QLineEdit::editingFinished, this, [this] { calcChingin(); });
-
-    m_santei = checkBox("SanteiCheckBox", QStringLiteral("賃金による算定"), group);
-    connect(m_santei, &QCheckBox::clicked, this, &TEditKoujiForm::santeiClicked);
-
-    m_tax = new QLabel(group);
-    m_tax->setObjectName(QStringLiteral("LabelUkeoiZei"));
-    m_tax->setMinimumWidth(m_tax->fontMetrics().horizontalAdvance(QStringLiteral("（税抜）")) + 8);
-
-    int row = 0;
-    grid->addWidget(label(QStringLiteral("業種"), group), row, 0);
-    auto *industryRow = new QHBoxLayout;
-    industryRow->addWidget(m_industry);
-    industryRow->addWidget(m_industrySummary, 3);
-    industryRow->addWidget(m_industrySummarySub, 2);
-    grid->addLayout(industryRow, row++, 1);
-    grid->addWidget(m_matome, row++, 1);
-
-    grid->addWidget(label(QStringLiteral("事業の名称"), group), row, 0);
-    grid->addWidget(m_name, row++, 1);
-    grid->addWidget(label(QStringLiteral("所在地"), group), row, 0);
-    grid->addWidget(m_address, row++, 1);
-
-    grid->addWidget(label(QStringLiteral("工事の状態"), group), row, 0);
-    auto *periodRow = new QHBoxLayout;
-    periodRow->addWidget(m_mikanryou);
-    periodRow->addSpacing(24);
-    periodRow->addWidget(label(QStringLiteral("事業の期間　自"), group));
-    periodRow->addWidget(m_begin);
-    periodRow->addWidget(label(QStringLiteral("至"), group));
-    periodRow->addWidget(m_end);
-    periodRow->addStretch(1);
-    grid->addLayout(periodRow, row++, 1);
-
-    auto *breakdown = new QGroupBox(QStringLiteral("請負金額の内訳"), group);
-    breakdown->setObjectName(QStringLiteral("UkeoiGroupBox"));
-    auto *sums = new QGridLayout(breakdown);
-    const QList<QPair<QString, MoneyEdit *>> parts = {{QStringLiteral("請負代金の額"), m_ukeoiGaku},
-                                                      {QStringLiteral("加算する額"), m_ukeoiInc},
-                                                      {QStringLiteral("控除する額"), m_ukeoiDec},
-                                                      {QStringLiteral("請負金額"), m_ukeoi}};
-    const QStringList operators = {QStringLiteral("＋"), QStringLiteral("－"), QStringLiteral("＝")};
-    for (int i = 0; i < parts.size(); ++i) {
-        sums->addWidget(label(parts.at(i).first, breakdown), 0, i * 2, Qt::AlignHCenter);
-        sums->addWidget(parts.at(i).second, 1, i * 2);
-        if (i < operators.size())
-            sums->addWidget(label(operators.at(i), breakdown), 1, i * 2 + 1, Qt::AlignCenter);
-    }
-    sums->addWidget(m_tax, 1, parts.size() * 2);
-    sums->setColumnStretch(parts.size() * 2 + 1, 1);
-    grid->addWidget(breakdown, row++, 0, 1, 2);
-
-    auto *wageRow = new QHBoxLayout;
-    wageRow->addWidget(label(QStringLiteral("労務費率"), group));
-    wageRow->addWidget(m_ritsu);
-    wageRow->addWidget(label(QStringLiteral("/100"), group));
-    wageRow->addSpacing(24);
-    wageRow->addWidget(m_santei);
-    wageRow->addSpacing(24);
-    wageRow->addWidget(label(QStringLiteral("賃金総額"), group));
-    wageRow->addWidget(m_chingin);
-    wageRow->addWidget(label(QStringLiteral("円"), group));
-    wageRow->addStretch(1);
-    grid->addLayout(wageRow, row++, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
-    return group;
-}
-
 QWidget *TEditKoujiForm::buildButtons()
 {
     auto *panel = new QWidget(this);
@@ -473,8 +311,7 @@ WorkEditorInputs TEditKoujiForm::inputs() const
 
 void TEditKoujiForm::stateApplied(const WorkFormState &)
 {
-    setEditable(m_ritsu, false); // the ratio always comes from the master data
-    refreshTaxLabel();
+    m_panel->refresh();
 }
 
 std::optional<int> TEditKoujiForm::yearValue() const
@@ -490,29 +327,6 @@ void TEditKoujiForm::refreshNendoLabel()
 {
     const std::optional<int> year = yearValue();
     m_nendo->setText(year ? NoxDateUtils::FiscalYearEraLabel(*year) : QString());
-}
-
-void TEditKoujiForm::refreshTaxLabel()
-{
-    // Blank while the start date is being typed: it tells how to enter the amounts of a date
-    // that is known.
-    const bool known = !m_begin->hasFocus() && !m_begin->DateIsNull();
-    const double date = known ? m_begin->Date() : 0.0;
-    const QString text = KoujiCalc::UkeoiTaxLabel(date);
-    const bool excluded = KoujiCalc::UkeoiTaxOf(date) == KoujiCalc::UkeoiTax::Excluded;
-    if (m_tax->text() != text)
-        m_tax->setText(text);
-    if (m_tax->font().bold() != excluded) {
-        QFont font = m_tax->font();
-        font.setBold(excluded);
-        m_tax->setFont(font);
-    }
-    const QColor colour = excluded ? QColor(Qt::red) : palette().color(QPalette::WindowText);
-    if (m_tax->palette().color(QPalette::WindowText) != colour) {
-        QPalette p = m_tax->palette();
-        p.setColor(QPalette::WindowText, colour);
-        m_tax->setPalette(p);
-    }
 }
 
 // ------------------------------------------------------------------------------------ showing
@@ -554,11 +368,11 @@ void TEditKoujiForm::FormShow()
     m_kaiteiCache.SetActive(true);
     m_ritsuCache.SetActive(true);
     m_industryCache.SetActive(true);
-    m_industry->setIndustries({});
+    m_panel->setIndustries({});
     applyState();
     m_company->setFocus();
     if (!m_lookups.Loaded())
-        messages::error(this, kMasterDataFailed + QLatin1Char('\n') + m_lookups.LoadError());
+        messages::error(this, CompletedWorkInput::masterDataMessage(m_lookups));
 }
 
 void TEditKoujiForm::companyChosen()
@@ -594,7 +408,6 @@ void TEditKoujiForm::useYearToggled(bool checked)
 void TEditKoujiForm::closeList()
 {
     m_model->setRows({});
-    m_refused = nullptr;
     showRow(-1);
 }
 
@@ -630,40 +443,7 @@ void TEditKoujiForm::currentRowChanged()
 void TEditKoujiForm::showRow(int row)
 {
     const bool shown = state() != company::ListState::Closed && row >= 0 && row < m_model->rowCount();
-    showWork(shown ? m_model->row(row) : WorkRow{}, shown);
-}
-
-void TEditKoujiForm::showWork(const WorkRow &r, bool shown)
-{
-    m_edit = r;
-    m_industry->setIndustId(r.industId);
-    showIndustrySummaries();
-    m_name->setText(r.koujiName);
-    m_name->setCursorPosition(0);
-    m_address->setText(r.koujiAddress);
-    m_address->setCursorPosition(0);
-    m_mikanryou->setChecked(shown && r.mikanryou != QLatin1String("T"));
-    m_begin->SetDate(r.begin);
-    m_end->SetDate(r.end);
-    m_ukeoiGaku->setValue(r.ukeoiGaku);
-    m_ukeoiInc->setValue(r.ukeoiInc);
-    m_ukeoiDec->setValue(r.ukeoiDec);
-    m_ukeoi->setValue(r.ukeoi);
-    m_ritsu->setText(r.roumuRitsu ? ExchangeFields::FormatRatio(*r.roumuRitsu) : QString());
-    m_santei->setChecked(r.santei);
-    m_chingin->setValue(r.chingin);
-    m_matome->setChecked(r.matome == QLatin1String("T"));
-}
-
-void TEditKoujiForm::showIndustrySummaries()
-{
-    const Industry *i = m_industry->current();
-    m_industrySummary->setText(i ? i->summary : QString());
-    m_industrySummarySub->setText(i ? i->summarySub : QString());
-    m_industrySummary->setCursorPosition(0);
-    m_industrySummarySub->setCursorPosition(0);
-    if (isEditing())
-        m_edit.industId = m_industry->industId();
+    m_panel->showWork(shown ? m_model->row(row) : WorkRow{}, shown);
 }
 
 // ------------------------------------------------------------------------------------ actions
@@ -683,17 +463,7 @@ void TEditKoujiForm::SearchActionExecute()
     QList<Industry> industries;
     if (!tryDatabase(kReadFailed, [&] { industries = store().loadIndustries(); }))
         return;
-    m_industry->setIndustries(industries);
-    // The two summaries beside the picker show whole: as wide as the longest of the list.
-    int summary = 0;
-    int summarySub = 0;
-    const QFontMetrics fm = m_industrySummary->fontMetrics();
-    for (const Industry &i : std::as_const(industries)) {
-        summary = qMax(summary, fm.horizontalAdvance(i.summary));
-        summarySub = qMax(summarySub, fm.horizontalAdvance(i.summarySub));
-    }
-    m_industrySummary->setMinimumWidth(summary + 12);
-    m_industrySummarySub->setMinimumWidth(summarySub + 12);
+    m_panel->setIndustries(industries);
     openList(0);
     if (state() == company::ListState::Browse)
         m_newButton->setFocus();
@@ -719,90 +489,18 @@ void TEditKoujiForm::NewActionExecute()
     r.ukeoiDec = 0;
     r.santei = false;
     r.mikanryou = QStringLiteral("F");
-    m_refused = nullptr;
     setState(company::ListState::Insert);
-    showWork(r, true);
-    m_industry->setFocus();
+    m_panel->showWork(r, true);
+    m_panel->industry()->setFocus();
 }
 
 void TEditKoujiForm::EditActionExecute()
 {
     if (!formState().editEnabled || currentRow() < 0)
         return;
-    m_refused = nullptr;
-    m_edit = m_model->row(currentRow());
+    m_panel->setWork(m_model->row(currentRow()));
     setState(company::ListState::Edit);
-    m_industry->setFocus();
-}
-
-std::optional<WorkRow> TEditKoujiForm::collectWork()
-{
-    // A box that refused its input has the focus back and the user has been told.
-    if (m_refused) {
-        m_refused->setFocus();
-        return std::nullopt;
-    }
-    if (!m_industry->resolveText()) {
-        m_industry->setFocus();
-        messages::warning(this, IndustryPicker::refusalMessage(m_industry->currentText().trimmed()));
-        return std::nullopt;
-    }
-    for (TNoxDateEdit *date : {m_begin, m_end}) {
-        if (!date->ValidateEdit()) {
-            date->setFocus();
-            return std::nullopt;
-        }
-    }
-    for (MoneyEdit *box : {m_ukeoiGaku, m_ukeoiInc, m_ukeoiDec, m_ukeoi, m_chingin}) {
-        if (!KoujiCalc::CheckAmountLimit(box->text())) {
-            messages::error(this, KoujiCalc::AmountLimitMessage(box->property(kCaption).toString()));
-            box->setFocus();
-            return std::nullopt;
-        }
-    }
-
-    KoujiCalc::CompletedWorkEntry entry;
-    entry.industryMissing = !m_industry->industId();
-    entry.koujiName = m_name->text();
-    entry.begin = m_begin->text();
-    entry.end = m_end->text();
-    entry.ukeoiGaku = m_ukeoiGaku->text();
-    entry.ukeoiInc = m_ukeoiInc->text();
-    entry.ukeoiDec = m_ukeoiDec->text();
-    entry.ukeoi = m_ukeoi->text();
-    entry.roumuRitsu = m_ritsu->text();
-    entry.chingin = m_chingin->text();
-    entry.wageBased = m_santei->isChecked();
-    const QStringList missing = KoujiCalc::MissingCompletedWorkItems(entry, false);
-    if (!KoujiCalc::CheckRequiredItems(KoujiCalc::RequiredItemsHeader(), missing,
-                                       [this](const QString &text) { messages::warning(this, text); }))
-        return std::nullopt;
-    if (const QString refusal = KoujiCalc::PeriodOrderMessage(m_begin->Date(), m_end->Date()); !refusal.isEmpty()) {
-        messages::error(this, refusal);
-        m_end->setFocus();
-        return std::nullopt;
-    }
-
-    WorkRow r = m_edit;
-    r.industId = m_industry->industId();
-    if (const Industry *i = m_industry->current()) {
-        r.industCode = i->code;
-        r.industSub = i->sub;
-    }
-    r.koujiName = m_name->text();
-    r.koujiAddress = m_address->text();
-    r.mikanryou = m_mikanryou->isChecked() ? QStringLiteral("F") : QStringLiteral("T");
-    r.begin = m_begin->Date();
-    r.end = m_end->Date();
-    r.ukeoiGaku = amountOf(m_ukeoiGaku);
-    r.ukeoiInc = amountOf(m_ukeoiInc);
-    r.ukeoiDec = amountOf(m_ukeoiDec);
-    r.ukeoi = amountOf(m_ukeoi);
-    r.santei = m_santei->isChecked();
-    r.roumuRitsu = r.santei ? std::optional<double>(0.0) : ExchangeFields::Decimal(m_ritsu->text());
-    r.chingin = amountOf(m_chingin);
-    r.kaiteiId = KoujiCalc::StoredKaiteiID(m_lookups, r.begin);
-    return r;
+    m_panel->industry()->setFocus();
 }
 
 bool TEditKoujiForm::SaveActionExecute()
@@ -813,7 +511,7 @@ bool TEditKoujiForm::SaveActionExecute()
         return false;
     if (!masterDataLoaded())
         return false;
-    const std::optional<WorkRow> work = collectWork();
+    const std::optional<WorkRow> work = m_panel->collect();
     if (!work)
         return false;
     const bool inserting = state() == company::ListState::Insert;
@@ -838,7 +536,6 @@ void TEditKoujiForm::CancelActionExecute()
     if (!isEditing())
         return;
     tryDatabase(QString(), [] { store().discardPending(); });
-    m_refused = nullptr;
     setState(company::ListState::Browse);
     showRow(currentRow());
     m_newButton->setFocus();
@@ -900,117 +597,10 @@ void TEditKoujiForm::ImportActionExecute()
         [this] { openList(0); });
 }
 
-// ------------------------------------------------------------------------------------ reactions
-
-bool TEditKoujiForm::acceptAmount(MoneyEdit *box)
-{
-    if (KoujiCalc::CheckAmountLimit(box->text())) {
-        if (m_refused == box)
-            m_refused = nullptr;
-        return true;
-    }
-    box->setText(QStringLiteral("0"));
-    m_refused = box;
-    // Back into the box at once, before the box the user went to starts its own work; the
-    // message follows once this change of focus is over.
-    box->setFocus(Qt::OtherFocusReason);
-    const QString message = KoujiCalc::AmountLimitMessage(box->property(kCaption).toString());
-    QMetaObject::invokeMethod(this, [this, message] { messages::error(this, message); }, Qt::QueuedConnection);
-    return false;
-}
-
-void TEditKoujiForm::amountEntered(MoneyEdit *box)
-{
-    if (isEditing() && box != m_refused && box->text() == QLatin1String("0"))
-        box->clear();
-}
-
-void TEditKoujiForm::amountPartExited(MoneyEdit *box)
-{
-    if (!isEditing() || !acceptAmount(box))
-        return;
-    if (box->text().trimmed().isEmpty())
-        box->setValue(0);
-    const qint64 sum = KoujiCalc::CalcUkeoi(amountOf(m_ukeoiGaku).value_or(0), amountOf(m_ukeoiInc).value_or(0),
-                                            amountOf(m_ukeoiDec).value_or(0));
-    m_ukeoi->setValue(KoujiCalc::EditorUkeoi(sum));
-    calcChingin();
-}
-
-void TEditKoujiForm::ukeoiExited()
-{
-    if (isEditing() && acceptAmount(m_ukeoi))
-        calcChingin();
-}
-
-void TEditKoujiForm::chinginExited()
-{
-    if (isEditing())
-        acceptAmount(m_chingin);
-}
-
-void TEditKoujiForm::industryExited()
-{
-    if (!isEditing())
-        return;
-    lookUpRatio();
-    calcChingin();
-}
-
-void TEditKoujiForm::beginExited()
-{
-    if (!isEditing())
-        return;
-    m_edit.begin = m_begin->Date();
-    if (m_industry->industId()) {
-        lookUpRatio();
-        calcChingin();
-    }
-}
-
-void TEditKoujiForm::endExited()
-{
-    if (isEditing())
-        m_edit.end = m_end->Date();
-}
-
-void TEditKoujiForm::santeiClicked(bool checked)
-{
-    if (!isEditing())
-        return;
-    m_edit.santei = checked;
-    if (checked) {
-        m_ritsu->clear();
-        m_chingin->setFocus();
-        return;
-    }
-    lookUpRatio();
-    calcChingin();
-}
-
 bool TEditKoujiForm::masterDataLoaded()
 {
     if (m_lookups.Loaded())
         return true;
-    messages::error(this, kMasterDataFailed + QLatin1Char('\n') + m_lookups.LoadError());
+    messages::error(this, CompletedWorkInput::masterDataMessage(m_lookups));
     return false;
-}
-
-void TEditKoujiForm::lookUpRatio()
-{
-    // An empty cache has no ratio to give: the box keeps what it shows.
-    if (!isEditing() || m_santei->isChecked() || m_begin->DateIsNull() || !m_lookups.Loaded())
-        return;
-    // No industry reads as industry 0, which has no ratio: the ratio becomes 0.
-    const double ratio = KoujiCalc::LookupRoumuRitsu(m_lookups, m_begin->Date(), m_industry->industId().value_or(0));
-    m_ritsu->setText(ExchangeFields::FormatRatio(ratio));
-}
-
-void TEditKoujiForm::calcChingin()
-{
-    if (!isEditing() || m_santei->isChecked() || m_ukeoi->text().isEmpty() || m_ritsu->text().isEmpty())
-        return;
-    const double ratio = ExchangeFields::Decimal(m_ritsu->text()).value_or(0.0);
-    const qint64 ukeoi = m_ukeoi->value().value_or(0);
-    m_chingin->setValue(KoujiCalc::CalcChingin(ukeoi, ratio));
 }

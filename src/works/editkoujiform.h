@@ -9,17 +9,13 @@
 #include "works/worksexport.h"
 #include "works/workrow.h"
 
-#include <QPointer>
-
-class IndustryPicker;
-class MoneyEdit;
+class CompletedWorkPanel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class TNoxDateEdit;
 class WorkListModel;
 
 // 完了工事の管理: the completed works of one labour insurance number, all of them or those that
@@ -63,14 +59,11 @@ protected:
 private:
     void buildUi();
     QWidget *buildUpperPanel();
-    QWidget *buildWorkPanel();
     QWidget *buildButtons();
-    MoneyEdit *addAmount(const char *name, const QString &caption, int maxDigits);
 
     void FormShow();
     std::optional<int> yearValue() const;
     void refreshNendoLabel();
-    void refreshTaxLabel();
     void companyChosen();
     void useYearToggled(bool checked);
 
@@ -78,26 +71,9 @@ private:
     int currentRow() const;
     void currentRowChanged();
     void showRow(int row);
-    void showWork(const WorkRow &row, bool shown);
 
-    // Reactions while a work is in edit.
-    void amountEntered(MoneyEdit *box);
-    void amountPartExited(MoneyEdit *box);
-    void ukeoiExited();
-    void chinginExited();
-    void industryExited();
-    void beginExited();
-    void endExited();
-    void santeiClicked(bool checked);
-    bool acceptAmount(MoneyEdit *box);
     // False, with the user told, while a master data cache failed to load.
     bool masterDataLoaded();
-    void lookUpRatio();
-    void calcChingin();
-    void showIndustrySummaries();
-
-    // The work as the boxes show it; nullopt after a refusal that the user has been told of.
-    std::optional<WorkRow> collectWork();
 
     TMKaiteiDateCache m_kaiteiCache;
     TMRitsuHistoryCache m_ritsuCache;
@@ -105,9 +81,7 @@ private:
     CacheKoujiLookups m_lookups;
 
     WorksExport::KoujiFilter m_filter; // what the open list was searched for
-    WorkRow m_edit;                    // the work in edit: what no box shows
     bool m_recalc = true;
-    QPointer<MoneyEdit> m_refused; // an amount box that refused what was typed and has the focus back
 
     WorkListModel *m_model = nullptr;
     QComboBox *m_company = nullptr;
@@ -116,23 +90,7 @@ private:
     QLineEdit *m_year = nullptr;
     QLabel *m_nendo = nullptr;
     QTableView *m_grid = nullptr;
-    IndustryPicker *m_industry = nullptr;
-    QLineEdit *m_industrySummary = nullptr;
-    QLineEdit *m_industrySummarySub = nullptr;
-    QCheckBox *m_matome = nullptr;
-    QLineEdit *m_name = nullptr;
-    QLineEdit *m_address = nullptr;
-    QCheckBox *m_mikanryou = nullptr;
-    TNoxDateEdit *m_begin = nullptr;
-    TNoxDateEdit *m_end = nullptr;
-    MoneyEdit *m_ukeoiGaku = nullptr;
-    MoneyEdit *m_ukeoiInc = nullptr;
-    MoneyEdit *m_ukeoiDec = nullptr;
-    MoneyEdit *m_ukeoi = nullptr;
-    QLineEdit *m_ritsu = nullptr;
-    QCheckBox *m_santei = nullptr;
-    MoneyEdit *m_chingin = nullptr;
-    QLabel *m_tax = nullptr;
+    CompletedWorkPanel *m_panel = nullptr;
     QCheckBox *m_repeat = nullptr;
 
     QPushButton *m_searchButton = nullptr;
