@@ -2,8 +2,6 @@
 
 #include "company/company.h"
 #include "company/companystore.h"
-#include "calendar/noxdateedit.h"
-#include "calendar/noxdateeditpickerform.h"
 #include "calendar/noxdateutils.h"
 #include "data/maindm.h"
 #include "widgets/errordisplay.h"
@@ -22,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
