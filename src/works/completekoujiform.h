@@ -1,7 +1,5 @@
 #pragma once
 
-#include "works/workrow.h"
-
 #include <QDialog>
 
 #include <memory>
