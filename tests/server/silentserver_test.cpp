@@ -117,6 +117,13 @@ TEST(ServerAnswer, ACallToAServerThatStopsAnsweringEndsWithAMessageAndTheNextOne
     const int companies = companyCount(dm);
     ASSERT_GT(companies, 0);
     const QString server = QStringLiteral("「%1/%2」").arg(s.host()).arg(s.port());
+    // A colleague's program with its unit of work open, closed while the server is held.
+    std::unique_ptr<TMainDM> colleague = db.client();
+    {
+        fb::Query q(colleague->IBDatabase(), colleague->IBTransaction());
+        q.setSql(QStringLiteral("select count(*) as N from M_COMPANY"));
+        q.open();
+    }
 
     s.freeze();
     fb::Error::Kind kind = fb::Error::Kind::General;
@@ -129,6 +136,8 @@ TEST(ServerAnswer, ACallToAServerThatStopsAnsweringEndsWithAMessageAndTheNextOne
     const QString toldAtStart = outcomeOf(s, [&] { db.client(); });
     EXPECT_TRUE(toldAtStart.contains(server) && toldAtStart.contains(QStringLiteral("応答しません")))
         << toldAtStart.toStdString();
+
+    EXPECT_EQ(outcomeOf(s, [&] { colleague.reset(); }), QString()) << "closing the program threw";
 
     s.thaw();
     int again = 0;
