@@ -170,7 +170,7 @@ RestoreResult settleVersion(const QString &path, const fb::ConnectParams &params
         if (dm.NeedsSignIn()) {
             dm.SignIn(params.user, params.password);
         } else {
-            dm.IBDatabase().setParams(fb::ConnectParams{path, params.user, params.password, params.charset});
+            dm.IBDatabase().setParams(fb::ConnectParams{path, params.user, params.password, params.charset, params.role});
             dm.SetConnected(true);
         }
     }

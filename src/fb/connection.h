@@ -5,6 +5,7 @@
 
 #include "fb/database.h"
 #include "fb/handles.h"
+#include "fb/serverwatch.h"
 #include "fb/transaction.h"
 
 #include <firebird/Interface.h>
@@ -30,9 +31,11 @@ struct Database::Connection
     // Runs work that talks to the engine over this connection. When the engine says the
     // connection is gone, the attachment is let go (the next use attaches anew, so that the
     // program answers again once the server is back) and the error names the server.
+    // A call over a server is watched: a server that stops answering ends it (serverwatch.h).
     template <typename Work>
     auto guarded(Work &&work) -> decltype(work())
     {
+        const detail::CallWatch watch = watchCall();
         try {
             return work();
         } catch (const Error &e) {
@@ -42,11 +45,16 @@ struct Database::Connection
         }
     }
     [[noreturn]] void lost(const Error &e);
+    // Marks a call over this connection for the watch of servers that stop answering.
+    detail::CallWatch watchCall() const;
     // The host (and port) of a server path, empty for a file.
     QString server() const;
 
     ConnectParams params;
     detail::Owned<Firebird::IAttachment> attachment;
+    // Where the server answered before the attach: the watch asks there, without a name lookup.
+    QString answerAddress;
+    QString answerService;
     unsigned generation = 0;
     std::vector<Transaction::Core *> transactions;
 };

@@ -2,6 +2,8 @@
 
 #include "fb/connection.h"
 #include "fb/engine.h"
+#include "fb/serverwatch.h"
+#include "platform/programlog.h"
 #include "platform/stopsignals.h"
 
 #include <ibase.h>
@@ -100,6 +102,32 @@ void refuseAfterShutdown()
     throw Error(message, e.kind(), e.engineMessage(), e.gdsCode(), e.sqlState());
 }
 
+// A server that takes the connection but never answers (hung, or its network cut after the
+// name lookup) would hold the engine's attach for minutes: ask it first, bounded in time.
+// Returns where it answered, for the watch of the calls that follow.
+void askBeforeAttach(Database::Connection &c)
+{
+    c.answerAddress.clear();
+    c.answerService.clear();
+    const QString server = c.server();
+    if (server.isEmpty())
+        return;
+    QString address;
+    switch (detail::askServer(server, Database::AnswerSeconds * 1000, &address)) {
+    case platform::TcpAnswer::Answered:
+        c.answerAddress = address;
+        c.answerService = server.section(QLatin1Char('/'), 1);
+        if (c.answerService.isEmpty())
+            c.answerService = QStringLiteral("3050");
+        break;
+    case platform::TcpAnswer::Silent:
+        throw Error(detail::notAnsweringMessage(server), Error::Kind::Unreachable);
+    case platform::TcpAnswer::Refused:
+    case platform::TcpAnswer::Unresolved:
+        break; // the engine's attach says which, in its own words
+    }
+}
+
 } // namespace
 
 Database::Connection::~Connection()
@@ -118,6 +146,7 @@ void Database::Connection::attach()
     if (!isRemote(params.database) && !QFileInfo::exists(params.database))
         throw Error(QStringLiteral("データベースファイルが見つかりません: %1").arg(params.database),
                     Error::Kind::FileAccess);
+    askBeforeAttach(*this);
     const QByteArray dpbBytes = dpb(params);
     const QByteArray path = params.database.toUtf8();
     try {
@@ -131,6 +160,7 @@ void Database::Connection::attach()
     } catch (const Error &e) {
         raiseAttachFailure(e, params);
     }
+    detail::watchAttachment(this, attachment.get(), answerAddress, answerService);
     // The client library puts its own signal handlers in place on the first attachment.
     platform::reclaimStopSignals();
     ++generation;
@@ -138,9 +168,17 @@ void Database::Connection::attach()
 
 void Database::Connection::lost(const Error &e)
 {
+    const bool silent = detail::closedByWatch(this);
     detach();
-    throw Error(detail::lostConnectionMessage(server()), Error::Kind::ConnectionLost, e.engineMessage(), e.gdsCode(),
-                e.sqlState());
+    if (silent)
+        ProgramLog::Write(QStringLiteral("データベースサーバー「%1」が応答しないため、接続を切りました。").arg(server()));
+    throw Error(silent ? detail::stoppedAnsweringMessage(server()) : detail::lostConnectionMessage(server()),
+                Error::Kind::ConnectionLost, e.engineMessage(), e.gdsCode(), e.sqlState());
+}
+
+detail::CallWatch Database::Connection::watchCall() const
+{
+    return detail::CallWatch(this, isRemote(params.database), attachment.get(), answerAddress, answerService);
 }
 
 QString Database::Connection::server() const
@@ -159,6 +197,7 @@ void Database::Connection::create(int pageSize, const QString &defaultCharset)
         if (!info.dir().exists())
             throw Error(QStringLiteral("フォルダがありません: %1").arg(info.absolutePath()), Error::Kind::FileAccess);
     }
+    askBeforeAttach(*this);
     const QByteArray dpbBytes = dpb(params, pageSize, defaultCharset);
     const QByteArray path = params.database.toUtf8();
     try {
@@ -176,12 +215,16 @@ void Database::Connection::create(int pageSize, const QString &defaultCharset)
                         .arg(e.engineMessage(), params.database),
                     Error::Kind::FileAccess, e.engineMessage(), e.gdsCode(), e.sqlState());
     }
+    detail::watchAttachment(this, attachment.get(), answerAddress, answerService);
     platform::reclaimStopSignals();
     ++generation;
 }
 
 void Database::Connection::detach() noexcept
 {
+    // Rollbacks and the detach talk to the server: a server that stops answering must not hold
+    // the program, at its end least of all.
+    const detail::CallWatch watch = watchCall();
     for (Transaction::Core *t : std::vector<Transaction::Core *>(transactions))
         t->endImplicitly();
     if (!attachment)
@@ -193,7 +236,13 @@ void Database::Connection::detach() noexcept
         ++generation;
         return;
     }
-    detail::endOrRelease(attachment.release(), [](IAttachment *a, ThrowStatusWrapper *st) { a->detach(st); });
+    // The watch may close the attachment while it detaches: it stays in memory until the watch
+    // has let go of it.
+    IAttachment *a = attachment.release();
+    a->addRef();
+    detail::endOrRelease(a, [](IAttachment *x, ThrowStatusWrapper *st) { x->detach(st); });
+    detail::watchAttachment(this, nullptr, {}, {});
+    a->release();
     ++generation;
 }
 

@@ -36,6 +36,10 @@ class Database
 public:
     // How long attaching to a server may wait for it to answer.
     static constexpr int ConnectTimeoutSeconds = 8;
+    // How long a server may leave a question unanswered: before an attach the server is asked
+    // for a sign of life and given this long; a call that has waited this long has the server
+    // asked again, and the connection is closed when no answer comes in this time either.
+    static constexpr int AnswerSeconds = 5;
 
     Database();
     ~Database(); // detaches, rolling back open transactions; never throws

@@ -68,6 +68,8 @@ void Transaction::Core::endImplicitly() noexcept
         return;
     }
     // Where the connection is gone the engine has ended the transaction already.
+    const detail::CallWatch watch =
+        database ? database->watchCall() : detail::CallWatch(nullptr, false, nullptr, {}, {});
     detail::endOrRelease(handle.release(), [](ITransaction *t, ThrowStatusWrapper *st) { t->rollback(st); });
     pendingWrites = false;
     ++generation;

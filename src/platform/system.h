@@ -3,6 +3,7 @@
 // The operating system calls of the program, behind one small interface. The POSIX
 // implementation is system_posix.cpp; README.md lists what a Windows one has to do.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -35,5 +36,20 @@ bool isFileInUseError(std::intptr_t kind, std::intptr_t code);
 
 // The most memory the process has held so far, in kilobytes; -1 when the system does not tell.
 long peakMemoryKilobytes();
+
+// What a server said to a request on a new TCP connection.
+enum class TcpAnswer {
+    Answered,   // it sent something back or closed the connection in order: a program is at work there
+    Refused,    // nothing listens on the port (or the host said it is unreachable)
+    Silent,     // no connection or no answer within the time: host gone, network cut, server hung
+    Unresolved, // the host name has no address
+};
+
+// Connects to `host` (a name or an address) at `service` (a port number or a service name),
+// sends `request` and waits for the first answer, all within about timeoutMs (the name lookup
+// excepted: give an address where that must be bounded too). On success `address`, when
+// given, receives the numeric address that answered. Safe on any thread; never throws.
+TcpAnswer askTcpServer(const QString &host, const QString &service, const QByteArray &request, int timeoutMs,
+                       QString *address = nullptr);
 
 } // namespace platform

@@ -6,9 +6,14 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace platform {
@@ -70,6 +75,109 @@ long peakMemoryKilobytes()
     if (::getrusage(RUSAGE_SELF, &usage) == 0)
         return usage.ru_maxrss;
     return -1;
+}
+
+namespace {
+
+// A socket closed when the object goes.
+struct Socket
+{
+    int fd = -1;
+    ~Socket()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Waits for `events` on the socket until the deadline; the events seen, 0 on time-out.
+short waitFor(int fd, short events, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return 0;
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, int(left.count()));
+        if (n > 0)
+            return p.revents;
+        if (n == 0)
+            return 0;
+        if (errno != EINTR)
+            return POLLERR;
+    }
+}
+
+TcpAnswer askAddress(const addrinfo &ai, const QByteArray &request, std::chrono::steady_clock::time_point deadline)
+{
+    Socket s;
+    s.fd = ::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol);
+    if (s.fd < 0)
+        return TcpAnswer::Refused;
+    if (::connect(s.fd, ai.ai_addr, ai.ai_addrlen) != 0) {
+        if (errno != EINPROGRESS)
+            return errno == ETIMEDOUT ? TcpAnswer::Silent : TcpAnswer::Refused;
+        if (!waitFor(s.fd, POLLOUT, deadline))
+            return TcpAnswer::Silent;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            return error == ETIMEDOUT ? TcpAnswer::Silent : TcpAnswer::Refused;
+    }
+    qsizetype sent = 0;
+    while (sent < request.size()) {
+        const ssize_t n = ::send(s.fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return TcpAnswer::Answered; // it closed the connection: a program is there
+        if (!waitFor(s.fd, POLLOUT, deadline))
+            return TcpAnswer::Silent;
+    }
+    if (!waitFor(s.fd, POLLIN, deadline))
+        return TcpAnswer::Silent;
+    // Read what came and say goodbye in order, so that the server sees a plain end of
+    // connection rather than a reset.
+    char buffer[4096];
+    while (::recv(s.fd, buffer, sizeof buffer, 0) > 0) {
+    }
+    ::shutdown(s.fd, SHUT_WR);
+    const auto drain = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(200));
+    while (waitFor(s.fd, POLLIN, drain) && ::recv(s.fd, buffer, sizeof buffer, 0) > 0) {
+    }
+    return TcpAnswer::Answered;
+}
+
+} // namespace
+
+TcpAnswer askTcpServer(const QString &host, const QString &service, const QByteArray &request, int timeoutMs,
+                       QString *address)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(host.toUtf8().constData(), service.toUtf8().constData(), &hints, &found) != 0 || !found)
+        return TcpAnswer::Unresolved;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    TcpAnswer answer = TcpAnswer::Refused;
+    for (const addrinfo *ai = found; ai; ai = ai->ai_next) {
+        answer = askAddress(*ai, request, deadline);
+        if (answer == TcpAnswer::Answered) {
+            if (address) {
+                char name[NI_MAXHOST];
+                if (::getnameinfo(ai->ai_addr, ai->ai_addrlen, name, sizeof name, nullptr, 0, NI_NUMERICHOST) == 0)
+                    *address = QString::fromLatin1(name);
+            }
+            break;
+        }
+        if (answer == TcpAnswer::Silent)
+            break; // the time is spent
+    }
+    ::freeaddrinfo(found);
+    return answer;
 }
 
 } // namespace platform

@@ -193,8 +193,9 @@ TEST(BackupCli, RestoreRefusesWhatItMustNotTouch)
         const testsupport::CliRun r = runCli(c.target, {QStringLiteral("restore"), QStringLiteral("--from"), c.from});
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
-        if (existed)
+        if (existed) {
             EXPECT_EQ(contentsOf(c.target), was);
+        }
         // Nothing half-made is left: no target, no temporary file.
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), before);
     }
@@ -368,8 +369,9 @@ TEST(Check, ValidationLinesMakeTheSummary)
         for (const auto &t : r.damagedTables)
             tables << t.name;
         EXPECT_EQ(tables, c.tables);
-        if (!c.sound)
+        if (!c.sound) {
             EXPECT_TRUE(r.summary().contains(dbmaintenance::TableCaption(c.tables.first())));
+        }
     }
     // Index damage alone is mended by a backup and restore; page damage needs the last backup.
     EXPECT_TRUE(dbmaintenance::ParseValidation(cases[2].lines).summary().contains(QStringLiteral("索引が作り直されます")));
@@ -395,7 +397,10 @@ TEST(BackupServer, BackupComesToThisComputerAndRestoresHereAndThere)
 {
     testsupport::PrivateFbServer server;
     testsupport::ServerTestDb db(server, true);
-    const fb::ConnectParams onServer{db.database(), server.user(), server.password()};
+    fb::ConnectParams onServer;
+    onServer.database = db.database();
+    onServer.user = server.user();
+    onServer.password = server.password();
     const QString expected = worksFingerprint(onServer);
     ASSERT_TRUE(expected.startsWith(QStringLiteral("82/"))) << expected.toStdString();
 

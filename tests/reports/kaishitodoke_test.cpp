@@ -252,12 +252,14 @@ TEST_P(KaishiNumberCells, OneDigitACell)
     const CellsCase &c = GetParam();
     const QStringList cells = RouNumber::Cells(c.kikan, c.eda);
     EXPECT_EQ(cells.size(), RouNumber::KikanCells + RouNumber::EdaCells);
-    if (c.fits)
+    if (c.fits) {
         EXPECT_EQ(cells.join(QLatin1Char('|')), c.cells);
+    }
     const QString overflow = RouNumber::Overflow(c.kikan, c.eda);
     EXPECT_EQ(overflow.isEmpty(), c.fits) << overflow.toStdString();
-    if (!c.fits)
+    if (!c.fits) {
         EXPECT_TRUE(overflow.contains(c.kikan + QLatin1Char('-') + c.eda)) << overflow.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -103,7 +103,11 @@ TEST(ServerConnection, EachRefusalHasItsOwnMessageNamingTheServer)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fb::Database database;
-        database.setParams({c.database, c.user, c.password});
+        fb::ConnectParams params;
+        params.database = c.database;
+        params.user = c.user;
+        params.password = c.password;
+        database.setParams(params);
         try {
             database.attach();
             ADD_FAILURE() << "attached";

@@ -92,8 +92,19 @@ private slots:
         click("Close_Button");
     }
 
+    void aServerThatGoesAwayIsToldNamingItAndTheEditorWorksAgainAfterARestart_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QString>("saying");
+        QTest::newRow("the server is killed") << false << QStringLiteral("接続が切れました");
+        // Held: the connection stays open and nothing answers, as when the network is cut.
+        QTest::newRow("the server stops answering") << true << QStringLiteral("応答しない");
+    }
+
     void aServerThatGoesAwayIsToldNamingItAndTheEditorWorksAgainAfterARestart()
     {
+        QFETCH(bool, held);
+        QFETCH(QString, saying);
         testsupport::WorkingFolder cwd;
         testsupport::PrivateFbServer server;
         testsupport::ServerTestDb db(server, true);
@@ -113,16 +124,23 @@ private slots:
         click("Search_Button");
         QCOMPARE(form.list().rowCount(), 1);
 
-        server.stop(true);
+        if (held)
+            server.freeze();
+        else
+            server.stop(true);
         click("Change_Button");
         click("Search_Button");
         QVERIFY(!messages.seen.isEmpty());
         const QString told = messages.lastText();
         QVERIFY2(told.contains(QStringLiteral("「%1/%2」").arg(server.host()).arg(server.port())), qPrintable(told));
+        QVERIFY2(told.contains(saying), qPrintable(told));
         for (const char *sql : {"select", "SELECT", "T_KOUJI", "from "})
             QVERIFY2(!told.contains(QLatin1String(sql)), qPrintable(told));
 
-        server.start();
+        if (held)
+            server.thaw();
+        else
+            server.start();
         const qsizetype before = messages.seen.size();
         click("Change_Button");
         click("Search_Button");

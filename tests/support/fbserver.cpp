@@ -319,10 +319,26 @@ void PrivateFbServer::waitUntilListening()
     }
 }
 
+void PrivateFbServer::freeze()
+{
+    if (!isRunning())
+        fail(QStringLiteral("the server to freeze does not run"));
+    ::kill(pid_t(m_pid), SIGSTOP);
+    m_frozen = true;
+}
+
+void PrivateFbServer::thaw()
+{
+    if (m_frozen && isRunning())
+        ::kill(pid_t(m_pid), SIGCONT);
+    m_frozen = false;
+}
+
 void PrivateFbServer::stop(bool abrupt)
 {
     if (!isRunning())
         return;
+    thaw(); // a held process does not act on SIGTERM
     ::kill(pid_t(m_pid), abrupt ? SIGKILL : SIGTERM);
     if (!reapFor(20000)) {
         ::kill(pid_t(m_pid), SIGKILL);

@@ -39,6 +39,11 @@ public:
     // Ends the server by its pid: SIGTERM and waits for it to exit (a clean shutdown), or with
     // `abrupt` SIGKILL, as a crashed or unplugged server looks to its clients.
     void stop(bool abrupt = false);
+    // Holds the server process (SIGSTOP) and lets it go on (SIGCONT): its connections stay
+    // open and new ones are taken by the system, but nothing answers, as with a hung server or
+    // a network cut under an open connection.
+    void freeze();
+    void thaw();
     bool isRunning() const;
     // The server's process id while it runs, else 0.
     qint64 pid() const;
@@ -65,6 +70,7 @@ private:
     quint16 m_port = 0;
     QString m_password;
     qint64 m_pid = 0;
+    bool m_frozen = false;
 };
 
 // One server for all the cases of a test program, started at first use and stopped at exit; a

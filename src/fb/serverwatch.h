@@ -1,0 +1,63 @@
+#pragma once
+
+// Internal to the database layer: a database server that stops answering.
+//
+// The engine's client waits for a server's reply as long as the system keeps the connection,
+// which for a cut network or a hung server is hours, with the window frozen meanwhile. So an
+// attach first asks the server for a sign of life on a connection of its own, bounded in time;
+// and while a call over a server connection runs, a watch thread asks again once the call has
+// waited Database::AnswerSeconds. When no sign comes, the watch closes the connection under
+// the call, which then fails as a lost connection naming the server. A server that is only
+// slow (a long statement, a lock wait) answers the question and is left to work.
+
+#include "platform/system.h"
+
+#include <QString>
+
+namespace Firebird {
+class IAttachment;
+}
+
+namespace fb::detail {
+
+// Asks the server `server` ("host" or "host/port", as in a database path) for a sign of life,
+// waiting at most timeoutMs besides the name lookup. `address` receives the numeric address
+// that answered, for later questions that must not wait on a name lookup.
+platform::TcpAnswer askServer(const QString &server, int timeoutMs, QString *address = nullptr);
+
+// The first bytes a client sends to a database server: a request for a connection offering
+// the oldest protocol that still speaks it. Any reply, even a refusal, shows a server at work.
+QByteArray connectRequest();
+
+// What the user reads when a server does not answer at attach, and when the watch closed a
+// connection whose server stopped answering.
+QString notAnsweringMessage(const QString &server);
+QString stoppedAnsweringMessage(const QString &server);
+
+// Marks a call over a server connection as running while it lives; nested marks of one
+// connection count as one call. `owner` identifies the connection (its address); a call over
+// a file (`remote` false) is not watched. `attachment` is the attachment now (null before the
+// attach), `address` the numeric address and `service` the port to ask at; the call is watched
+// once both are known (see watchAttachment).
+class CallWatch
+{
+public:
+    CallWatch(const void *owner, bool remote, Firebird::IAttachment *attachment, const QString &address,
+              const QString &service);
+    ~CallWatch();
+    CallWatch(const CallWatch &) = delete;
+    CallWatch &operator=(const CallWatch &) = delete;
+
+private:
+    const void *m_owner;
+};
+
+// Tells the watch of `owner`'s running call that its attachment changed (attached anew, or
+// null before it is let go), so that the watch never touches an attachment that is gone.
+void watchAttachment(const void *owner, Firebird::IAttachment *attachment, const QString &address,
+                     const QString &service);
+
+// Whether the watch closed the connection under `owner`'s running call.
+bool closedByWatch(const void *owner);
+
+} // namespace fb::detail
