@@ -656,11 +656,15 @@ void CompletedWorkPanel::ratioInputsChanged()
 
 void CompletedWorkPanel::lookUpRatio()
 {
-    // An empty cache has no ratio to give, and no industry has none: the box keeps what it shows.
+    // An empty cache has no ratio to give: the box keeps what it shows. The editor reads no
+    // industry as industry 0, which has no ratio, so the ratio becomes 0; the completion looks
+    // up only for a chosen industry.
     const std::optional<int> industId = m_industry->industId();
-    if (!editing() || m_santei->isChecked() || m_begin->DateIsNull() || !industId || !lookupsLoaded())
+    if (!editing() || m_santei->isChecked() || m_begin->DateIsNull() || !lookupsLoaded())
         return;
-    const double ratio = KoujiCalc::LookupRoumuRitsu(*m_lookups, m_begin->Date(), *industId);
+    if (!industId && m_use == Use::Completion)
+        return;
+    const double ratio = KoujiCalc::LookupRoumuRitsu(*m_lookups, m_begin->Date(), industId.value_or(0));
     m_ratio->setText(ExchangeFields::FormatRatio(ratio));
 }
 

@@ -244,6 +244,7 @@ private slots:
     void untickingCompletedMovesTheWorkToTheCommencedWorks();
     void addingInARowStartsTheNextWork();
     void anUnknownIndustryCodeIsRefused();
+    void emptyingTheIndustryTakesTheRatioAway();
     void deleteAndDeleteAllAskAndRemoveExactlyTheWorksShown();
     void aFailedSaveKeepsWhatWasTyped();
     void masterDataThatFailsToLoadIsSaidAndNoRatioIsStored();
@@ -740,6 +741,23 @@ void EditKoujiFormTest::anUnknownIndustryCodeIsRefused()
     QCOMPARE(f.picker()->industId(), 8);
     QCOMPARE(f.edit(QStringLiteral("IndustSummarySubText"))->text(), QStringLiteral("その他のもの"));
     QCOMPARE(f.messages.seen.size(), 1);
+}
+
+void EditKoujiFormTest::emptyingTheIndustryTakesTheRatioAway()
+{
+    Fixture f;
+    f.search(2020);
+    f.click(QStringLiteral("New_Button"));
+    f.fillNewWork(QStringLiteral("業種を消す工事"), QStringLiteral("R2/4/1"), QStringLiteral("R2/6/30"),
+                  QStringLiteral("2500000"));
+    QCOMPARE(f.edit(QStringLiteral("DBEdit9"))->text(), QStringLiteral("23"));
+    QCOMPARE(f.money(QStringLiteral("DBEdit10"))->text(), QStringLiteral("575,000"));
+    // No industry has no ratio: the old one must not stay and drive the wage total.
+    f.picker()->setEditText(QString());
+    f.leave(f.picker());
+    QVERIFY(!f.picker()->industId());
+    QCOMPARE(f.edit(QStringLiteral("DBEdit9"))->text(), QStringLiteral("0"));
+    QCOMPARE(f.money(QStringLiteral("DBEdit10"))->text(), QStringLiteral("0"));
 }
 
 void EditKoujiFormTest::deleteAndDeleteAllAskAndRemoveExactlyTheWorksShown()
