@@ -122,6 +122,27 @@ void TCompleteKoujiForm::IndustComboBoxExit()
 void TCompleteKoujiForm::setValuesButtonClick()
 {
     const WorkRow &row = m_panel->work();
+    // The button lies on the way from the last box to 登録: what was typed is replaced only when
+    // the user says so.
+    QStringList replaced;
+    const auto typedOver = [](const QString &typed, const std::optional<QString> &copied) {
+        return !typed.trimmed().isEmpty() && typed != copied.value_or(QString());
+    };
+    if (typedOver(m_panel->koujiName()->text(), row.sKoujiName))
+        replaced << QStringLiteral("事業の名称");
+    if (typedOver(m_panel->koujiAddress()->text(), row.sKoujiAddress))
+        replaced << QStringLiteral("所在地");
+    if (!m_panel->begin()->DateIsNull() && m_panel->begin()->Date() != row.sBegin)
+        replaced << QStringLiteral("事業の期間（自）");
+    if (!m_panel->end()->DateIsNull() && m_panel->end()->Date() != row.sEnd)
+        replaced << QStringLiteral("事業の期間（至）");
+    const std::optional<qint64> gaku = m_panel->ukeoiGaku()->value();
+    if (gaku && *gaku != 0 && (!row.sUkeoiGaku || *gaku != *row.sUkeoiGaku))
+        replaced << QStringLiteral("請負代金の額");
+    if (!replaced.isEmpty()
+        && !messages::confirmWarning(this, QStringLiteral("入力済みの次の項目を開始届の値に置き換えます。よろしいですか？\n\n")
+                                               + replaced.join(QLatin1Char('\n'))))
+        return;
     m_panel->koujiName()->setText(row.sKoujiName.value_or(QString()));
     m_panel->koujiAddress()->setText(row.sKoujiAddress.value_or(QString()));
     m_panel->begin()->SetDate(row.sBegin);

@@ -111,6 +111,7 @@ private slots:
     void wageTypedByKeyboardReplacesTheComputedOne();
     void valueSetFillsTheEmptyAdditionAndDeduction_data();
     void valueSetFillsTheEmptyAdditionAndDeduction();
+    void valueSetAsksBeforeReplacingWhatWasTyped();
     void typingPastANameLimitGoesOn();
     void negativeContractAmountIsStored();
     void amountsBeyondAColumnAreRefused();
@@ -342,6 +343,32 @@ void CompleteKoujiFormTest::valueSetFillsTheEmptyAdditionAndDeduction()
     QCOMPARE(f.pending(QStringLiteral("UKEOI_DEC")), QStringLiteral("0"));
     QCOMPARE(f.pending(QStringLiteral("UKEOI")), ukeoi);
     QCOMPARE(f.pending(QStringLiteral("CHINGIN")), chingin);
+}
+
+void CompleteKoujiFormTest::valueSetAsksBeforeReplacingWhatWasTyped()
+{
+    Fixture f;
+    f.open();
+    f.type(f.industry(), QStringLiteral("35"));
+    f.child<QLineEdit>(QStringLiteral("KoujiNameEdit"))->setText(QStringLiteral("完了の名称"));
+    f.type(f.money(QStringLiteral("UkeoiGakuEdit")), QStringLiteral("5000000")); // the notice's own amount
+    // Enter after Enter from the last box reaches 値セット, and one more presses it.
+    f.santei()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f.child<QPushButton>(QStringLiteral("Button1")));
+    f.messages.answers = {QMessageBox::Cancel, QMessageBox::Yes};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.messages.seen.size(), 1);
+    // Only what would change is named.
+    QCOMPARE(f.messages.lastText(),
+             QStringLiteral("入力済みの次の項目を開始届の値に置き換えます。よろしいですか？\n\n事業の名称"));
+    QCOMPARE(f.child<QLineEdit>(QStringLiteral("KoujiNameEdit"))->text(), QStringLiteral("完了の名称"));
+    QVERIFY(f.begin()->DateIsNull());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.messages.seen.size(), 2);
+    QCOMPARE(f.child<QLineEdit>(QStringLiteral("KoujiNameEdit"))->text(), QStringLiteral("開始の名称"));
+    QCOMPARE(f.begin()->Date(), day(2020, 2, 3));
 }
 
 void CompleteKoujiFormTest::typingPastANameLimitGoesOn()
