@@ -425,7 +425,8 @@ void MainFormTest::databaseHeldByAnotherProgram()
     run.form().MikanKoujiButtonClick();
     run.form().PrintKaishiButtonClick();
     run.form().PrintHoukokuButtonClick();
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // anything they queued
+
     QVERIFY2(driver.seen().isEmpty(), qPrintable(driver.seen().join(QLatin1Char(','))));
     QCOMPARE(boxes.boxes().size(), 1);
     QVERIFY(run.form().isVisible());

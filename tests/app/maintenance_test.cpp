@@ -58,8 +58,13 @@ struct Run
         : objects(std::make_unique<ApplicationObjects>(exeDir))
         , closed(&objects->mainForm(), &TMainForm::Closed)
     {
+        QSignalSpy posted(&objects->mainForm(), &TMainForm::UpdateCheckPosted);
+        QSignalSpy done(&objects->mainForm(), &TMainForm::UpdateCheckDone);
         objects->mainForm().show();
-        QTest::qWait(30);
+        // Queued work of the show runs: a close, or the update check, which says when it is over.
+        QCoreApplication::processEvents();
+        if (posted.count() > 0 && done.count() == 0 && !done.wait(10000))
+            qWarning("the update check did not finish");
     }
     TMainForm &form() { return objects->mainForm(); }
     std::unique_ptr<ApplicationObjects> objects;
