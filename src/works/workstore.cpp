@@ -1,12 +1,9 @@
 #include "works/workstore.h"
 
-#include "cache/dbkoujilookups.h"
 #include "fb/error.h"
 #include "fb/query.h"
 #include "fb/transaction.h"
-#include "works/koujicalc.h"
 
-#include <cmath>
 
 namespace {
 
@@ -351,18 +348,6 @@ QList<WorkRow> WorkStore::loadWorks(const QList<int> &koujiIds)
         q.close();
     }
     return rows;
-}
-
-int WorkStore::findKaiteiId(double date)
-{
-    // the day, without its time
-    return KoujiCalc::StoredKaiteiID(DatabaseKoujiLookups(m_database, m_transaction), std::floor(date));
-}
-
-double WorkStore::findRoumuhiRitsu(int kaiteiId, int industId)
-{
-    const double ratio = DatabaseKoujiLookups(m_database, m_transaction).FindRoumuhiRitsu(kaiteiId, industId);
-    return ratio == KoujiLookups::RatioNotFound ? 0.0 : ratio;
 }
 
 void WorkStore::postCompletion(const WorkRow &row)

@@ -57,11 +57,6 @@ public:
     // The works of these keys as loadWork reads them, in the keys' order; a key whose row is
     // gone is skipped.
     QList<WorkRow> loadWorks(const QList<int> &koujiIds);
-    // KAITEI_ID of the revision period in force on a date (the first by KAITEI_BEGIN), 0 when
-    // none is.
-    int findKaiteiId(double date);
-    // The labour-cost ratio of an industry in a revision period, 0 when there is none.
-    double findRoumuhiRitsu(int kaiteiId, int industId);
     // Writes a work's completed-work columns and MIKANRYOU by KOUJI_ID, leaving MATOME, the S_
     // columns and P_BEGIN alone. Unlike the other writes it does not commit: the completion is
     // committed or rolled back by the fb::TransactionGuard of whoever opened it. Throws

@@ -2,11 +2,13 @@
 // what is read back, the fiscal year holds the works that ended in it, a change leaves P_BEGIN,
 // and deleting many works is all or nothing; commenced works and their completion, which is
 // written but left uncommitted.
+#include "cache/dbkoujilookups.h"
 #include "calendar/datevalue.h"
 #include "data/maindm.h"
 #include "fb/error.h"
 #include "fb/query.h"
 #include "fb/transaction.h"
+#include "works/koujicalc.h"
 #include "works/worklistmodel.h"
 #include "works/workstore.h"
 
@@ -268,7 +270,7 @@ TEST_F(WorkStoreTest, CompletionIsWrittenButLeftToTheCaller)
     WorkRow done = work(QStringLiteral("完了の名称"), day(2020, 2, 3), day(2020, 9, 30));
     done.koujiId = id;
     done.santei = true; // the ratio goes in as 0
-    done.kaiteiId = store.findKaiteiId(done.begin);
+    done.kaiteiId = KoujiCalc::StoredKaiteiID(DatabaseKoujiLookups(db.dm().IBDatabase(), db.dm().IBTransaction()), done.begin);
     store.postCompletion(done);
 
     // pending on the main transaction, not committed
@@ -305,12 +307,14 @@ class CompletionLookups : public WorkStoreTest, public ::testing::WithParamInter
 {
 };
 
+// The lookups the completion stores from, on the database as the works store sees it.
 TEST_P(CompletionLookups, RevisionOfTheStartAndRatioOfTheIndustry)
 {
     const LookupCase &c = GetParam();
-    const int kaiteiId = store.findKaiteiId(calendar::toDateValue(c.date) + 0.75); // the time of day plays no part
-    EXPECT_EQ(kaiteiId, c.kaiteiId);
-    EXPECT_EQ(store.findRoumuhiRitsu(kaiteiId, c.industId), c.ratio);
+    const DatabaseKoujiLookups lookups(db.dm().IBDatabase(), db.dm().IBTransaction());
+    const double begin = calendar::toDateValue(c.date);
+    EXPECT_EQ(KoujiCalc::StoredKaiteiID(lookups, begin), c.kaiteiId);
+    EXPECT_EQ(KoujiCalc::LookupRoumuRitsu(lookups, begin, c.industId), c.ratio);
 }
 
 const LookupCase kLookupCases[] = {
