@@ -62,7 +62,7 @@ public:
         : m_owner(owner)
     {
     }
-    double SelectIppanKyoshutsukinRitsu() override { return TSelectIppanKyoshutsuForm::Select(m_owner); }
+    double SelectIppanKyoshutsukinRitsu() override { return TSelectIppanKyosyutsuForm::Select(m_owner); }
     void NotifyCalcType2() override
     {
         messages::Box box;

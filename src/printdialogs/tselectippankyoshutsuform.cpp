@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TSelectIppanKyoshutsuForm::TSelectIppanKyoshutsuForm(QWidget *owner)
+TSelectIppanKyosyutsuForm::TSelectIppanKyosyutsuForm(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("SelectIppanKyosyutsuForm")); // the name the form has always had
@@ -51,7 +51,7 @@ TSelectIppanKyoshutsuForm::TSelectIppanKyoshutsuForm(QWidget *owner)
         buttons->addButton(option, int(i));
         groupLayout->addWidget(option);
         m_options.append(option);
-        connect(option, &QRadioButton::toggled, this, &TSelectIppanKyoshutsuForm::UpdateRitsu);
+        connect(option, &QRadioButton::toggled, this, &TSelectIppanKyosyutsuForm::UpdateRitsu);
     }
     m_options.first()->setChecked(true);
 
@@ -73,7 +73,7 @@ TSelectIppanKyoshutsuForm::TSelectIppanKyoshutsuForm(QWidget *owner)
     UpdateRitsu();
 }
 
-double TSelectIppanKyoshutsuForm::Ritsu() const
+double TSelectIppanKyosyutsuForm::Ritsu() const
 {
     const QList<IppanKyoshutsukin::Choice> &choices = IppanKyoshutsukin::Choices();
     for (qsizetype i = 0; i < m_options.size(); ++i) {
@@ -83,14 +83,14 @@ double TSelectIppanKyoshutsuForm::Ritsu() const
     return choices.first().ritsu;
 }
 
-void TSelectIppanKyoshutsuForm::UpdateRitsu()
+void TSelectIppanKyosyutsuForm::UpdateRitsu()
 {
     m_ritsuLabel->setText(IppanKyoshutsukin::RitsuText(Ritsu()));
 }
 
-double TSelectIppanKyoshutsuForm::Select(QWidget *owner)
+double TSelectIppanKyosyutsuForm::Select(QWidget *owner)
 {
-    TSelectIppanKyoshutsuForm form(owner);
+    TSelectIppanKyosyutsuForm form(owner);
     form.exec();
     return form.Ritsu();
 }

@@ -10,12 +10,12 @@ class QPushButton;
 // Asks which general contribution rate applies in fiscal year 2013 (the rate changed on
 // 1 April 2014). The shown and returned rate always follow the selected option; closing the
 // dialog in any way returns it (there is no cancel).
-class TSelectIppanKyoshutsuForm : public QDialog
+class TSelectIppanKyosyutsuForm : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TSelectIppanKyoshutsuForm(QWidget *owner = nullptr);
+    explicit TSelectIppanKyosyutsuForm(QWidget *owner = nullptr);
 
     // The rate per thousand of the selected option.
     double Ritsu() const;

@@ -129,7 +129,7 @@ struct TKoujiRec
 };
 
 // A subtotal or a combination of one group.
-struct TShoukeiRec
+struct TSyoukeiRec
 {
     int ROU_ID = 0;
     int KAITEI_ID = 0;
@@ -151,7 +151,7 @@ struct TShoukeiRec
 
     void Start(const TKoujiRec &r)
     {
-        *this = TShoukeiRec();
+        *this = TSyoukeiRec();
         ROU_ID = r.ROU_ID;
         KAITEI_ID = r.KAITEI_ID;
         INDUST_ID = r.INDUST_ID;
@@ -196,7 +196,7 @@ TKoujiRec ReadKoujiRec(const fb::Query &q)
     return r;
 }
 
-void AddToShoukei(TShoukeiRec &acc, const TKoujiRec &r)
+void AddToSyoukei(TSyoukeiRec &acc, const TKoujiRec &r)
 {
     ++acc.count;
     acc.UKEOI_GAKU += r.UKEOI_GAKU;
@@ -215,7 +215,7 @@ void AddToShoukei(TShoukeiRec &acc, const TKoujiRec &r)
 
 // The combined row takes the name of the first marked work, else of the first combined work
 // that has a name or an address.
-void AddToMatome(TShoukeiRec &b, const TKoujiRec &r)
+void AddToMatome(TSyoukeiRec &b, const TKoujiRec &r)
 {
     if (!b.nameFromMatome && r.MATOME) {
         b.name = r.KOUJI_NAME;
@@ -226,7 +226,7 @@ void AddToMatome(TShoukeiRec &b, const TKoujiRec &r)
         b.name = r.KOUJI_NAME;
         b.address = r.KOUJI_ADDRESS;
     }
-    AddToShoukei(b, r);
+    AddToSyoukei(b, r);
 }
 
 HoukokuRow KoujiRow(const TKoujiRec &r)
@@ -256,7 +256,7 @@ HoukokuRow KoujiRow(const TKoujiRec &r)
     return row;
 }
 
-HoukokuRow MatomeRow(const TShoukeiRec &b)
+HoukokuRow MatomeRow(const TSyoukeiRec &b)
 {
     HoukokuRow row;
     row.KOUJI_ID = HoukokuRow::MatomeId;
@@ -301,8 +301,8 @@ public:
 
     void Run(fb::Query &works)
     {
-        TShoukeiRec s;
-        TShoukeiRec b;
+        TSyoukeiRec s;
+        TSyoukeiRec b;
         bool first = true;
         for (; !works.eof(); works.next()) {
             const TKoujiRec r = ReadKoujiRec(works);
@@ -321,14 +321,14 @@ public:
                 AddToMatome(b, r);
             else
                 m_data.BasicHoukoku.push_back(KoujiRow(r));
-            AddToShoukei(s, r);
+            AddToSyoukei(s, r);
         }
         if (!first)
             FlushGroup(s, b);
     }
 
 private:
-    void FlushGroup(const TShoukeiRec &s, const TShoukeiRec &b)
+    void FlushGroup(const TSyoukeiRec &s, const TSyoukeiRec &b)
     {
         if (b.count > 0)
             m_data.BasicHoukoku.push_back(MatomeRow(b));
@@ -338,7 +338,7 @@ private:
         }
     }
 
-    QString ShoukeiTitle(const TShoukeiRec &s)
+    QString ShoukeiTitle(const TSyoukeiRec &s)
     {
         const ReportLookups::KaiteiRange range = m_lookups.GetKaiteiRange(s.KAITEI_ID);
         QString title = QStringLiteral("業種番号：%1\r\n（").arg(s.INDUST_CODE);
@@ -365,7 +365,7 @@ private:
         return cutToBytes(title, NameBytes);
     }
 
-    HoukokuRow ShoukeiRow(const TShoukeiRec &s)
+    HoukokuRow ShoukeiRow(const TSyoukeiRec &s)
     {
         HoukokuRow row;
         row.KOUJI_ID = HoukokuRow::ShoukeiId;

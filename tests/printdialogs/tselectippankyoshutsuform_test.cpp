@@ -10,14 +10,14 @@
 
 using testsupport::ModalDriver;
 
-class TSelectIppanKyoshutsuFormTest : public QObject
+class TSelectIppanKyosyutsuFormTest : public QObject
 {
     Q_OBJECT
 
 private slots:
     void showsCaptionTextsAndTheFirstOption()
     {
-        TSelectIppanKyoshutsuForm form;
+        TSelectIppanKyosyutsuForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("一般拠出金率の改正（平成26年4月1日～）"));
         QStringList texts;
         for (QRadioButton *b : form.findChildren<QRadioButton *>())
@@ -49,7 +49,7 @@ private slots:
         QFETCH(QString, option);
         QFETCH(double, ritsu);
         QFETCH(QString, shown);
-        TSelectIppanKyoshutsuForm form;
+        TSelectIppanKyosyutsuForm form;
         form.show();
         // Away and back, so the first option is also reached by a click; clicked on the
         // indicator, as the rest of a stretched button does not take clicks.
@@ -70,7 +70,7 @@ private slots:
             double chosen = 0;
             ModalDriver driver;
             driver.on(QStringLiteral("SelectIppanKyosyutsuForm"), [escape](QDialog *dialog) {
-                auto *form = qobject_cast<TSelectIppanKyoshutsuForm *>(dialog);
+                auto *form = qobject_cast<TSelectIppanKyosyutsuForm *>(dialog);
                 QVERIFY(form);
                 form->findChild<QRadioButton *>(QStringLiteral("HaishiRadioButton"))->setChecked(true);
                 if (escape)
@@ -78,11 +78,11 @@ private slots:
                 else
                     QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("OKButton")), Qt::LeftButton);
             });
-            chosen = TSelectIppanKyoshutsuForm::Select(nullptr);
+            chosen = TSelectIppanKyosyutsuForm::Select(nullptr);
             QCOMPARE(chosen, 0.05);
         }
     }
 };
 
-QTEST_MAIN(TSelectIppanKyoshutsuFormTest)
+QTEST_MAIN(TSelectIppanKyosyutsuFormTest)
 #include "tselectippankyoshutsuform_test.moc"
