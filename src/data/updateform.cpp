@@ -30,7 +30,7 @@ TUpdateForm::TUpdateForm(QWidget *parent)
     m_migrateButton->setObjectName(QStringLiteral("Button1"));
     m_migrateButton->setMinimumWidth(110);
     m_migrateButton->setDefault(true);
-    connect(m_migrateButton, &QPushButton::clicked, this, [this] { widgets::guarded([this] { migrateButtonClick(); }); });
+    connect(m_migrateButton, &QPushButton::clicked, this, [this] { widgets::guarded([this] { Button1Click(); }); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -44,7 +44,7 @@ TUpdateForm::TUpdateForm(QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TUpdateForm::migrateButtonClick()
+void TUpdateForm::Button1Click()
 {
     done(Migrate() ? QDialog::Accepted : QDialog::Rejected);
 }

@@ -16,7 +16,7 @@ public:
 
     QPushButton *migrateButton() const { return m_migrateButton; }
 
-    void migrateButtonClick();
+    void Button1Click();
     // Runs the step scripts from the database's current version, showing each message as it
     // comes. Returns success.
     bool Migrate();

@@ -341,7 +341,7 @@ void TEditKoujiForm::FormShow()
     refreshNendoLabel();
 
     closeList();
-    setState(company::ListState::Closed);
+    setState(WorkListState::Closed);
     {
         const QSignalBlocker block(m_company);
         m_company->clear();
@@ -413,12 +413,12 @@ void TEditKoujiForm::openList(int row)
     QList<WorkRow> rows;
     if (!tryDatabase(kReadFailed, [&] { rows = store().loadCompleted(m_filter); })) {
         m_model->setRows({});
-        setState(company::ListState::Closed);
+        setState(WorkListState::Closed);
         showRow(-1);
         return;
     }
     m_model->setRows(rows);
-    setState(company::ListState::Browse);
+    setState(WorkListState::Browse);
     const int current = rows.isEmpty() ? -1 : qBound(0, row, int(rows.size()) - 1);
     if (current >= 0)
         m_grid->setCurrentIndex(m_model->index(current, 0));
@@ -433,13 +433,13 @@ int TEditKoujiForm::currentRow() const
 
 void TEditKoujiForm::currentRowChanged()
 {
-    if (state() == company::ListState::Browse)
+    if (state() == WorkListState::Browse)
         showRow(currentRow());
 }
 
 void TEditKoujiForm::showRow(int row)
 {
-    const bool shown = state() != company::ListState::Closed && row >= 0 && row < m_model->rowCount();
+    const bool shown = state() != WorkListState::Closed && row >= 0 && row < m_model->rowCount();
     m_panel->showWork(shown ? m_model->row(row) : WorkRow{}, shown);
 }
 
@@ -450,7 +450,7 @@ void TEditKoujiForm::SearchActionExecute()
     if (!formState().searchEnabled)
         return;
     closeList();
-    setState(company::ListState::Closed);
+    setState(WorkListState::Closed);
     const std::optional<int> year = yearValue();
     if (!year)
         m_year->clear();
@@ -462,7 +462,7 @@ void TEditKoujiForm::SearchActionExecute()
         return;
     m_panel->setIndustries(industries);
     openList(0);
-    if (state() == company::ListState::Browse)
+    if (state() == WorkListState::Browse)
         m_newButton->setFocus();
 }
 
@@ -471,7 +471,7 @@ void TEditKoujiForm::AgainSearchActionExecute()
     if (!formState().againSearchEnabled)
         return;
     closeList();
-    setState(company::ListState::Closed);
+    setState(WorkListState::Closed);
     m_company->setFocus();
 }
 
@@ -486,7 +486,7 @@ void TEditKoujiForm::NewActionExecute()
     r.ukeoiDec = 0;
     r.santei = false;
     r.mikanryou = QStringLiteral("F");
-    setState(company::ListState::Insert);
+    setState(WorkListState::Insert);
     m_panel->showWork(r, true);
     m_panel->industry()->setFocus();
 }
@@ -496,7 +496,7 @@ void TEditKoujiForm::EditActionExecute()
     if (!formState().editEnabled || currentRow() < 0)
         return;
     m_panel->setWork(m_model->row(currentRow()));
-    setState(company::ListState::Edit);
+    setState(WorkListState::Edit);
     m_panel->industry()->setFocus();
 }
 
@@ -511,7 +511,7 @@ bool TEditKoujiForm::SaveActionExecute()
     const std::optional<WorkRow> work = m_panel->collect();
     if (!work)
         return false;
-    const bool inserting = state() == company::ListState::Insert;
+    const bool inserting = state() == WorkListState::Insert;
     // On failure the store has rolled back its unit: the work stays in edit as typed.
     if (!tryDatabase(kSaveFailed, [&] {
             if (inserting)
@@ -521,7 +521,7 @@ bool TEditKoujiForm::SaveActionExecute()
         }))
         return false;
     openList(0);
-    if (m_repeat->isChecked() && state() == company::ListState::Browse)
+    if (m_repeat->isChecked() && state() == WorkListState::Browse)
         NewActionExecute();
     else
         m_newButton->setFocus();
@@ -533,7 +533,7 @@ void TEditKoujiForm::CancelActionExecute()
     if (!isEditing())
         return;
     tryDatabase(QString(), [] { store().discardPending(); });
-    setState(company::ListState::Browse);
+    setState(WorkListState::Browse);
     showRow(currentRow());
     m_newButton->setFocus();
 }

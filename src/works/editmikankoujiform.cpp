@@ -351,7 +351,7 @@ void TEditMikanKoujiForm::FormShow()
         return;
     }
     applyState();
-    if (state() == company::ListState::Browse)
+    if (state() == WorkListState::Browse)
         m_insertButton->setFocus();
     else
         m_company->setFocus();
@@ -394,9 +394,9 @@ void TEditMikanKoujiForm::showRow(const WorkRow *row)
 
 void TEditMikanKoujiForm::showCurrentRow()
 {
-    if (state() == company::ListState::Browse)
+    if (state() == WorkListState::Browse)
         showRow(currentRow());
-    else if (state() == company::ListState::Closed)
+    else if (state() == WorkListState::Closed)
         showRow(nullptr);
 }
 
@@ -436,9 +436,9 @@ void TEditMikanKoujiForm::SearchActionExecute()
         filter.month = m_month->value();
     }
     m_filter = filter;
-    setState(company::ListState::Browse);
+    setState(WorkListState::Browse);
     if (!reload(0)) {
-        setState(company::ListState::Closed);
+        setState(WorkListState::Closed);
         return;
     }
     m_grid->setFocus();
@@ -449,12 +449,12 @@ void TEditMikanKoujiForm::AgainSearchActionExecute()
     if (!formState().againSearchEnabled)
         return;
     m_model->setRows({});
-    setState(company::ListState::Closed);
+    setState(WorkListState::Closed);
     showRow(nullptr);
     m_company->setFocus();
 }
 
-void TEditMikanKoujiForm::startEditing(const WorkRow &row, company::ListState editState)
+void TEditMikanKoujiForm::startEditing(const WorkRow &row, WorkListState editState)
 {
     m_editing = row;
     setState(editState);
@@ -470,7 +470,7 @@ void TEditMikanKoujiForm::InsertActionExecute()
     row.rouId = m_filter.rouId;
     row.sUkeoiGaku = 0;
     row.mikanryou = QStringLiteral("T");
-    startEditing(row, company::ListState::Insert);
+    startEditing(row, WorkListState::Insert);
 }
 
 void TEditMikanKoujiForm::EditActionExecute()
@@ -478,7 +478,7 @@ void TEditMikanKoujiForm::EditActionExecute()
     const WorkRow *row = currentRow();
     if (!formState().editEnabled || !row)
         return;
-    startEditing(*row, company::ListState::Edit);
+    startEditing(*row, WorkListState::Edit);
 }
 
 WorkRow TEditMikanKoujiForm::editedRow() const
@@ -523,7 +523,7 @@ void TEditMikanKoujiForm::SaveActionExecute()
         return;
     }
     WorkRow row = editedRow();
-    const bool inserting = state() == company::ListState::Insert;
+    const bool inserting = state() == WorkListState::Insert;
     if (!tryDatabase(kSaveFailed, [&] {
             if (inserting)
                 row.koujiId = store().insertCommenced(row);
@@ -542,7 +542,7 @@ void TEditMikanKoujiForm::SaveActionExecute()
                 listed = row;
         }
     }
-    setState(company::ListState::Browse);
+    setState(WorkListState::Browse);
     showList(rows, 0);
     m_insertButton->setFocus();
 }
@@ -556,7 +556,7 @@ void TEditMikanKoujiForm::CancelActionExecute()
 {
     if (!isEditing())
         return;
-    setState(company::ListState::Browse);
+    setState(WorkListState::Browse);
     discardPending();
     showCurrentRow();
     m_insertButton->setFocus();

@@ -65,7 +65,7 @@ private:
     // Shows a work in the lower boxes; nullptr empties them.
     void showRow(const WorkRow *row);
     void showCurrentRow();
-    void startEditing(const WorkRow &row, company::ListState state);
+    void startEditing(const WorkRow &row, WorkListState state);
     // The work being edited with what the lower boxes hold.
     WorkRow editedRow() const;
     QList<QWidget *> dataBoxes() const;

@@ -77,7 +77,7 @@ void WorkEditorForm::setEditable(QWidget *box, bool editable)
         setWhite(box, editable);
 }
 
-void WorkEditorForm::setState(company::ListState state)
+void WorkEditorForm::setState(WorkListState state)
 {
     m_state = state;
     applyState();
@@ -223,7 +223,7 @@ void WorkEditorForm::done(int result)
 {
     if (isEditing() && !messages::confirmDiscard(this, discardQuestion()))
         return;
-    m_state = company::ListState::Closed;
+    m_state = WorkListState::Closed;
     closeList();
     EndWindowWork(this);
     applyState();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "works/workformstate.h"
-#include "company/liststate.h"
+#include "works/workliststate.h"
 #include "works/worksimport.h"
 
 #include <QDialog>
@@ -27,8 +27,8 @@ class WorkEditorForm : public QDialog
 {
     Q_OBJECT
 public:
-    company::ListState state() const { return m_state; }
-    bool isEditing() const { return m_state == company::ListState::Edit || m_state == company::ListState::Insert; }
+    WorkListState state() const { return m_state; }
+    bool isEditing() const { return m_state == WorkListState::Edit || m_state == WorkListState::Insert; }
 
     // What the window's rules make of its list state and boxes now; handlers ask it before
     // acting, so a key or a queued click cannot do what the greyed button would not.
@@ -93,7 +93,7 @@ protected:
     // What the window adds after the controls have followed the state.
     virtual void stateApplied(const WorkFormState &) {}
 
-    void setState(company::ListState state);
+    void setState(WorkListState state);
     // Call once the controls exist: the controls the state switches, Enter as Tab for them, and
     // the idle refresh.
     void finishBuilding(StateControls controls);
@@ -125,7 +125,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    company::ListState m_state = company::ListState::Closed;
+    WorkListState m_state = WorkListState::Closed;
     StateControls m_controls;
     bool m_built = false;
     IdleHook *m_idle = nullptr;

@@ -3,9 +3,9 @@
 WorkFormState WorkFormState::derive(const WorkEditorRules &rules, const WorkEditorInputs &in)
 {
     WorkFormState s;
-    const bool closed = in.state == company::ListState::Closed;
-    const bool browsing = in.state == company::ListState::Browse;
-    const bool editing = in.state == company::ListState::Edit || in.state == company::ListState::Insert;
+    const bool closed = in.state == WorkListState::Closed;
+    const bool browsing = in.state == WorkListState::Browse;
+    const bool editing = in.state == WorkListState::Edit || in.state == WorkListState::Insert;
     const bool rows = browsing && in.rowCount > 0;
 
     s.addEnabled = browsing;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "company/liststate.h"
+#include "works/workliststate.h"
 
 // Where the works editors differ in their enabled rules; each editor holds one constant set.
 struct WorkEditorRules
@@ -23,7 +23,7 @@ struct WorkEditorRules
 // What the rules read from the window besides the list state.
 struct WorkEditorInputs
 {
-    company::ListState state = company::ListState::Closed;
+    WorkListState state = WorkListState::Closed;
     int rowCount = 0;
     bool selectionChosen = false; // what 検索 needs chosen (company and number, or company)
     bool periodLimited = false;   // the period check box is ticked

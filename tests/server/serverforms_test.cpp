@@ -73,7 +73,7 @@ private slots:
         colleague.updateCompleted(theirs);
 
         click("Edit_Button");
-        QCOMPARE(form.state(), company::ListState::Edit);
+        QCOMPARE(form.state(), WorkListState::Edit);
         auto *name = form.findChild<QLineEdit *>(QStringLiteral("DBEdit1"));
         QVERIFY(name);
         name->setText(QStringLiteral("私が直した工事名"));
@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(messages.seen.size(), 1);
         QVERIFY2(messages.lastText().contains(QStringLiteral("他の処理（他の利用者）")), qPrintable(messages.lastText()));
         QVERIFY2(!messages.lastText().contains(QLatin1String("conflict"), Qt::CaseInsensitive), qPrintable(messages.lastText()));
-        QCOMPARE(form.state(), company::ListState::Edit); // the input is still there to be kept or dropped
+        QCOMPARE(form.state(), WorkListState::Edit); // the input is still there to be kept or dropped
         QCOMPARE(name->text(), QStringLiteral("私が直した工事名"));
 
         click("Cancel_Button");

@@ -110,7 +110,7 @@ struct Fixture
         if (year)
             edit(QStringLiteral("KakuteiYearEdit"))->setText(QString::number(*year));
         click(QStringLiteral("Search_Button"));
-        QCOMPARE(form.state(), company::ListState::Browse);
+        QCOMPARE(form.state(), WorkListState::Browse);
     }
 
     // 保存 clicked: the box with the focus is left first, as with a mouse.
@@ -259,7 +259,7 @@ void EditKoujiFormTest::showsTheWindowAsBuilt()
     QCOMPARE(f.form.windowTitle(), QStringLiteral("完了工事の管理"));
     QCOMPARE(f.form.minimumWidth(), 785);
     QVERIFY(f.form.width() >= 785);
-    QCOMPARE(f.form.state(), company::ListState::Closed);
+    QCOMPARE(f.form.state(), WorkListState::Closed);
     const QStringList captions = {QStringLiteral("追加"),     QStringLiteral("編集"),   QStringLiteral("保存"),
                                   QStringLiteral("ｷｬﾝｾﾙ"),    QStringLiteral("削除"),   QStringLiteral("全て削除"),
                                   QStringLiteral("ｴｸｽﾎﾟｰﾄ"), QStringLiteral("ｲﾝﾎﾟｰﾄ"), QStringLiteral("検索"),
@@ -441,7 +441,7 @@ void EditKoujiFormTest::addsAWorkWithTheKeyboardAlone()
     };
 
     QTest::keyClick(f.button(QStringLiteral("New_Button")), Qt::Key_Space);
-    QCOMPARE(f.form.state(), company::ListState::Insert);
+    QCOMPARE(f.form.state(), WorkListState::Insert);
     QCOMPARE(focused(), f.picker());
     typeThenEnter(QStringLiteral("35"));
     QCOMPARE(f.edit(QStringLiteral("IndustSummaryText"))->text(), QStringLiteral("建築事業（既設建築物設備工事業を除く）"));
@@ -481,7 +481,7 @@ void EditKoujiFormTest::addsAWorkWithTheKeyboardAlone()
     database.setParams(reachable);
     QTest::keyClick(focused(), Qt::Key_Space);
     QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
-    QCOMPARE(f.form.state(), company::ListState::Browse);
+    QCOMPARE(f.form.state(), WorkListState::Browse);
     QCOMPARE(f.listed(), 1);
     QCOMPARE(f.stored(f.lastKoujiId()),
              QStringLiteral("5|世田谷区K邸新築工事|東京都世田谷区用賀三丁目|2020-04-01|2020-06-30|1000000|200000|50000|"
@@ -563,7 +563,7 @@ void EditKoujiFormTest::amountsOverTheLimitAreRefused()
     f.click(QStringLiteral("OK_Button"));
     QTRY_COMPARE(f.messages.seen.size(), 2);
     QCOMPARE(f.messages.lastText(), QStringLiteral("「請負金額」に2,147,483,647円を超える金額は入力できません"));
-    QCOMPARE(f.form.state(), company::ListState::Insert);
+    QCOMPARE(f.form.state(), WorkListState::Insert);
     QCOMPARE(f.worksOf(Rou), 0);
     // an 11-digit 加算する額 does not fit the column either
     f.type(f.money(QStringLiteral("DBEdit6")), QStringLiteral("99999999999"));
@@ -620,7 +620,7 @@ void EditKoujiFormTest::aWageTypedAfterTheTickIsStored()
     QCOMPARE(f.money(QStringLiteral("DBEdit10"))->text(), QStringLiteral("2,100,000"));
     QTest::keyClick(focused(), Qt::Key_Return);
     QVERIFY2(f.messages.seen.isEmpty(), qPrintable(f.messages.lastText()));
-    QCOMPARE(f.form.state(), company::ListState::Browse);
+    QCOMPARE(f.form.state(), WorkListState::Browse);
     QCOMPARE(f.stored(f.lastKoujiId()).section(QLatin1Char('|'), 8, 10), QStringLiteral("8000000|0.0|2100000"));
 
     // every amount box entered by the keyboard offers its amount for replacing
@@ -714,7 +714,7 @@ void EditKoujiFormTest::addingInARowStartsTheNextWork()
     f.click(QStringLiteral("New_Button"));
     f.fillNewWork(QStringLiteral("一件目"), QStringLiteral("2020/4/1"), QStringLiteral("2020/5/1"), QStringLiteral("100"));
     f.save();
-    QCOMPARE(f.form.state(), company::ListState::Insert);
+    QCOMPARE(f.form.state(), WorkListState::Insert);
     QCOMPARE(f.listed(), 1);
     QCOMPARE(f.edit(QStringLiteral("DBEdit1"))->text(), QString());
     QCOMPARE(f.money(QStringLiteral("DBEdit5"))->text(), QStringLiteral("0"));
@@ -808,7 +808,7 @@ void EditKoujiFormTest::aPeriodThatEndsBeforeItBeginsIsRefused()
     QCOMPARE(f.messages.seen.last().kind, messages::Kind::Error);
     QCOMPARE(f.messages.lastText(), QStringLiteral("事業の期間の至（2024/07/01）が自（2024/08/01）より前になっています。\r\n"
                                                    "至の日付を確かめてください。"));
-    QCOMPARE(f.form.state(), company::ListState::Insert);
+    QCOMPARE(f.form.state(), WorkListState::Insert);
     QCOMPARE(QApplication::focusWidget(), f.date(QStringLiteral("KoujiEndDateEdit")));
     QCOMPARE(f.edit(QStringLiteral("DBEdit1"))->text(), QStringLiteral("逆順の工事"));
     QCOMPARE(f.date(QStringLiteral("KoujiEndDateEdit"))->text(), QStringLiteral("R06/07/01"));
@@ -817,7 +817,7 @@ void EditKoujiFormTest::aPeriodThatEndsBeforeItBeginsIsRefused()
     // a period of one day is sound
     f.type(f.date(QStringLiteral("KoujiEndDateEdit")), QStringLiteral("2024/8/1"));
     f.save();
-    QCOMPARE(f.form.state(), company::ListState::Browse);
+    QCOMPARE(f.form.state(), WorkListState::Browse);
     QCOMPARE(f.worksOf(Rou), 1);
 
     // an edited work is held to the same rule
@@ -826,7 +826,7 @@ void EditKoujiFormTest::aPeriodThatEndsBeforeItBeginsIsRefused()
     f.click(QStringLiteral("OK_Button"));
     QCOMPARE(f.messages.seen.size(), 2);
     QVERIFY2(f.messages.lastText().startsWith(QStringLiteral("事業の期間の至（2024/08/01）が自（2024/08/02）より前")), qPrintable(f.messages.lastText()));
-    QCOMPARE(f.form.state(), company::ListState::Edit);
+    QCOMPARE(f.form.state(), WorkListState::Edit);
     QCOMPARE(f.stored(f.lastKoujiId()).section(QLatin1Char('|'), 3, 4), QStringLiteral("2024-08-01|2024-08-01"));
 }
 
@@ -845,7 +845,7 @@ void EditKoujiFormTest::aFailedSaveKeepsWhatWasTyped()
     QCOMPARE(f.messages.seen.last().kind, messages::Kind::Error);
     QVERIFY2(f.messages.lastText().startsWith(QStringLiteral("工事データを保存できませんでした。")), qPrintable(f.messages.lastText()));
     QVERIFY2(f.messages.lastText().contains(QStringLiteral("write refused by the test trigger")), qPrintable(f.messages.lastText()));
-    QCOMPARE(f.form.state(), company::ListState::Insert);
+    QCOMPARE(f.form.state(), WorkListState::Insert);
     QCOMPARE(f.worksOf(Rou), 0);
     QCOMPARE(companytest::countInMain(f.db.dm(), QStringLiteral("select count(*) from T_KOUJI where ROU_ID = 3")), 0);
     QCOMPARE(f.picker()->currentText(), QStringLiteral("35"));
@@ -861,7 +861,7 @@ void EditKoujiFormTest::aFailedSaveKeepsWhatWasTyped()
     // mended, the same work saves
     f.edit(QStringLiteral("DBEdit1"))->setText(QStringLiteral("通る工事"));
     f.click(QStringLiteral("OK_Button"));
-    QCOMPARE(f.form.state(), company::ListState::Browse);
+    QCOMPARE(f.form.state(), WorkListState::Browse);
     QCOMPARE(f.stored(f.lastKoujiId()).section(QLatin1Char('|'), 1, 13),
              QStringLiteral("通る工事|東京都世田谷区|2020-04-01|2020-06-30|2500000|0|0|2500000|23.0|575000|2018|T|F"));
 
@@ -871,7 +871,7 @@ void EditKoujiFormTest::aFailedSaveKeepsWhatWasTyped()
     QCOMPARE(f.messages.lastText(), QStringLiteral("以下の項目が入力されていません。\r\n\r\n業種\r\n事業の名称\r\n"
                                                    "事業の期間（自）\r\n事業の期間（至）\r\n請負金額\r\n労務費率\r\n賃金総額\r\n"));
     QCOMPARE(f.messages.seen.last().kind, messages::Kind::Warning);
-    QCOMPARE(f.form.state(), company::ListState::Insert);
+    QCOMPARE(f.form.state(), WorkListState::Insert);
 }
 
 void EditKoujiFormTest::masterDataThatFailsToLoadIsSaidAndNoRatioIsStored()
@@ -894,7 +894,7 @@ void EditKoujiFormTest::masterDataThatFailsToLoadIsSaidAndNoRatioIsStored()
     f.click(QStringLiteral("OK_Button"));
     QCOMPARE(f.messages.seen.size(), 2);
     QVERIFY(f.messages.lastText().startsWith(QStringLiteral("マスタデータ")));
-    QCOMPARE(f.form.state(), company::ListState::Insert);
+    QCOMPARE(f.form.state(), WorkListState::Insert);
     QCOMPARE(f.worksOf(Rou), before);
 }
 
@@ -912,13 +912,13 @@ void EditKoujiFormTest::closingWhileEditingAsks()
     QCOMPARE(f.messages.seen.last().kind, messages::Kind::Confirmation);
     QCOMPARE(f.messages.seen.last().buttons, QMessageBox::Ok | QMessageBox::Cancel);
     QVERIFY(f.form.isVisible());
-    QCOMPARE(f.form.state(), company::ListState::Edit);
+    QCOMPARE(f.form.state(), WorkListState::Edit);
     QCOMPARE(f.edit(QStringLiteral("DBEdit1"))->text(), QStringLiteral("未保存"));
 
     f.messages.answers << QMessageBox::Ok;
     f.click(QStringLiteral("Close_Button"));
     QVERIFY(!f.form.isVisible());
-    QCOMPARE(f.form.state(), company::ListState::Closed);
+    QCOMPARE(f.form.state(), WorkListState::Closed);
     QVERIFY(!f.db.dm().IBTransaction().isActive());
     QCOMPARE(f.stored(f.lastKoujiId()).section(QLatin1Char('|'), 1, 1), QStringLiteral("保存済み"));
 }

@@ -250,7 +250,7 @@ void EditMikanKoujiFormTest::showsTheWindowAsBuilt()
     QCOMPARE(company->count(), 2);
     QCOMPARE(company->itemText(0), QStringLiteral("1　テスト建設"));
     QCOMPARE(company->currentIndex(), -1);
-    QCOMPARE(f.form.state(), company::ListState::Closed);
+    QCOMPARE(f.form.state(), WorkListState::Closed);
 }
 
 void EditMikanKoujiFormTest::noticeComesOnEveryShowing()
@@ -345,7 +345,7 @@ void EditMikanKoujiFormTest::enabledStatesFollowTheList()
 
     // browsing one work
     f.search(1, 2020, 2);
-    QCOMPARE(f.form.state(), company::ListState::Browse);
+    QCOMPARE(f.form.state(), WorkListState::Browse);
     for (const QString &name : kButtons)
         QCOMPARE(enabled(name), name != QStringLiteral("OKButton") && name != QStringLiteral("CancelButton")
                                     && name != QStringLiteral("SearchButton"));
@@ -356,7 +356,7 @@ void EditMikanKoujiFormTest::enabledStatesFollowTheList()
 
     // inserting: the boxes writable and empty but for the amount 0
     f.click(QStringLiteral("InsertButton"));
-    QCOMPARE(f.form.state(), company::ListState::Insert);
+    QCOMPARE(f.form.state(), WorkListState::Insert);
     for (const QString &name : kButtons)
         QCOMPARE(enabled(name), name == QStringLiteral("OKButton") || name == QStringLiteral("CancelButton")
                                     || name == QStringLiteral("Close_Button"));
@@ -369,7 +369,7 @@ void EditMikanKoujiFormTest::enabledStatesFollowTheList()
 
     // re-search closes the list and empties the boxes
     f.click(QStringLiteral("ChangeButton"));
-    QCOMPARE(f.form.state(), company::ListState::Closed);
+    QCOMPARE(f.form.state(), WorkListState::Closed);
     QCOMPARE(f.grid()->model()->rowCount(), 0);
     QCOMPARE(f.edit(QStringLiteral("KoujiNameEdit"))->text(), QString());
     QCOMPARE(f.date(QStringLiteral("SBeginEdit"))->text(), QString());
@@ -401,7 +401,7 @@ void EditMikanKoujiFormTest::searchListsTheMonthInOrder()
     addMonthFixture(f.db.dm());
     f.show();
     f.search(1, year, month);
-    QCOMPARE(f.form.state(), company::ListState::Browse);
+    QCOMPARE(f.form.state(), WorkListState::Browse);
     QCOMPARE(f.listed(), expected);
     QCOMPARE(f.grid()->currentIndex().row(), expected.isEmpty() ? -1 : 0);
 }
@@ -439,7 +439,7 @@ void EditMikanKoujiFormTest::yearThatIsNoWholeNumberIsRefused()
     f.click(QStringLiteral("SearchButton"));
     QCOMPARE(f.messages.seen.last().kind, messages::Kind::Error);
     QCOMPARE(f.messages.lastText(), TEditMikanKoujiForm::YearRefusal());
-    QCOMPARE(f.form.state(), company::ListState::Closed);
+    QCOMPARE(f.form.state(), WorkListState::Closed);
     QCOMPARE(f.grid()->model()->rowCount(), 0);
 }
 
@@ -463,7 +463,7 @@ void EditMikanKoujiFormTest::valuesAreStoredVerbatim()
     f.click(QStringLiteral("InsertButton"));
     f.fillWork(bangou, name);
     f.click(QStringLiteral("OKButton"));
-    QCOMPARE(f.form.state(), company::ListState::Browse);
+    QCOMPARE(f.form.state(), WorkListState::Browse);
     QCOMPARE(f.messages.seen.size(), 1); // the notice only
     QCOMPARE(scalar(f.db.dm(), QStringLiteral("select S_JIGYOU_BANGOU from T_KOUJI")).toString(), bangou);
     QCOMPARE(scalar(f.db.dm(), QStringLiteral("select S_KOUJI_NAME from T_KOUJI")).toString(), name);
@@ -485,14 +485,14 @@ void EditMikanKoujiFormTest::requiredItemsRefuseTheSave()
     QCOMPARE(f.messages.seen.last().kind, messages::Kind::Warning);
     QCOMPARE(f.messages.lastText(), QStringLiteral("以下の項目が入力されていません。\r\n\r\n"
                                                    "事業番号\r\n事業の名称\r\n事業の期間（自）\r\n事業の期間（至）\r\n"));
-    QCOMPARE(f.form.state(), company::ListState::Insert);
+    QCOMPARE(f.form.state(), WorkListState::Insert);
 
     // an empty amount is refused
     f.fillWork(QStringLiteral("A-1"), QStringLiteral("工事"));
     f.amount()->clear();
     f.click(QStringLiteral("OKButton"));
     QCOMPARE(f.messages.lastText(), QStringLiteral("以下の項目が入力されていません。\r\n\r\n請負金額\r\n"));
-    QCOMPARE(f.form.state(), company::ListState::Insert);
+    QCOMPARE(f.form.state(), WorkListState::Insert);
     QCOMPARE(f.works(), 0);
 
     // more than a yen column holds is refused, not wrapped
@@ -508,13 +508,13 @@ void EditMikanKoujiFormTest::requiredItemsRefuseTheSave()
     QCOMPARE(f.messages.seen.last().kind, messages::Kind::Error);
     QCOMPARE(f.messages.lastText(), QStringLiteral("事業の期間の至（2020/02/02）が自（2020/02/03）より前になっています。\r\n"
                                                    "至の日付を確かめてください。"));
-    QCOMPARE(f.form.state(), company::ListState::Insert);
+    QCOMPARE(f.form.state(), WorkListState::Insert);
     QVERIFY(f.date(QStringLiteral("SEndEdit"))->hasFocus() || f.date(QStringLiteral("SEndEdit"))->isAncestorOf(QApplication::focusWidget()));
     QCOMPARE(f.works(), 0);
 
     f.date(QStringLiteral("SEndEdit"))->SetDate(day(2020, 6, 30));
     f.click(QStringLiteral("OKButton"));
-    QCOMPARE(f.form.state(), company::ListState::Browse);
+    QCOMPARE(f.form.state(), WorkListState::Browse);
     QCOMPARE(f.works(QStringLiteral("S_UKEOI_GAKU = 0 and S_BEGIN = '2020-02-03' and S_END = '2020-06-30'")), 1);
 }
 
@@ -534,7 +534,7 @@ void EditMikanKoujiFormTest::editSavesAndCancelRollsBack()
     f.click(QStringLiteral("EditButton"));
     f.edit(QStringLiteral("KoujiNameEdit"))->setText(QStringLiteral("捨てる名前"));
     f.click(QStringLiteral("CancelButton"));
-    QCOMPARE(f.form.state(), company::ListState::Browse);
+    QCOMPARE(f.form.state(), WorkListState::Browse);
     QCOMPARE(f.edit(QStringLiteral("KoujiNameEdit"))->text(), QStringLiteral("元の名前"));
     QCOMPARE(f.works(QStringLiteral("S_KOUJI_NAME = '元の名前'")), 1);
 
@@ -544,7 +544,7 @@ void EditMikanKoujiFormTest::editSavesAndCancelRollsBack()
     f.date(QStringLiteral("PBeginEdit"))->SetDate(day(2020, 4, 1));
     f.amount()->setValue(-5000);
     f.click(QStringLiteral("OKButton"));
-    QCOMPARE(f.form.state(), company::ListState::Browse);
+    QCOMPARE(f.form.state(), WorkListState::Browse);
     QCOMPARE(f.works(QStringLiteral("KOUJI_ID = %1 and S_KOUJI_NAME = '新しい名前' and P_BEGIN = '2020-04-01' "
                                     "and S_UKEOI_GAKU = -5000 and MATOME = 'F' and MIKANRYOU = 'T'")
                          .arg(first)),
@@ -567,7 +567,7 @@ void EditMikanKoujiFormTest::savedWorksStayListedUntilTheNextSearch()
     f.date(QStringLiteral("SBeginEdit"))->SetDate(day(2020, 3, 15));
     f.date(QStringLiteral("SEndEdit"))->SetDate(day(2020, 9, 30));
     f.click(QStringLiteral("OKButton"));
-    QCOMPARE(f.form.state(), company::ListState::Browse);
+    QCOMPARE(f.form.state(), WorkListState::Browse);
     QCOMPARE(f.listed(), (QStringList{QStringLiteral("J-0201"), QStringLiteral("J-0215"), QStringLiteral("J-0229")}));
     QCOMPARE(f.listed(WorkListModel::SBegin).at(1), QStringLiteral("2020/03/15"));
     QCOMPARE(f.grid()->currentIndex().row(), 0);
@@ -578,7 +578,7 @@ void EditMikanKoujiFormTest::savedWorksStayListedUntilTheNextSearch()
     f.fillWork(QStringLiteral("N-0401"), QStringLiteral("四月の工事"));
     f.date(QStringLiteral("SBeginEdit"))->SetDate(day(2020, 4, 1));
     f.click(QStringLiteral("OKButton"));
-    QCOMPARE(f.form.state(), company::ListState::Browse);
+    QCOMPARE(f.form.state(), WorkListState::Browse);
     QCOMPARE(f.listed(), (QStringList{QStringLiteral("J-0201"), QStringLiteral("J-0215"), QStringLiteral("N-0401"),
                                       QStringLiteral("J-0229")}));
     QCOMPARE(f.form.list().row(2).koujiId,
@@ -641,12 +641,12 @@ void EditMikanKoujiFormTest::closingWhileEditingAsksAndRollsBack()
     QCOMPARE(f.messages.lastText(), QStringLiteral("編集中の内容は破棄されます。よろしいですか？"));
     QCOMPARE(f.messages.seen.last().kind, messages::Kind::Confirmation);
     QVERIFY(f.form.isVisible());
-    QCOMPARE(f.form.state(), company::ListState::Edit);
+    QCOMPARE(f.form.state(), WorkListState::Edit);
 
     f.messages.answers << QMessageBox::Ok;
     f.click(QStringLiteral("Close_Button"));
     QVERIFY(!f.form.isVisible());
-    QCOMPARE(f.form.state(), company::ListState::Closed);
+    QCOMPARE(f.form.state(), WorkListState::Closed);
     QVERIFY(!f.db.dm().IBTransaction().isActive());
     QCOMPARE(f.child<QComboBox>(QStringLiteral("CompanyComboBox"))->count(), 0); // records freed
     QCOMPARE(f.works(QStringLiteral("S_KOUJI_NAME = '工事'")), 1);
@@ -789,7 +789,7 @@ void EditMikanKoujiFormTest::enterMovesThroughTheWork()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget()->objectName(), order.at(i));
     }
-    QCOMPARE(f.form.state(), company::ListState::Insert); // Enter saved nothing
+    QCOMPARE(f.form.state(), WorkListState::Insert); // Enter saved nothing
     // Escape does not close the window
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(f.form.isVisible());

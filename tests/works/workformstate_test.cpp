@@ -11,7 +11,7 @@ struct Case
 {
     const char *name;
     bool completed; // which editor's rules
-    company::ListState state;
+    WorkListState state;
     int rows;
     bool chosen;
     bool limited;
@@ -64,7 +64,7 @@ TEST_P(WorkFormStateTable, EnabledStatesFollowTheListState)
     EXPECT_TRUE(s.closeEnabled);
 }
 
-using S = company::ListState;
+using S = WorkListState;
 
 const Case kCases[] = {
     // completed works editor
