@@ -242,7 +242,7 @@ void TMainForm::updateCheckFinished(bool newer, const QString &newVersion)
     messages::Box prompt{messages::Kind::Confirmation, QStringLiteral("更新確認"), QStringLiteral("アップデートしますか？"),
                          QMessageBox::Yes | QMessageBox::No};
     prompt.detail = QStringLiteral("新しいバージョンが公開されています\nver.%1").arg(newVersion);
-    if (messages::show(this, prompt) == QMessageBox::Yes && ShowUpdateWizard(this))
+    if (messages::show(this, prompt) == QMessageBox::Yes && RunUpdateWizard(this))
         close();
 }
 

@@ -68,7 +68,7 @@ QDateTime toQDateTime(double value)
     return QDateTime(date, toQTime(value));
 }
 
-int daysInMonth(int year, int month)
+int DaysInMonth(int year, int month)
 {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;

@@ -35,6 +35,6 @@ QTime toQTime(double value);
 QDateTime toQDateTime(double value);
 
 // Days of a month (1..12) of the Gregorian calendar.
-int daysInMonth(int year, int month);
+int DaysInMonth(int year, int month);
 
 } // namespace calendar

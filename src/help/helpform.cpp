@@ -226,6 +226,6 @@ void THelpForm::SupportLinkClick()
 
 void THelpForm::UpdateCheckButtonClick()
 {
-    if (ShowUpdateWizard(this) && parentWidget())
+    if (RunUpdateWizard(this) && parentWidget())
         parentWidget()->close();
 }

@@ -63,7 +63,7 @@ std::optional<double> FirstDayOfMonth(int year, int month)
 
 double LastDayOfMonth(int year, int month)
 {
-    return calendar::toDateValue(QDate(year, month, calendar::daysInMonth(year, month)));
+    return calendar::toDateValue(QDate(year, month, calendar::DaysInMonth(year, month)));
 }
 
 QString MonthEraLabel(const QString &yearText, int month)

@@ -39,7 +39,7 @@ int HacchushaFontSize(const QString &hacchusha);
 std::optional<int> ParseYear(const QString &text);
 // First day of the month as a date value; none when year and month make no date.
 std::optional<double> FirstDayOfMonth(int year, int month);
-// Last day of the month (first day plus calendar::daysInMonth - 1).
+// Last day of the month (first day plus calendar::DaysInMonth - 1).
 double LastDayOfMonth(int year, int month);
 // "(平成30年1月)": the era form of the month's first day; empty when there is no such day.
 QString MonthEraLabel(const QString &yearText, int month);

@@ -18,7 +18,7 @@ void configure(TWebUpdate &web, const QString &serverUrl, const AppPaths &paths)
     web.SetInstalledVersion(QStringLiteral(TESORIN_VERSION_TEXT));
 }
 
-bool checkForUpdate(const QString &serverUrl, const AppPaths &paths, QString &newVersion)
+bool CheckForUpdate(const QString &serverUrl, const AppPaths &paths, QString &newVersion)
 {
     if (serverUrl.trimmed().isEmpty())
         return false;
@@ -59,7 +59,7 @@ void UpdateCheck::start(const TMainDM &dm)
     const AppPaths paths = dm.Paths();
     m_thread.reset(QThread::create([this, url, paths] {
         QString version;
-        const bool newer = update::checkForUpdate(url, paths, version);
+        const bool newer = update::CheckForUpdate(url, paths, version);
         // Back on this object's thread; the destructor waits for the thread, so this lives.
         QMetaObject::invokeMethod(
             this, [this, newer, version] { emit finished(newer, version); }, Qt::QueuedConnection);

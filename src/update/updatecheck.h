@@ -23,7 +23,7 @@ void configure(TWebUpdate &web, const QString &serverUrl, const AppPaths &paths)
 // True when the update server publishes a newer version, its text in `newVersion`. Any
 // failure (no server set, no network, no answer within CheckTimeoutMs, an unreadable control
 // file) is simply false. Blocks; runs on any thread.
-bool checkForUpdate(const QString &serverUrl, const AppPaths &paths, QString &newVersion);
+bool CheckForUpdate(const QString &serverUrl, const AppPaths &paths, QString &newVersion);
 
 } // namespace update
 

@@ -450,7 +450,7 @@ void TUpdateWizard::showEvent(QShowEvent *event)
         widgets::centerOnScreen(this);
 }
 
-bool ShowUpdateWizard(QWidget *parent)
+bool RunUpdateWizard(QWidget *parent)
 {
     // The wizard works in the program folder, where it downloads and installs.
     QDir::setCurrent(MainDM->Paths().ExeDir());

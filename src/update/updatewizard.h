@@ -114,4 +114,4 @@ private:
 
 // Runs the update wizard of the data module over `parent`. True when an update was installed
 // and the user chose 続行: the caller then ends the program.
-bool ShowUpdateWizard(QWidget *parent);
+bool RunUpdateWizard(QWidget *parent);

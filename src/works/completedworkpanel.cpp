@@ -193,7 +193,7 @@ void CompletedWorkPanel::build()
 
     m_santei = checkBox("SanteiCheckBox", QStringLiteral("賃金による算定"), this);
     connect(m_santei, &QCheckBox::clicked, this, [this](bool checked) {
-        WorkEditorForm::tryDatabase(this, kLookupFailed, [this, checked] { wageBasedClicked(checked); });
+        WorkEditorForm::tryDatabase(this, kLookupFailed, [this, checked] { ChinginSanteiActionExecute(checked); });
     });
 
     m_tax = new QLabel(this);
@@ -634,7 +634,7 @@ void CompletedWorkPanel::beginExited()
         ratioInputsChanged();
 }
 
-void CompletedWorkPanel::wageBasedClicked(bool checked)
+void CompletedWorkPanel::ChinginSanteiActionExecute(bool checked)
 {
     if (!editing())
         return;

@@ -97,7 +97,7 @@ private:
     void beginExited();
     void amountEntered(MoneyEdit *box);
     void amountPartExited(MoneyEdit *box);
-    void wageBasedClicked(bool checked);
+    void ChinginSanteiActionExecute(bool checked);
     // Leaving an amount box with an amount it does not take: the box shows 0, the focus goes
     // back, the refusal follows. Returns whether it was taken.
     bool acceptAmount(MoneyEdit *box);

@@ -92,7 +92,7 @@ TEST(DateValue, DaysInMonth)
     };
     for (const Month m : {Month{2024, 2, 29}, Month{2023, 2, 28}, Month{2100, 2, 28}, Month{2000, 2, 29},
                           Month{2023, 1, 31}, Month{2023, 4, 30}, Month{2023, 12, 31}})
-        EXPECT_EQ(calendar::daysInMonth(m.year, m.month), m.days) << m.year << '/' << m.month;
+        EXPECT_EQ(calendar::DaysInMonth(m.year, m.month), m.days) << m.year << '/' << m.month;
 }
 
 TEST(Clock, TodayCanBeFixedAndReleased)

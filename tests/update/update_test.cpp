@@ -377,7 +377,7 @@ void UpdateTest::checkWithoutUrlAsksNobody()
     TMainDM dm(program.exeDir());
     QVERIFY(dm.UpdateURL().isEmpty());
     QString version = QStringLiteral("untouched");
-    QVERIFY(!update::checkForUpdate(dm.UpdateURL(), dm.Paths(), version));
+    QVERIFY(!update::CheckForUpdate(dm.UpdateURL(), dm.Paths(), version));
     QCOMPARE(version, QStringLiteral("untouched"));
     // Not even a log: nothing was asked.
     QVERIFY(!QFile::exists(program.file(QStringLiteral("WUPDATE.LOG"))));
