@@ -102,32 +102,6 @@ void refuseAfterShutdown()
     throw Error(message, e.kind(), e.engineMessage(), e.gdsCode(), e.sqlState());
 }
 
-// A server that takes the connection but never answers (hung, or its network cut after the
-// name lookup) would hold the engine's attach for minutes: ask it first, bounded in time.
-// Returns where it answered, for the watch of the calls that follow.
-void askBeforeAttach(Database::Connection &c)
-{
-    c.answerAddress.clear();
-    c.answerService.clear();
-    const QString server = c.server();
-    if (server.isEmpty())
-        return;
-    QString address;
-    switch (detail::askServer(server, Database::AnswerSeconds * 1000, &address)) {
-    case platform::TcpAnswer::Answered:
-        c.answerAddress = address;
-        c.answerService = server.section(QLatin1Char('/'), 1);
-        if (c.answerService.isEmpty())
-            c.answerService = QStringLiteral("3050");
-        break;
-    case platform::TcpAnswer::Silent:
-        throw Error(detail::notAnsweringMessage(server), Error::Kind::Unreachable);
-    case platform::TcpAnswer::Refused:
-    case platform::TcpAnswer::Unresolved:
-        break; // the engine's attach says which, in its own words
-    }
-}
-
 } // namespace
 
 Database::Connection::~Connection()
@@ -146,7 +120,7 @@ void Database::Connection::attach()
     if (!isRemote(params.database) && !QFileInfo::exists(params.database))
         throw Error(QStringLiteral("データベースファイルが見つかりません: %1").arg(params.database),
                     Error::Kind::FileAccess);
-    askBeforeAttach(*this);
+    detail::askBeforeAttach(server(), answerAddress, answerService);
     const QByteArray dpbBytes = dpb(params);
     const QByteArray path = params.database.toUtf8();
     try {
@@ -197,7 +171,7 @@ void Database::Connection::create(int pageSize, const QString &defaultCharset)
         if (!info.dir().exists())
             throw Error(QStringLiteral("フォルダがありません: %1").arg(info.absolutePath()), Error::Kind::FileAccess);
     }
-    askBeforeAttach(*this);
+    detail::askBeforeAttach(server(), answerAddress, answerService);
     const QByteArray dpbBytes = dpb(params, pageSize, defaultCharset);
     const QByteArray path = params.database.toUtf8();
     try {

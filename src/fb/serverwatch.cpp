@@ -25,7 +25,9 @@ QString serviceOf(const QString &server)
 
 struct Call
 {
+    // What the watch closes: the attachment, or for a service connection its socket.
     Firebird::IAttachment *attachment = nullptr;
+    std::intptr_t socket = -1;
     QString address;
     QString service;
     Clock::time_point since;
@@ -51,13 +53,22 @@ Watch &watch()
     return *w;
 }
 
+bool closable(const Call &c)
+{
+    return (c.attachment || c.socket >= 0) && !c.address.isEmpty() && !c.closed;
+}
+
 void closeUnder(Call &c)
 {
     // Closing the connection's socket makes the waiting call fail at once; the engine lets
     // the rest of the attachment go when the program detaches it.
-    try {
-        call([&](Firebird::ThrowStatusWrapper *st) { c.attachment->cancelOperation(st, fb_cancel_abort); });
-    } catch (...) {
+    if (c.attachment) {
+        try {
+            call([&](Firebird::ThrowStatusWrapper *st) { c.attachment->cancelOperation(st, fb_cancel_abort); });
+        } catch (...) {
+        }
+    } else {
+        platform::shutDownSocket(c.socket);
     }
     c.closed = true;
 }
@@ -80,7 +91,7 @@ void watchLoop()
             std::lock_guard lock(w.mutex);
             const Clock::time_point now = Clock::now();
             for (auto &[owner, c] : w.calls) {
-                if (c.attachment && !c.address.isEmpty() && !c.closed && now - c.since >= AnswerTime && now - c.lastAsked >= AnswerTime) {
+                if (closable(c) && now - c.since >= AnswerTime && now - c.lastAsked >= AnswerTime) {
                     c.lastAsked = now;
                     due.push_back({owner, c.ticket, c.address, c.service});
                 }
@@ -92,7 +103,7 @@ void watchLoop()
                 continue;
             std::lock_guard lock(w.mutex);
             const auto it = w.calls.find(d.owner);
-            if (it != w.calls.end() && it->second.ticket == d.ticket && it->second.attachment && !it->second.closed)
+            if (it != w.calls.end() && it->second.ticket == d.ticket && closable(it->second))
                 closeUnder(it->second);
         }
     }
@@ -104,6 +115,26 @@ platform::TcpAnswer askServer(const QString &server, int timeoutMs, QString *add
 {
     return platform::askTcpServer(server.section(QLatin1Char('/'), 0, 0), serviceOf(server), connectRequest(),
                                   timeoutMs, address);
+}
+
+void askBeforeAttach(const QString &server, QString &address, QString &service)
+{
+    address.clear();
+    service.clear();
+    if (server.isEmpty())
+        return;
+    QString answered;
+    switch (askServer(server, Database::AnswerSeconds * 1000, &answered)) {
+    case platform::TcpAnswer::Answered:
+        address = answered;
+        service = serviceOf(server);
+        break;
+    case platform::TcpAnswer::Silent:
+        throw Error(notAnsweringMessage(server), Error::Kind::Unreachable);
+    case platform::TcpAnswer::Refused:
+    case platform::TcpAnswer::Unresolved:
+        break;
+    }
 }
 
 QByteArray connectRequest()
@@ -157,6 +188,7 @@ CallWatch::CallWatch(const void *owner, bool remote, Firebird::IAttachment *atta
     Call &c = w.calls[m_owner];
     if (c.depth++ == 0) {
         c.attachment = attachment;
+        c.socket = -1;
         c.address = address;
         c.service = service;
         c.since = c.lastAsked = Clock::now();
@@ -167,6 +199,16 @@ CallWatch::CallWatch(const void *owner, bool remote, Firebird::IAttachment *atta
         w.threadStarted = true;
         std::thread(watchLoop).detach();
     }
+}
+
+CallWatch::CallWatch(const void *owner, std::intptr_t socket, const QString &address, const QString &service)
+    : CallWatch(owner, socket >= 0, nullptr, address, service)
+{
+    if (!m_owner)
+        return;
+    Watch &w = watch();
+    std::lock_guard lock(w.mutex);
+    w.calls[m_owner].socket = socket;
 }
 
 CallWatch::~CallWatch()

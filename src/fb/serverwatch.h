@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace Firebird {
 class IAttachment;
 }
@@ -24,6 +26,14 @@ namespace fb::detail {
 // waiting at most timeoutMs besides the name lookup. `address` receives the numeric address
 // that answered, for later questions that must not wait on a name lookup.
 platform::TcpAnswer askServer(const QString &server, int timeoutMs, QString *address = nullptr);
+
+// Before attaching to `server` (empty for a file: nothing is asked): a server that takes the
+// connection but never answers (hung, or its network cut after the name lookup) would hold the
+// engine's attach for minutes, so it is asked first, bounded in time. Throws Error
+// (Kind::Unreachable) when it does not answer; `address` and `service` receive where it
+// answered, for the watch of the calls that follow (empty when it refused or has no address:
+// the engine's attach then says which, in its own words).
+void askBeforeAttach(const QString &server, QString &address, QString &service);
 
 // The first bytes a client sends to a database server: a request for a connection offering
 // the oldest protocol that still speaks it. Any reply, even a refusal, shows a server at work.
@@ -44,6 +54,9 @@ class CallWatch
 public:
     CallWatch(const void *owner, bool remote, Firebird::IAttachment *attachment, const QString &address,
               const QString &service);
+    // A call over a connection the engine gives no way to cancel (the service manager's): the
+    // watch shuts its socket down instead; a negative socket leaves the call unwatched.
+    CallWatch(const void *owner, std::intptr_t socket, const QString &address, const QString &service);
     ~CallWatch();
     CallWatch(const CallWatch &) = delete;
     CallWatch &operator=(const CallWatch &) = delete;

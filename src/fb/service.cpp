@@ -2,8 +2,12 @@
 
 #include "fb/engine.h"
 #include "fb/handles.h"
+#include "fb/serverwatch.h"
+#include "platform/system.h"
 
 #include <ibase.h>
+
+#include <algorithm>
 
 using namespace Firebird;
 
@@ -12,6 +16,27 @@ namespace fb {
 struct Service::Handle
 {
     detail::Owned<IService> service;
+    // On a server: where it answered, and the socket of the connection, which the watch of
+    // servers that stop answering shuts down (the engine cancels no service call).
+    QString server;
+    QString address;
+    QString port;
+    std::intptr_t socket = -1;
+
+    // Runs a call over the service connection; one the watch ended is told as such.
+    template <typename Work>
+    void watched(Work work)
+    {
+        const detail::CallWatch watch(this, socket, address, port);
+        try {
+            work();
+        } catch (const Error &e) {
+            if (!detail::closedByWatch(this))
+                throw;
+            throw Error(detail::stoppedAnsweringMessage(server), Error::Kind::ConnectionLost, e.engineMessage(),
+                        e.gdsCode(), e.sqlState());
+        }
+    }
 };
 
 namespace spb {
@@ -90,12 +115,27 @@ Service::Service(const ConnectParams &params)
         return QByteArray(reinterpret_cast<const char *>(b->getBuffer(st)), int(b->getBufferLength(st)));
     });
     const QByteArray name = managerName(params.database).toUtf8();
-    m_handle->service.reset(detail::call(
+    Handle &h = *m_handle;
+    h.server = serverOf(params.database);
+    detail::askBeforeAttach(h.server, h.address, h.port);
+    const std::vector<std::intptr_t> before =
+        h.address.isEmpty() ? std::vector<std::intptr_t>{} : platform::connectedSockets(h.address, h.port);
+    h.service.reset(detail::call(
         [&](ThrowStatusWrapper *st) {
             return detail::master()->getDispatcher()->attachServiceManager(
                 st, name.constData(), unsigned(attach.size()), reinterpret_cast<const unsigned char *>(attach.constData()));
         },
         params.database));
+    if (!h.address.isEmpty()) {
+        // The one new connection to the server is the service's; with none or several found
+        // (another thread attaching meanwhile) its calls go unwatched.
+        std::vector<std::intptr_t> opened;
+        for (const std::intptr_t s : platform::connectedSockets(h.address, h.port))
+            if (std::find(before.begin(), before.end(), s) == before.end())
+                opened.push_back(s);
+        if (opened.size() == 1)
+            h.socket = opened.front();
+    }
 }
 
 Service::~Service()
@@ -118,8 +158,11 @@ void Service::start(const QByteArray &spbBytes)
 {
     if (!m_handle || !m_handle->service)
         throw Error(QStringLiteral("サービスへの接続は閉じられています。"));
-    detail::call([&](ThrowStatusWrapper *st) {
-        m_handle->service->start(st, unsigned(spbBytes.size()), reinterpret_cast<const unsigned char *>(spbBytes.constData()));
+    m_handle->watched([&] {
+        detail::call([&](ThrowStatusWrapper *st) {
+            m_handle->service->start(st, unsigned(spbBytes.size()),
+                                     reinterpret_cast<const unsigned char *>(spbBytes.constData()));
+        });
     });
 }
 
@@ -128,10 +171,12 @@ QByteArray Service::query(const QByteArray &send, const QByteArray &receive, uns
     if (!m_handle || !m_handle->service)
         throw Error(QStringLiteral("サービスへの接続は閉じられています。"));
     QByteArray buffer(int(bufferSize), '\0');
-    detail::call([&](ThrowStatusWrapper *st) {
-        m_handle->service->query(st, unsigned(send.size()), reinterpret_cast<const unsigned char *>(send.constData()),
-                                 unsigned(receive.size()), reinterpret_cast<const unsigned char *>(receive.constData()),
-                                 bufferSize, reinterpret_cast<unsigned char *>(buffer.data()));
+    m_handle->watched([&] {
+        detail::call([&](ThrowStatusWrapper *st) {
+            m_handle->service->query(st, unsigned(send.size()), reinterpret_cast<const unsigned char *>(send.constData()),
+                                     unsigned(receive.size()), reinterpret_cast<const unsigned char *>(receive.constData()),
+                                     bufferSize, reinterpret_cast<unsigned char *>(buffer.data()));
+        });
     });
     return buffer;
 }
@@ -140,6 +185,8 @@ void Service::detach() noexcept
 {
     if (!m_handle || !m_handle->service)
         return;
+    // The detach talks to the server too.
+    const detail::CallWatch watch(m_handle.get(), m_handle->socket, m_handle->address, m_handle->port);
     detail::endOrRelease(m_handle->service.release(), [](IService *s, ThrowStatusWrapper *st) { s->detach(st); });
 }
 

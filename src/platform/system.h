@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -51,5 +52,13 @@ enum class TcpAnswer {
 // given, receives the numeric address that answered. Safe on any thread; never throws.
 TcpAnswer askTcpServer(const QString &host, const QString &service, const QByteArray &request, int timeoutMs,
                        QString *address = nullptr);
+
+// The sockets of this process connected to `address` (numeric, as askTcpServer gives it) at
+// `service` (a port number), as descriptors. For finding the connection a library opened.
+std::vector<std::intptr_t> connectedSockets(const QString &address, const QString &service);
+
+// Ends the traffic of a connected socket both ways, so that whoever waits on it is woken with
+// an error; the descriptor itself stays with its owner. Safe on any thread; never throws.
+void shutDownSocket(std::intptr_t socket);
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -178,6 +179,45 @@ TcpAnswer askTcpServer(const QString &host, const QString &service, const QByteA
     }
     ::freeaddrinfo(found);
     return answer;
+}
+
+std::vector<std::intptr_t> connectedSockets(const QString &address, const QString &service)
+{
+    std::vector<std::intptr_t> found;
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return found;
+    const QByteArray wantedHost = address.toLatin1();
+    const QByteArray wantedPort = service.toLatin1();
+    const int own = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        bool isNumber = false;
+        const int fd = QByteArray(entry->d_name).toInt(&isNumber);
+        if (!isNumber || fd == own)
+            continue;
+        int type = 0;
+        socklen_t typeLength = sizeof type;
+        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM)
+            continue;
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0)
+            continue;
+        char host[NI_MAXHOST];
+        char port[NI_MAXSERV];
+        if (::getnameinfo(reinterpret_cast<sockaddr *>(&peer), peerLength, host, sizeof host, port, sizeof port,
+                          NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+            continue;
+        if (wantedHost == host && wantedPort == port)
+            found.push_back(fd);
+    }
+    ::closedir(dir);
+    return found;
+}
+
+void shutDownSocket(std::intptr_t socket)
+{
+    ::shutdown(int(socket), SHUT_RDWR);
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "fb/database.h"
 #include "fb/query.h"
 #include "fb/serverwatch.h"
+#include "fb/service.h"
 #include "fb/transaction.h"
 
 #include "clirun.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+
+#include <ibase.h>
 
 #include <chrono>
 #include <functional>
@@ -178,25 +181,64 @@ TEST(ServerAnswer, AServerThatAnswersIsLeftToFinishACallThatWaitsLongerThanTheWa
     EXPECT_EQ(companyCount(db.dm()), companyCount(*colleague));
 }
 
+// The service manager (backups, checks) gives no way to cancel a call: the watch shuts the
+// connection's socket down instead.
+TEST(ServerAnswer, AServiceCallToAServerThatStopsAnsweringEndsWithAMessage)
+{
+    PrivateFbServer &s = testsupport::sharedFbServer();
+    ServerTestDb db(s);
+    fb::ConnectParams params;
+    params.database = db.database();
+    params.user = s.user();
+    params.password = s.password();
+    const QByteArray version = fb::spb::tag(isc_info_svc_server_version);
+    fb::Service service(params);
+    ASSERT_EQ(service.query({}, version, 256).at(0), char(isc_info_svc_server_version));
+
+    s.freeze();
+    fb::Error::Kind kind = fb::Error::Kind::General;
+    const QString told = outcomeOf(s, [&] { service.query({}, version, 256); }, &kind);
+    s.thaw();
+    EXPECT_EQ(int(kind), int(fb::Error::Kind::ConnectionLost)) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("「%1/%2」").arg(s.host()).arg(s.port())) &&
+                told.contains(QStringLiteral("応答しない")))
+        << told.toStdString();
+    service.detach();
+
+    fb::Service again(params);
+    EXPECT_EQ(again.query({}, version, 256).at(0), char(isc_info_svc_server_version));
+}
+
 TEST(ServerAnswer, TheCommandLineToolSaysAHeldServerDoesNotAnswer)
 {
     PrivateFbServer &s = testsupport::sharedFbServer();
     ServerTestDb db(s, true);
     testsupport::TempFolder out;
+    struct Case {
+        const char *name;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {"reports", {QStringLiteral("report-all"), QStringLiteral("--year"), QStringLiteral("2024"), QStringLiteral("--out"),
+                     out.path()}},
+        {"a backup, through the service manager", {QStringLiteral("backup"), QStringLiteral("--out"), out.file(QStringLiteral("b.fbk"))}},
+    };
     qputenv("TESORIN_DB_USER", s.user().toUtf8());
     qputenv("TESORIN_DB_PASSWORD", s.password().toUtf8());
-    s.freeze();
-    const testsupport::CliRun run =
-        testsupport::runCli(db.database(), {QStringLiteral("report-all"), QStringLiteral("--year"), QStringLiteral("2024"),
-                                            QStringLiteral("--out"), out.path()});
-    s.thaw();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        s.freeze();
+        const testsupport::CliRun run = testsupport::runCli(db.database(), c.args);
+        s.thaw();
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("「%1/%2」").arg(s.host()).arg(s.port())) &&
+                    run.err.contains(QStringLiteral("応答しません")))
+            << run.err.toStdString();
+        EXPECT_FALSE(showsSql(run.err)) << run.err.toStdString();
+    }
     qunsetenv("TESORIN_DB_USER");
     qunsetenv("TESORIN_DB_PASSWORD");
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("「%1/%2」").arg(s.host()).arg(s.port())) &&
-                run.err.contains(QStringLiteral("応答しません")))
-        << run.err.toStdString();
-    EXPECT_FALSE(showsSql(run.err)) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out.file(QStringLiteral("b.fbk"))));
 }
 
 } // namespace
