@@ -670,8 +670,11 @@ void CompletedWorkPanel::lookUpRatio()
 
 void CompletedWorkPanel::calcChingin()
 {
-    // No wage total without a contract amount and a ratio; a wage-based one is typed.
-    if (!editing() || m_santei->isChecked() || m_ukeoi->text().isEmpty() || m_ratio->text().isEmpty())
+    // A wage-based total is typed. The editor computes none while the contract amount or the
+    // ratio is empty; the completion counts an empty box as 0.
+    if (!editing() || m_santei->isChecked())
+        return;
+    if (m_use == Use::Editor && (m_ukeoi->text().isEmpty() || m_ratio->text().isEmpty()))
         return;
     const double ratio = ExchangeFields::Decimal(m_ratio->text()).value_or(0.0);
     const qint64 chingin = KoujiCalc::CalcChingin(m_ukeoi->value().value_or(0), ratio);

@@ -114,6 +114,7 @@ private slots:
     void valueSetAsksBeforeReplacingWhatWasTyped();
     void typingPastANameLimitGoesOn();
     void negativeContractAmountIsStored();
+    void aContractAmountWithoutARatioGivesAWageOfZero();
     void amountsBeyondAColumnAreRefused();
     void aPeriodThatEndsBeforeItBeginsIsRefused();
     void taxLabelFollowsTheStartDate_data();
@@ -393,6 +394,17 @@ void CompleteKoujiFormTest::typingPastANameLimitGoesOn()
     QCOMPARE(f.messages.seen.size(), 1);
     QCOMPARE(f.messages.seen.first().kind, messages::Kind::Error);
     QCOMPARE(name->text(), QString(50, QChar(0x5DE5)));
+}
+
+void CompleteKoujiFormTest::aContractAmountWithoutARatioGivesAWageOfZero()
+{
+    Fixture f;
+    f.open();
+    // No industry, so no ratio: the empty ratio counts as 0 and the wage follows the boxes.
+    f.type(f.money(QStringLiteral("UkeoiGakuEdit")), QStringLiteral("3000000"));
+    QCOMPARE(f.money(QStringLiteral("UkeoiEdit"))->text(), QStringLiteral("3,000,000"));
+    QCOMPARE(f.ratio(), QString());
+    QCOMPARE(f.wage(), QStringLiteral("0"));
 }
 
 void CompleteKoujiFormTest::negativeContractAmountIsStored()
