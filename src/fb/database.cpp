@@ -84,9 +84,7 @@ void refuseAfterShutdown()
     case Error::Kind::Unreachable: {
         const QString host = server.section(QLatin1Char('/'), 0, 0);
         if (e.engineMessage().contains(QLatin1String("locate host"), Qt::CaseInsensitive))
-            message = QStringLiteral("データベースサーバー「%1」が見つかりません。\n"
-                                     "Tesorin.ini の DatabaseName のサーバー名を確かめてください。")
-                          .arg(host);
+            message = detail::unknownHostMessage(host);
         else
             message = QStringLiteral("データベースサーバー「%1」に接続できません（サーバーが応答しないか、接続を拒否しました）。\n"
                                      "サーバーが起動しているか、ポート番号とネットワークを確かめてください。")

@@ -131,8 +131,9 @@ void askBeforeAttach(const QString &server, QString &address, QString &service)
         break;
     case platform::TcpAnswer::Silent:
         throw Error(notAnsweringMessage(server), Error::Kind::Unreachable);
-    case platform::TcpAnswer::Refused:
     case platform::TcpAnswer::Unresolved:
+        throw Error(unknownHostMessage(server.section(QLatin1Char('/'), 0, 0)), Error::Kind::Unreachable);
+    case platform::TcpAnswer::Refused:
         break;
     }
 }
@@ -165,6 +166,13 @@ QString notAnsweringMessage(const QString &server)
                           "サーバーのコンピューターとデータベースサーバーが動いているか、ネットワークにつながっているかを確かめてください。"
                           "応答するようになったら、もう一度操作してください。")
         .arg(server);
+}
+
+QString unknownHostMessage(const QString &host)
+{
+    return QStringLiteral("データベースサーバー「%1」が見つかりません。\n"
+                          "Tesorin.ini の DatabaseName のサーバー名を確かめてください。")
+        .arg(host);
 }
 
 QString stoppedAnsweringMessage(const QString &server)

@@ -31,8 +31,9 @@ platform::TcpAnswer askServer(const QString &server, int timeoutMs, QString *add
 // connection but never answers (hung, or its network cut after the name lookup) would hold the
 // engine's attach for minutes, so it is asked first, bounded in time. Throws Error
 // (Kind::Unreachable) when it does not answer; `address` and `service` receive where it
-// answered, for the watch of the calls that follow (empty when it refused or has no address:
-// the engine's attach then says which, in its own words).
+// answered, for the watch of the calls that follow (empty when it refused: the engine's attach
+// then says so in its own words). A host name without an address is told at once, rather than
+// looked up again by the engine.
 void askBeforeAttach(const QString &server, QString &address, QString &service);
 
 // The first bytes a client sends to a database server: a request for a connection offering
@@ -42,6 +43,7 @@ QByteArray connectRequest();
 // What the user reads when a server does not answer at attach, and when the watch closed a
 // connection whose server stopped answering.
 QString notAnsweringMessage(const QString &server);
+QString unknownHostMessage(const QString &host);
 QString stoppedAnsweringMessage(const QString &server);
 
 // Marks a call over a server connection as running while it lives; nested marks of one
