@@ -110,16 +110,7 @@ void TEditKoujiForm::buildUi()
     root->addWidget(buildUpperPanel());
 
     m_model = new WorkListModel(gridColumns(), this);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setTabKeyNavigation(false);
-    m_grid->setWordWrap(false);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    m_grid = makeWorkGrid(this, "DBGrid1", m_model, 6);
     const QFontMetrics fm = m_grid->fontMetrics();
     // Room for 8-digit amounts and for each heading.
     const int amountWidth = fm.horizontalAdvance(QStringLiteral("99,999,999")) + 16;

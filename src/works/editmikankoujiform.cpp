@@ -181,17 +181,7 @@ void TEditMikanKoujiForm::buildUi()
             {WorkListModel::SHacchusha, QStringLiteral("発注者詳細")},
         },
         this);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab leaves the list, as in the completed works editor; the arrow keys choose the work.
-    m_grid->setTabKeyNavigation(false);
-    m_grid->setWordWrap(false);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
-    m_grid->verticalHeader()->hide();
+    m_grid = makeWorkGrid(this, "DBGrid", m_model, 8);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     const QFontMetrics metrics = m_grid->fontMetrics();
     const auto fit = [&metrics](const char *sample) {

@@ -22,7 +22,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableView>
 
 WorkEditorForm::WorkEditorForm(QWidget *parent)
     : QDialog(parent)
@@ -234,6 +236,21 @@ bool WorkEditorForm::isPlainEnter(const QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+}
+
+QTableView *WorkEditorForm::makeWorkGrid(QWidget *parent, const char *name, QAbstractItemModel *model, int rowPadding)
+{
+    auto *grid = new QTableView(parent);
+    grid->setObjectName(QLatin1String(name));
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setTabKeyNavigation(false);
+    grid->setWordWrap(false);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + rowPadding);
+    return grid;
 }
 
 void WorkEditorForm::keyPressEvent(QKeyEvent *event)

@@ -12,7 +12,9 @@
 
 class IdleHook;
 class ImportFileReader;
+class QAbstractItemModel;
 class QKeyEvent;
+class QTableView;
 class QPushButton;
 class CompanyStore;
 class TMainDM;
@@ -49,6 +51,9 @@ public:
     // Also for the dialogs the editors open. Enter or the keypad's Enter without modifiers:
     // the key that moves the focus on as Tab does.
     static bool isPlainEnter(const QKeyEvent *event);
+    // The works list of an editor: whole rows, one at a time, read-only, without row numbers;
+    // Tab leaves it and the arrow keys choose the work. `rowPadding` is added to the font's height.
+    static QTableView *makeWorkGrid(QWidget *parent, const char *name, QAbstractItemModel *model, int rowPadding);
     // A button whose handler's exceptions end in an error box instead of the event loop.
     static QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption,
                                    std::function<void()> handler);
