@@ -38,6 +38,22 @@ WorkRow colleaguesWork(const QString &name)
     return r;
 }
 
+void click(QWidget &form, const char *name)
+{
+    auto *button = form.findChild<QPushButton *>(QLatin1String(name));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The editor on company 1 of the sample, its third number (ROU_ID 3), every year, searched.
+void searchColleaguesNumber(TEditKoujiForm &form)
+{
+    form.findChild<QComboBox *>(QStringLiteral("CompanyComboBox"))->setCurrentIndex(0);
+    form.findChild<QComboBox *>(QStringLiteral("RouhoComboBox"))->setCurrentIndex(2);
+    form.findChild<QCheckBox *>(QStringLiteral("UseYearCheckBox"))->setChecked(false);
+    click(form, "Search_Button");
+}
+
 } // namespace
 
 class ServerFormsTest : public QObject
@@ -58,15 +74,8 @@ private slots:
         companytest::MessageRecorder messages;
         TEditKoujiForm form;
         form.show();
-        auto click = [&](const char *name) {
-            auto *button = form.findChild<QPushButton *>(QLatin1String(name));
-            QVERIFY(button);
-            QTest::mouseClick(button, Qt::LeftButton);
-        };
-        form.findChild<QComboBox *>(QStringLiteral("CompanyComboBox"))->setCurrentIndex(0);
-        form.findChild<QComboBox *>(QStringLiteral("RouhoComboBox"))->setCurrentIndex(2);
-        form.findChild<QCheckBox *>(QStringLiteral("UseYearCheckBox"))->setChecked(false);
-        click("Search_Button");
+        auto click = [&](const char *name) { ::click(form, name); };
+        searchColleaguesNumber(form);
         QCOMPARE(form.list().rowCount(), 1);
 
         theirs.koujiName = QStringLiteral("同僚が直した工事名");
@@ -113,15 +122,8 @@ private slots:
         companytest::MessageRecorder messages;
         TEditKoujiForm form;
         form.show();
-        auto click = [&](const char *name) {
-            auto *button = form.findChild<QPushButton *>(QLatin1String(name));
-            QVERIFY(button);
-            QTest::mouseClick(button, Qt::LeftButton);
-        };
-        form.findChild<QComboBox *>(QStringLiteral("CompanyComboBox"))->setCurrentIndex(0);
-        form.findChild<QComboBox *>(QStringLiteral("RouhoComboBox"))->setCurrentIndex(2);
-        form.findChild<QCheckBox *>(QStringLiteral("UseYearCheckBox"))->setChecked(false);
-        click("Search_Button");
+        auto click = [&](const char *name) { ::click(form, name); };
+        searchColleaguesNumber(form);
         QCOMPARE(form.list().rowCount(), 1);
 
         if (held)
@@ -160,16 +162,8 @@ private slots:
 
         TEditKoujiForm form;
         form.show();
-        auto click = [&](const char *name) {
-            auto *button = form.findChild<QPushButton *>(QLatin1String(name));
-            QVERIFY(button);
-            QTest::mouseClick(button, Qt::LeftButton);
-        };
-        // Company 1 of the sample, its third number (ROU_ID 3), which holds no works; every year.
-        form.findChild<QComboBox *>(QStringLiteral("CompanyComboBox"))->setCurrentIndex(0);
-        form.findChild<QComboBox *>(QStringLiteral("RouhoComboBox"))->setCurrentIndex(2);
-        form.findChild<QCheckBox *>(QStringLiteral("UseYearCheckBox"))->setChecked(false);
-        click("Search_Button");
+        auto click = [&](const char *name) { ::click(form, name); };
+        searchColleaguesNumber(form); // its number holds no works yet
         QCOMPARE(form.list().rowCount(), 0);
 
         WorkStore colleague(db.dm().IBDatabase(), db.dm().IBTransaction());
