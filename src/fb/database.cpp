@@ -3,7 +3,6 @@
 #include "fb/connection.h"
 #include "fb/engine.h"
 #include "fb/serverwatch.h"
-#include "platform/programlog.h"
 #include "platform/stopsignals.h"
 
 #include <ibase.h>
@@ -140,12 +139,10 @@ void Database::Connection::attach()
 
 void Database::Connection::lost(const Error &e)
 {
-    const bool silent = detail::closedByWatch(this);
     detach();
-    if (silent)
-        ProgramLog::Write(QStringLiteral("データベースサーバー「%1」が応答しないため、接続を切りました。").arg(server()));
-    throw Error(silent ? detail::stoppedAnsweringMessage(server()) : detail::lostConnectionMessage(server()),
-                Error::Kind::ConnectionLost, e.engineMessage(), e.gdsCode(), e.sqlState());
+    detail::throwIfClosedByWatch(this, server(), e);
+    throw Error(detail::lostConnectionMessage(server()), Error::Kind::ConnectionLost, e.engineMessage(), e.gdsCode(),
+                e.sqlState());
 }
 
 detail::CallWatch Database::Connection::watchCall() const

@@ -2,6 +2,7 @@
 
 #include "fb/database.h"
 #include "fb/engine.h"
+#include "platform/programlog.h"
 
 #include <chrono>
 #include <map>
@@ -21,6 +22,48 @@ QString serviceOf(const QString &server)
 {
     const QString port = server.section(QLatin1Char('/'), 1);
     return port.isEmpty() ? QStringLiteral("3050") : port;
+}
+
+// The first bytes a client sends to a database server: a request for a connection offering
+// the oldest protocol that still speaks it. Any reply, even a refusal, shows a server at work.
+QByteArray connectRequest()
+{
+    QByteArray bytes;
+    const auto put = [&](quint32 v) {
+        const char be[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        bytes.append(be, 4);
+    };
+    put(1);  // connect
+    put(19); // to attach a database
+    put(3);  // connect packet version 3
+    put(1);  // generic architecture
+    put(0);  // no file name
+    put(1);  // one protocol offered
+    put(0);  // no user identification
+    put(10); // protocol 10: generic architecture, remote procedure calls up to lazy send, weight 1
+    put(1);
+    put(2);
+    put(5);
+    put(1);
+    return bytes;
+}
+
+QString notAnsweringMessage(const QString &server)
+{
+    return QStringLiteral("データベースサーバー「%1」が応答しません。\n"
+                          "サーバーのコンピューターとデータベースサーバーが動いているか、ネットワークにつながっているかを確かめてください。"
+                          "応答するようになったら、もう一度操作してください。")
+        .arg(server);
+}
+
+QString stoppedAnsweringMessage(const QString &server)
+{
+    return QStringLiteral("データベースサーバー「%1」が%2秒以上応答しないため、接続を切りました。\n"
+                          "サーバーのコンピューターとデータベースサーバーが動いているか、ネットワークにつながっているかを確かめてください。"
+                          "応答するようになったら、もう一度操作してください（保存していない変更は保存し直してください。"
+                          "つながらないときはプログラムを再起動してください）。")
+        .arg(server)
+        .arg(2 * Database::AnswerSeconds);
 }
 
 struct Call
@@ -138,51 +181,11 @@ void askBeforeAttach(const QString &server, QString &address, QString &service)
     }
 }
 
-QByteArray connectRequest()
-{
-    QByteArray bytes;
-    const auto put = [&](quint32 v) {
-        const char be[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-        bytes.append(be, 4);
-    };
-    put(1);  // connect
-    put(19); // to attach a database
-    put(3);  // connect packet version 3
-    put(1);  // generic architecture
-    put(0);  // no file name
-    put(1);  // one protocol offered
-    put(0);  // no user identification
-    put(10); // protocol 10: generic architecture, remote procedure calls up to lazy send, weight 1
-    put(1);
-    put(2);
-    put(5);
-    put(1);
-    return bytes;
-}
-
-QString notAnsweringMessage(const QString &server)
-{
-    return QStringLiteral("データベースサーバー「%1」が応答しません。\n"
-                          "サーバーのコンピューターとデータベースサーバーが動いているか、ネットワークにつながっているかを確かめてください。"
-                          "応答するようになったら、もう一度操作してください。")
-        .arg(server);
-}
-
 QString unknownHostMessage(const QString &host)
 {
     return QStringLiteral("データベースサーバー「%1」が見つかりません。\n"
                           "Tesorin.ini の DatabaseName のサーバー名を確かめてください。")
         .arg(host);
-}
-
-QString stoppedAnsweringMessage(const QString &server)
-{
-    return QStringLiteral("データベースサーバー「%1」が%2秒以上応答しないため、接続を切りました。\n"
-                          "サーバーのコンピューターとデータベースサーバーが動いているか、ネットワークにつながっているかを確かめてください。"
-                          "応答するようになったら、もう一度操作してください（保存していない変更は保存し直してください。"
-                          "つながらないときはプログラムを再起動してください）。")
-        .arg(server)
-        .arg(2 * Database::AnswerSeconds);
 }
 
 CallWatch::CallWatch(const void *owner, bool remote, Firebird::IAttachment *attachment, const QString &address,
@@ -245,12 +248,18 @@ void watchAttachment(const void *owner, Firebird::IAttachment *attachment, const
     }
 }
 
-bool closedByWatch(const void *owner)
+void throwIfClosedByWatch(const void *owner, const QString &server, const Error &e)
 {
-    Watch &w = watch();
-    std::lock_guard lock(w.mutex);
-    const auto it = w.calls.find(owner);
-    return it != w.calls.end() && it->second.closed;
+    {
+        Watch &w = watch();
+        std::lock_guard lock(w.mutex);
+        const auto it = w.calls.find(owner);
+        if (it == w.calls.end() || !it->second.closed)
+            return;
+    }
+    ProgramLog::Write(QStringLiteral("データベースサーバー「%1」が応答しないため、接続を切りました。").arg(server));
+    throw Error(stoppedAnsweringMessage(server), Error::Kind::ConnectionLost, e.engineMessage(), e.gdsCode(),
+                e.sqlState());
 }
 
 } // namespace fb::detail

@@ -10,6 +10,7 @@
 // the call, which then fails as a lost connection naming the server. A server that is only
 // slow (a long statement, a lock wait) answers the question and is left to work.
 
+#include "fb/error.h"
 #include "platform/system.h"
 
 #include <QString>
@@ -36,15 +37,8 @@ platform::TcpAnswer askServer(const QString &server, int timeoutMs, QString *add
 // looked up again by the engine.
 void askBeforeAttach(const QString &server, QString &address, QString &service);
 
-// The first bytes a client sends to a database server: a request for a connection offering
-// the oldest protocol that still speaks it. Any reply, even a refusal, shows a server at work.
-QByteArray connectRequest();
-
-// What the user reads when a server does not answer at attach, and when the watch closed a
-// connection whose server stopped answering.
-QString notAnsweringMessage(const QString &server);
+// What the user reads when a server name has no address.
 QString unknownHostMessage(const QString &host);
-QString stoppedAnsweringMessage(const QString &server);
 
 // Marks a call over a server connection as running while it lives; nested marks of one
 // connection count as one call. `owner` identifies the connection (its address); a call over
@@ -72,7 +66,9 @@ private:
 void watchAttachment(const void *owner, Firebird::IAttachment *attachment, const QString &address,
                      const QString &service);
 
-// Whether the watch closed the connection under `owner`'s running call.
-bool closedByWatch(const void *owner);
+// When the watch closed the connection under `owner`'s running call, which then failed with
+// `e`: notes it in the program's log and throws the error the user reads, naming `server`.
+// Returns otherwise.
+void throwIfClosedByWatch(const void *owner, const QString &server, const Error &e);
 
 } // namespace fb::detail

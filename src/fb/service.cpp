@@ -31,10 +31,8 @@ struct Service::Handle
         try {
             work();
         } catch (const Error &e) {
-            if (!detail::closedByWatch(this))
-                throw;
-            throw Error(detail::stoppedAnsweringMessage(server), Error::Kind::ConnectionLost, e.engineMessage(),
-                        e.gdsCode(), e.sqlState());
+            detail::throwIfClosedByWatch(this, server, e);
+            throw;
         }
     }
 };
