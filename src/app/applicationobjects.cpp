@@ -14,19 +14,20 @@
 
 ApplicationObjects::ApplicationObjects(const QString &exeDir)
 {
-    m_mainForm = std::make_unique<TMainForm>();
-    MainForm = m_mainForm.get();
-    // The editors come before the data module: they bind to it only when shown.
-    EditUserForm = new TEditUserForm(MainForm);
-    EditCompanyForm = new TEditCompanyForm(MainForm);
+    // The data module first: every window is handed it.
     m_dataModule = std::make_unique<TMainDM>(exeDir);
-    HelpForm = new THelpForm(MainForm);
-    UpdateForm = new TUpdateForm(MainForm);
-    CreateDBForm = new TCreateDBForm(MainForm);
-    EditMikanKoujiForm = new TEditMikanKoujiForm(MainForm);
-    PrintKaishiTodokeForm = new TPrintKaishiTodokeForm(MainForm);
-    WarningForm = new TWarningForm(MainForm);
-    PrintTesorinForm = new TPrintTesorinForm(MainForm);
+    TMainDM &dm = *m_dataModule;
+    m_mainForm = std::make_unique<TMainForm>(dm);
+    MainForm = m_mainForm.get();
+    EditUserForm = new TEditUserForm(dm, MainForm);
+    EditCompanyForm = new TEditCompanyForm(dm, MainForm);
+    HelpForm = new THelpForm(dm, MainForm);
+    UpdateForm = new TUpdateForm(dm, MainForm);
+    CreateDBForm = new TCreateDBForm(dm, MainForm);
+    EditMikanKoujiForm = new TEditMikanKoujiForm(dm, MainForm);
+    PrintKaishiTodokeForm = new TPrintKaishiTodokeForm(dm, MainForm);
+    WarningForm = new TWarningForm(dm, MainForm);
+    PrintTesorinForm = new TPrintTesorinForm(dm, MainForm);
 }
 
 ApplicationObjects::~ApplicationObjects()

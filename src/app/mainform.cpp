@@ -62,9 +62,10 @@ QGroupBox *group(const char *name, const QString &caption, QPushButton *left, QP
 
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent)
+TMainForm::TMainForm(TMainDM &dm, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_dm(dm)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tesorin"));
@@ -177,35 +178,35 @@ void TMainForm::FormShow()
 {
     // The work buttons wait until the database has passed the checks below; an error on the
     // way (it reaches the error display) leaves them disabled.
-    MainDM->SetDatabaseUsable(false);
+    m_dm.SetDatabaseUsable(false);
     ApplicationEventsIdle();
-    if (!MainDM->CheckDatabaseFile([] { return CreateDBForm->exec() == QDialog::Accepted; })) {
+    if (!m_dm.CheckDatabaseFile([] { return CreateDBForm->exec() == QDialog::Accepted; })) {
         closeLater(); // the user closed the creation dialog
         return;
     }
-    if (!MainDM->ConnectionOpen() && MainDM->NeedsSignIn() && !TSignInForm::SignIn(this, *MainDM)) {
+    if (!m_dm.ConnectionOpen() && m_dm.NeedsSignIn() && !TSignInForm::SignIn(this, m_dm)) {
         // The user gave up signing in: the work buttons stay disabled.
         ApplicationEventsIdle();
         return;
     }
-    if (!MainDM->ConnectionOpen())
-        MainDM->SetConnected(true); // the holder of the file may have gone since
-    if (!MainDM->ConnectionOpen()) {
+    if (!m_dm.ConnectionOpen())
+        m_dm.SetConnected(true); // the holder of the file may have gone since
+    if (!m_dm.ConnectionOpen()) {
         // Said once here; the buttons stay disabled, so no window meets the closed connection.
         messages::error(this, QStringLiteral("データベースを開けません: %1\n%2")
-                                  .arg(QDir::toNativeSeparators(MainDM->DatabasePath()), MainDM->LastConnectError()));
+                                  .arg(QDir::toNativeSeparators(m_dm.DatabasePath()), m_dm.LastConnectError()));
     } else {
-        const int version = MainDM->GetDBVersion();
+        const int version = m_dm.GetDBVersion();
         if (version < TMainDM::RequiredDBVersion) {
             if (UpdateForm->exec() != QDialog::Accepted) {
                 closeLater();
                 return;
             }
-            MainDM->SetDatabaseUsable(true);
+            m_dm.SetDatabaseUsable(true);
         } else if (version > TMainDM::RequiredDBVersion) {
             WarningForm->exec();
         } else {
-            MainDM->SetDatabaseUsable(true);
+            m_dm.SetDatabaseUsable(true);
         }
     }
     ApplicationEventsIdle();
@@ -215,7 +216,7 @@ void TMainForm::FormShow()
 
 bool TMainForm::WorkAllowed() const
 {
-    return MainDM && MainDM->DatabaseUsable() && MainDM->ConnectionOpen();
+    return m_dm.DatabaseUsable() && m_dm.ConnectionOpen();
 }
 
 void TMainForm::ApplicationEventsIdle()
@@ -227,11 +228,7 @@ void TMainForm::ApplicationEventsIdle()
 
 void TMainForm::UpdateCheckMessage()
 {
-    if (!MainDM) {
-        emit UpdateCheckDone();
-        return;
-    }
-    m_updateCheck->start(*MainDM);
+    m_updateCheck->start(m_dm);
 }
 
 void TMainForm::updateCheckFinished(bool newer, const QString &newVersion)
@@ -242,7 +239,7 @@ void TMainForm::updateCheckFinished(bool newer, const QString &newVersion)
     messages::Box prompt{messages::Kind::Confirmation, QStringLiteral("更新確認"), QStringLiteral("アップデートしますか？"),
                          QMessageBox::Yes | QMessageBox::No};
     prompt.detail = QStringLiteral("新しいバージョンが公開されています\nver.%1").arg(newVersion);
-    if (messages::show(this, prompt) == QMessageBox::Yes && RunUpdateWizard(this))
+    if (messages::show(this, prompt) == QMessageBox::Yes && RunUpdateWizard(m_dm, this))
         close();
 }
 
@@ -269,7 +266,7 @@ void TMainForm::KanryouKoujiButtonClick()
     if (!WorkAllowed())
         return;
     // A fresh editor for every opening (its master data caches too), gone when it closes.
-    TEditKoujiForm form(this);
+    TEditKoujiForm form(m_dm, this);
     form.exec();
 }
 
@@ -287,16 +284,16 @@ void TMainForm::PrintHoukokuButtonClick()
 
 void TMainForm::SettingButtonClick()
 {
-    const QString before = MainDM->DatabaseName();
-    MainDM->SelectDatabase([this](const QString &current) {
+    const QString before = m_dm.DatabaseName();
+    m_dm.SelectDatabase([this](const QString &current) {
         TSetDBProForm dialog(this);
         dialog.SetDatabaseName(current);
-        dialog.SetProgramFolder(MainDM->ExeDir());
+        dialog.SetProgramFolder(m_dm.ExeDir());
         return dialog.exec() == QDialog::Accepted ? dialog.DatabaseName() : QString();
     });
-    if (MainDM->DatabaseName() != before) {
+    if (m_dm.DatabaseName() != before) {
         // The new database has not been through the start-up check: no backup of it at close.
-        MainDM->SetDatabaseUsable(false);
+        m_dm.SetDatabaseUsable(false);
         messages::information(this, QStringLiteral("データベースの参照先が変更されました。\n"
                                                    "新たに設定されたデータベースの状態をチェックします。システムを再起動してください。"));
         close();
@@ -316,11 +313,11 @@ void TMainForm::BackupAtClose()
 {
     if (!WorkAllowed())
         return;
-    const autobackup::Settings settings = autobackup::Load(MainDM->ExeDir(), MainDM->DatabasePath());
+    const autobackup::Settings settings = autobackup::Load(m_dm.ExeDir(), m_dm.DatabasePath());
     if (!settings.enabled)
         return;
     try {
-        MainDM->RollbackIfActive();
+        m_dm.RollbackIfActive();
     } catch (const fb::Error &) {
         // the backup reads what is committed in any case
     }
@@ -333,7 +330,7 @@ void TMainForm::BackupAtClose()
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     try {
-        autobackup::Run(MainDM->ConnectionParams(), settings, QDateTime::currentDateTime(), [&](const dbmaintenance::Progress &p) {
+        autobackup::Run(m_dm.ConnectionParams(), settings, QDateTime::currentDateTime(), [&](const dbmaintenance::Progress &p) {
             progress.setValue(0);
             if (p.done > 0)
                 progress.setLabelText(QStringLiteral("終了時のバックアップを作成しています…\n%1 MB")

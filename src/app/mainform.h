@@ -4,6 +4,7 @@
 
 class QGroupBox;
 class QPushButton;
+class TMainDM;
 class UpdateCheck;
 
 // The main window: a fixed menu of buttons from which every other window is opened. When it
@@ -13,7 +14,7 @@ class TMainForm : public QWidget
     Q_OBJECT
 
 public:
-    explicit TMainForm(QWidget *parent = nullptr);
+    explicit TMainForm(TMainDM &dm, QWidget *parent = nullptr);
 
     // The six buttons whose windows work on the database.
     QList<QPushButton *> WorkButtons() const;
@@ -61,6 +62,7 @@ private:
     void closeLater();
     void updateCheckFinished(bool newer, const QString &newVersion);
 
+    TMainDM &m_dm;
     QPushButton *m_companyButton;
     QPushButton *m_userButton;
     QPushButton *m_mikanKoujiButton;

@@ -7,7 +7,7 @@
 class TMIndustryCache final : public TRecCache
 {
 public:
-    explicit TMIndustryCache(TMainDM *dm = nullptr) : TRecCache(dm) {}
+    explicit TMIndustryCache(TMainDM *dm) : TRecCache(dm) {}
 
     // INDUST_ID of the first industry with this code and sub-number; KoujiLookups::NotFound if none.
     int FindIndustID(int code, int sub) const;

@@ -7,7 +7,7 @@
 class TMKaiteiDateCache final : public TRecCache
 {
 public:
-    explicit TMKaiteiDateCache(TMainDM *dm = nullptr) : TRecCache(dm) {}
+    explicit TMKaiteiDateCache(TMainDM *dm) : TRecCache(dm) {}
 
     // KAITEI_ID of the first period with KaiteiBegin <= date <= KaiteiEnd (full date-time
     // values: a time after midnight of the last day is outside); KoujiLookups::NotFound if none.

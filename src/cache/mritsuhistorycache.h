@@ -7,7 +7,7 @@
 class TMRitsuHistoryCache final : public TRecCache
 {
 public:
-    explicit TMRitsuHistoryCache(TMainDM *dm = nullptr) : TRecCache(dm) {}
+    explicit TMRitsuHistoryCache(TMainDM *dm) : TRecCache(dm) {}
 
     // ROUMUHIRITSU of the first row with this revision and industry; KoujiLookups::RatioNotFound if none.
     double FindRoumuhiRitsu(int kaiteiID, int industID) const;

@@ -44,7 +44,7 @@ void TRecCache::SetActive(bool active)
 void TRecCache::Load()
 {
     Clear();
-    TMainDM *dm = m_dm ? m_dm : MainDM;
+    TMainDM *dm = m_dm;
     if (!dm)
         throw fb::Error(QStringLiteral("データモジュールがありません。"));
     fb::Query &query = dm->CacheQuery();

@@ -35,8 +35,8 @@ public:
     void Clear();
 
 protected:
-    // dm: the data module to load from; null means the program's one instance at load time.
-    explicit TRecCache(TMainDM *dm = nullptr);
+    // dm: the data module to load from.
+    explicit TRecCache(TMainDM *dm);
     // Not virtual: each cache is held by value by its owner and destroyed as what it is.
     ~TRecCache();
 

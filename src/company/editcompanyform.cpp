@@ -72,8 +72,9 @@ QString joined(const QString &lead, const QString &detail)
 
 } // namespace
 
-TEditCompanyForm::TEditCompanyForm(QWidget *parent)
+TEditCompanyForm::TEditCompanyForm(TMainDM &dm, QWidget *parent)
     : QDialog(parent)
+    , m_dm(dm)
 {
     setObjectName(QStringLiteral("EditCompanyForm"));
     setWindowTitle(QStringLiteral("会社情報の管理"));
@@ -355,9 +356,7 @@ void TEditCompanyForm::setState(ListState state)
 
 CompanyStore TEditCompanyForm::store() const
 {
-    if (!MainDM)
-        throw fb::Error(QStringLiteral("データベースに接続されていません。"));
-    return CompanyStore(MainDM->IBDatabase(), MainDM->IBTransaction());
+    return CompanyStore(m_dm.IBDatabase(), m_dm.IBTransaction());
 }
 
 void TEditCompanyForm::showEvent(QShowEvent *event)
@@ -654,7 +653,7 @@ void TEditCompanyForm::done(int result)
     setState(ListState::Closed);
     clearFields();
     clearGrid();
-    EndWindowWork(this);
+    EndWindowWork(m_dm, this);
     QDialog::done(result);
 }
 

@@ -17,14 +17,15 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class TMainDM;
 
 // 会社情報の管理: the client companies with their four labour insurance numbers.
-// Binds to the data module (MainDM) when shown, so it may be created before it.
+// Reads the data module it is given when shown.
 class TEditCompanyForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TEditCompanyForm(QWidget *parent = nullptr);
+    explicit TEditCompanyForm(TMainDM &dm, QWidget *parent = nullptr);
     ~TEditCompanyForm() override;
 
     company::ListState state() const { return m_state; }
@@ -49,6 +50,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TMainDM &m_dm;
     struct FieldBox
     {
         QLineEdit *edit;

@@ -24,8 +24,9 @@ namespace {
 const QString kSaveFailed = QStringLiteral("ユーザ情報を保存できませんでした。");
 }
 
-TEditUserForm::TEditUserForm(QWidget *parent)
+TEditUserForm::TEditUserForm(TMainDM &dm, QWidget *parent)
     : QDialog(parent)
+    , m_dm(dm)
 {
     setObjectName(QStringLiteral("EditUserForm"));
     setWindowTitle(QStringLiteral("ユーザ情報の管理"));
@@ -112,9 +113,7 @@ void TEditUserForm::FormShow()
     m_isNew = true;
     m_userId = 1;
     try {
-        if (!MainDM)
-            throw fb::Error(QStringLiteral("データベースに接続されていません。"));
-        UserStore store(MainDM->IBDatabase(), MainDM->IBTransaction());
+        UserStore store(m_dm.IBDatabase(), m_dm.IBTransaction());
         if (const std::optional<UserStore::UserRow> row = store.load()) {
             m_isNew = false;
             m_userId = row->userId;
@@ -142,9 +141,7 @@ bool TEditUserForm::SaveActionExecute()
     row.address = m_address->text();
     row.tesorinMemo = m_memo->text();
     try {
-        if (!MainDM)
-            throw fb::Error(QStringLiteral("データベースに接続されていません。"));
-        UserStore store(MainDM->IBDatabase(), MainDM->IBTransaction());
+        UserStore store(m_dm.IBDatabase(), m_dm.IBTransaction());
         store.save(row, m_isNew);
     } catch (const fb::Error &e) {
         messages::error(this, kSaveFailed + QLatin1Char('\n') + e.message());
@@ -157,7 +154,7 @@ bool TEditUserForm::SaveActionExecute()
 
 void TEditUserForm::CancelActionExecute()
 {
-    EndWindowWork(this);
+    EndWindowWork(m_dm, this);
     QDialog::reject();
 }
 

@@ -3,14 +3,15 @@
 #include <QDialog>
 
 class QLineEdit;
+class TMainDM;
 
 // ユーザ情報の管理: the consultant's details (the one M_USER row) that the print windows start
-// their consultant fields with. Binds to the data module (MainDM) when shown.
+// their consultant fields with. Reads the data module it is given when shown.
 class TEditUserForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TEditUserForm(QWidget *parent = nullptr);
+    explicit TEditUserForm(TMainDM &dm, QWidget *parent = nullptr);
     ~TEditUserForm() override;
 
     // Whether the shown row is still to be created.
@@ -31,6 +32,7 @@ private:
     QLineEdit *addBox(class QFormLayout *form, const QString &name, const QString &label, int width,
                       bool japanese, const QString &hint);
 
+    TMainDM &m_dm;
     bool m_isNew = true;
     int m_userId = 1;
     QLineEdit *m_name = nullptr;

@@ -28,8 +28,9 @@ QString whatToDo(const QString &iniPath)
 
 } // namespace
 
-TCreateDBForm::TCreateDBForm(QWidget *parent)
+TCreateDBForm::TCreateDBForm(TMainDM &dm, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_dm(dm)
 {
     setObjectName(QStringLiteral("CreateDBForm"));
     setWindowTitle(QStringLiteral("データベースの作成"));
@@ -73,9 +74,9 @@ TCreateDBForm::TCreateDBForm(QWidget *parent)
 void TCreateDBForm::DBCreate_ButtonClick()
 {
     try {
-        dbsetup::CreateDatabase(*MainDM, m_useSampleCheckBox->isChecked());
+        dbsetup::CreateDatabase(m_dm, m_useSampleCheckBox->isChecked());
     } catch (const fb::Error &e) {
-        messages::error(this, QStringLiteral("データベースを作成できませんでした。\n%1\n\n%2").arg(e.message(), whatToDo(MainDM->IniPath())));
+        messages::error(this, QStringLiteral("データベースを作成できませんでした。\n%1\n\n%2").arg(e.message(), whatToDo(m_dm.IniPath())));
         return;
     }
     messages::information(this, QStringLiteral("データベースを作成しました"));

@@ -5,6 +5,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class TMainDM;
 
 // Creates the database when the configured file is missing. Closing it instead (its close
 // button or Esc) rejects it: the start-up check then ends the program.
@@ -13,7 +14,7 @@ class TCreateDBForm : public QDialog
     Q_OBJECT
 
 public:
-    explicit TCreateDBForm(QWidget *parent = nullptr);
+    explicit TCreateDBForm(TMainDM &dm, QWidget *parent = nullptr);
 
     QCheckBox *UseSampleCheckBox() const { return m_useSampleCheckBox; }
     QPushButton *DBCreate_Button() const { return m_dbCreateButton; }
@@ -26,6 +27,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    TMainDM &m_dm;
     QLabel *m_messageLabel;
     QCheckBox *m_useSampleCheckBox;
     QLabel *m_sampleNoteLabel;

@@ -156,13 +156,6 @@ QStringList runRestore(fb::Service &service, QFile &file, const ProgressFn &prog
 RestoreResult settleVersion(const QString &path, const fb::ConnectParams &params, const QString &exeDir)
 {
     RestoreResult result;
-    // The data module is the program's one instance; a second one for the check must not
-    // take its place.
-    TMainDM *const programModule = MainDM;
-    struct PutBack {
-        TMainDM *module;
-        ~PutBack() { MainDM = module; }
-    } putBack{programModule};
     TMainDM dm(exeDir, path);
     if (!dm.ConnectionOpen()) {
         // Tesorin.ini of this program may name another user (or none, on a server where staff

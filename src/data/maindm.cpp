@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-TMainDM *MainDM = nullptr;
-
 namespace {
 
 const QString kConfig = QStringLiteral("Config");
@@ -43,7 +41,6 @@ TMainDM::TMainDM(const QString &exeDir, const QString &databaseName)
     , m_genScript(m_database, m_transaction)
     , m_cacheQuery(m_database, m_cacheTransaction)
 {
-    MainDM = this;
     m_connectionOpen = false;
     m_paths.Prepare();
     LoadOptions();
@@ -66,8 +63,6 @@ TMainDM::~TMainDM()
     m_genSql.close();
     m_cacheQuery.close();
     m_database.detach();
-    if (MainDM == this)
-        MainDM = nullptr;
 }
 
 QString TMainDM::SqlDir() const
@@ -255,9 +250,7 @@ QStringList TMainDM::ParseOptions(const QString &value)
 
 bool TMainDM::IsServerPath(const QString &name)
 {
-    // host:path or host/port:path; a single drive letter is not a host.
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    return colon > 1 && !name.startsWith(QLatin1Char('/'));
+    return fb::isRemote(name);
 }
 
 QString TMainDM::ResolveDatabasePath(const QString &dataDir, const QString &name)

@@ -14,7 +14,8 @@
 #include <memory>
 
 
-// The program's one data module: the connection, the main and cache transactions, the shared
+// The program's data module, made by main() (the program's or the tool's) and handed to what
+// works on the database: the connection, the main and cache transactions, the shared
 // query and script runner, the configuration ("Tesorin.ini", where AppPaths says) and the
 // option switches of TESORINOPT.
 class TMainDM
@@ -137,6 +138,3 @@ private:
     fb::ScriptRunner m_genScript;
     fb::Query m_cacheQuery;
 };
-
-// The one instance, set while it exists.
-extern TMainDM *MainDM;

@@ -17,8 +17,9 @@ namespace {
 const QString kUpdated = QStringLiteral("データベースが更新されました。");
 }
 
-TUpdateForm::TUpdateForm(QWidget *parent)
+TUpdateForm::TUpdateForm(TMainDM &dm, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_dm(dm)
 {
     setObjectName(QStringLiteral("UpdateForm"));
     setWindowTitle(QStringLiteral("データベースのアップデート"));
@@ -51,7 +52,7 @@ void TUpdateForm::Button1Click()
 
 bool TUpdateForm::Migrate()
 {
-    return dbsetup::Migrate(*MainDM, [this](const QString &text) {
+    return dbsetup::Migrate(m_dm, [this](const QString &text) {
         if (text == kUpdated)
             messages::information(this, text);
         else

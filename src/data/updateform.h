@@ -4,6 +4,7 @@
 
 class QLabel;
 class QPushButton;
+class TMainDM;
 
 // Brings a database of an older structure up to the one this program uses. Ends with
 // Accepted when the migration succeeded, Rejected otherwise; it cannot be closed any other way.
@@ -12,7 +13,7 @@ class TUpdateForm : public QDialog
     Q_OBJECT
 
 public:
-    explicit TUpdateForm(QWidget *parent = nullptr);
+    explicit TUpdateForm(TMainDM &dm, QWidget *parent = nullptr);
 
     QPushButton *migrateButton() const { return m_migrateButton; }
 
@@ -28,6 +29,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    TMainDM &m_dm;
     QLabel *m_messageLabel;
     QPushButton *m_migrateButton;
 };

@@ -29,8 +29,9 @@ QLineEdit *versionEdit(const QString &name, QWidget *parent)
 
 } // namespace
 
-TWarningForm::TWarningForm(QWidget *parent)
+TWarningForm::TWarningForm(TMainDM &dm, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_dm(dm)
 {
     setObjectName(QStringLiteral("WarningForm"));
     setWindowTitle(QStringLiteral("参照エラー"));
@@ -94,7 +95,7 @@ void TWarningForm::FormShow()
 {
     m_systemEdit->setText(FileVersion());
     m_needDBEdit->setText(QString::number(TMainDM::RequiredDBVersion));
-    m_useDBEdit->setText(QString::number(MainDM->GetDBVersion()));
+    m_useDBEdit->setText(QString::number(m_dm.GetDBVersion()));
 }
 
 void TWarningForm::showEvent(QShowEvent *event)

@@ -4,6 +4,7 @@
 
 class QLineEdit;
 class QPushButton;
+class TMainDM;
 
 // Tells the user that the database belongs to a newer program, with the three versions.
 class TWarningForm : public QDialog
@@ -11,7 +12,7 @@ class TWarningForm : public QDialog
     Q_OBJECT
 
 public:
-    explicit TWarningForm(QWidget *parent = nullptr);
+    explicit TWarningForm(TMainDM &dm, QWidget *parent = nullptr);
 
     QLineEdit *SystemEdit() const { return m_systemEdit; }
     QLineEdit *NeedDBEdit() const { return m_needDBEdit; }
@@ -27,6 +28,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    TMainDM &m_dm;
     QLineEdit *m_systemEdit;
     QLineEdit *m_needDBEdit;
     QLineEdit *m_useDBEdit;

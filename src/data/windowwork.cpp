@@ -4,11 +4,10 @@
 #include "fb/error.h"
 #include "widgets/messages.h"
 
-void EndWindowWork(QWidget *parent)
+void EndWindowWork(TMainDM &dm, QWidget *parent)
 {
     try {
-        if (MainDM)
-            MainDM->RollbackIfActive();
+        dm.RollbackIfActive();
     } catch (const fb::Error &e) {
         messages::error(parent, e.message());
     }

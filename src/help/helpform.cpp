@@ -62,8 +62,9 @@ QLabel *label(const QString &name, const QString &text, QWidget *parent, qreal s
 
 } // namespace
 
-THelpForm::THelpForm(QWidget *parent)
+THelpForm::THelpForm(TMainDM &dm, QWidget *parent)
     : QWidget(parent, Qt::Window)
+    , m_dm(dm)
 {
     setObjectName(QStringLiteral("HelpForm"));
     setWindowTitle(QStringLiteral("ヘルプ"));
@@ -209,7 +210,7 @@ void THelpForm::showEvent(QShowEvent *event)
 
 void THelpForm::SupportLinkClick()
 {
-    const QUrl url = MainDM->SupportPageUrl();
+    const QUrl url = m_dm.SupportPageUrl();
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http") && scheme != QLatin1String("file")) {
         messages::warning(this, QStringLiteral("サポートページのアドレスが正しくありません（Tesorin.ini の [Help] SupportURL）。\n%1")
@@ -226,6 +227,6 @@ void THelpForm::SupportLinkClick()
 
 void THelpForm::UpdateCheckButtonClick()
 {
-    if (RunUpdateWizard(this) && parentWidget())
+    if (RunUpdateWizard(m_dm, this) && parentWidget())
         parentWidget()->close();
 }

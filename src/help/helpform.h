@@ -5,6 +5,7 @@
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class TMainDM;
 
 // The help window: the order of work with the main window's buttons, the support page, the
 // program's version and the update wizard. It does not block the main window.
@@ -13,7 +14,7 @@ class THelpForm : public QWidget
     Q_OBJECT
 
 public:
-    explicit THelpForm(QWidget *parent = nullptr);
+    explicit THelpForm(TMainDM &dm, QWidget *parent = nullptr);
 
     QTabWidget *PageControl() const { return m_pageControl; }
 
@@ -27,6 +28,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    TMainDM &m_dm;
     QWidget *procedurePage();
     QWidget *versionPage();
     void fillVersion();

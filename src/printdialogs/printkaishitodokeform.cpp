@@ -89,8 +89,9 @@ QCheckBox *checkBox(const char *name, const QString &caption, QWidget *parent)
 
 } // namespace
 
-TPrintKaishiTodokeForm::TPrintKaishiTodokeForm(QWidget *parent)
+TPrintKaishiTodokeForm::TPrintKaishiTodokeForm(TMainDM &dm, QWidget *parent)
     : QDialog(parent)
+    , m_dm(dm)
 {
     setObjectName(QStringLiteral("PrintKaishiTodokeForm"));
     setWindowTitle(QStringLiteral("印刷情報の設定（開始届）"));
@@ -265,7 +266,7 @@ void TPrintKaishiTodokeForm::FormShow()
     if (m_chiiki->count() == 0)
         m_chiiki->setEditText(QString());
 
-    const bool daisan = MainDM && MainDM->HasOption(kDaisanOption);
+    const bool daisan = m_dm.HasOption(kDaisanOption);
     m_jigyouSort->setVisible(daisan);
     if (!daisan)
         m_jigyouSort->setChecked(false);
@@ -275,15 +276,13 @@ void TPrintKaishiTodokeForm::FormShow()
     m_userMemo->setEditText(QString());
     bool loaded = false;
     try {
-        if (!MainDM)
-            throw fb::Error(QStringLiteral("データベースに接続されていません。"));
-        UserStore users(MainDM->IBDatabase(), MainDM->IBTransaction());
+        UserStore users(m_dm.IBDatabase(), m_dm.IBTransaction());
         if (const std::optional<UserStore::UserRow> user = users.load()) {
             m_user->setText(user->name);
             m_userTel->setText(user->tel);
             m_userMemo->setEditText(user->tesorinMemo);
         }
-        loaded = m_selector->load(*MainDM, this);
+        loaded = m_selector->load(m_dm, this);
     } catch (const fb::Error &e) {
         messages::error(this, e.message());
     }
@@ -309,7 +308,7 @@ void TPrintKaishiTodokeForm::ShowNotice()
 void TPrintKaishiTodokeForm::done(int result)
 {
     m_closing = true;
-    EndWindowWork(this);
+    EndWindowWork(m_dm, this);
     m_selector->clear();
     QDialog::done(result);
 }
@@ -358,7 +357,7 @@ std::optional<KaishiTodokeRequest> TPrintKaishiTodokeForm::Request()
     r.UserTel = m_userTel->text();
     r.MotoukePrint = m_motouke->isChecked();
     r.CopyName = m_hukusha->isChecked();
-    r.JigyouSort = MainDM && MainDM->HasOption(kDaisanOption) && m_jigyouSort->isChecked();
+    r.JigyouSort = m_dm.HasOption(kDaisanOption) && m_jigyouSort->isChecked();
     return r;
 }
 
@@ -371,9 +370,7 @@ std::optional<KaishiTodokeData> TPrintKaishiTodokeForm::PrepareReport()
         return std::nullopt;
     RememberAddressee();
     try {
-        if (!MainDM)
-            throw fb::Error(QStringLiteral("データベースに接続されていません。"));
-        KaishiTodokeBuilder builder(MainDM->IBDatabase(), MainDM->IBTransaction());
+        KaishiTodokeBuilder builder(m_dm.IBDatabase(), m_dm.IBTransaction());
         KaishiTodokeData report = builder.Build(*request);
         if (report.status == KaishiTodokeData::Status::NoRecords)
             messages::information(this, KaishiTodoke::NoRecordsText());
@@ -392,7 +389,7 @@ void TPrintKaishiTodokeForm::PreviewActionExecute()
     std::optional<KaishiDocument> document;
     try {
         const ReportParticulars particulars =
-            ReportParticularsStore::Load(MainDM->IBDatabase(), MainDM->IBTransaction(), m_selector->currentRouId());
+            ReportParticularsStore::Load(m_dm.IBDatabase(), m_dm.IBTransaction(), m_selector->currentRouId());
         document = KaishiDocument::Build(*report, particulars);
     } catch (const fb::Error &e) {
         messages::error(this, e.message());

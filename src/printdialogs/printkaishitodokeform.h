@@ -14,16 +14,17 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class TMainDM;
 class TNoxDateEdit;
 
 // 印刷情報の設定（開始届）: the settings of the commencement notice of one labour insurance
-// number and month, from which its preview is opened. Binds to the data module (MainDM) when
+// number and month, from which its preview is opened. Reads the data module it is given when
 // shown; writes nothing to the database and rolls the main transaction back when it closes.
 class TPrintKaishiTodokeForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TPrintKaishiTodokeForm(QWidget *parent = nullptr);
+    explicit TPrintKaishiTodokeForm(TMainDM &dm, QWidget *parent = nullptr);
     ~TPrintKaishiTodokeForm() override;
 
     // Whether 印刷ﾌﾟﾚﾋﾞｭｰ may run: a company and a number chosen and a year typed.
@@ -43,6 +44,7 @@ protected:
     void done(int result) override;
 
 private:
+    TMainDM &m_dm;
     void buildUi();
     void FormShow();
     void ShowNotice();

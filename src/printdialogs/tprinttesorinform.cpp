@@ -100,8 +100,9 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 } // namespace
 
-TPrintTesorinForm::TPrintTesorinForm(QWidget *parent)
+TPrintTesorinForm::TPrintTesorinForm(TMainDM &dm, QWidget *parent)
     : QDialog(parent)
+    , m_dm(dm)
 {
     setObjectName(QStringLiteral("PrintTesorinForm"));
     setWindowTitle(QStringLiteral("印刷情報の設定"));
@@ -296,9 +297,7 @@ void TPrintTesorinForm::FormShow()
     m_userMemoBox->setEditText(QString());
     m_userEdit->clear();
     m_userTelEdit->clear();
-    if (!MainDM)
-        throw fb::Error(QStringLiteral("データベースに接続されていません。"));
-    UserStore users(MainDM->IBDatabase(), MainDM->IBTransaction());
+    UserStore users(m_dm.IBDatabase(), m_dm.IBTransaction());
     if (const std::optional<UserStore::UserRow> user = users.load()) {
         m_userMemoBox->setEditText(user->tesorinMemo);
         m_userEdit->setText(user->name);
@@ -313,7 +312,7 @@ void TPrintTesorinForm::FormShow()
     m_chiikiBox->setCurrentIndex(-1);
     m_chiikiBox->setEditText(QString());
 
-    CompanyStore companies(MainDM->IBDatabase(), MainDM->IBTransaction());
+    CompanyStore companies(m_dm.IBDatabase(), m_dm.IBTransaction());
     m_companies = companies.loadCompanies();
     {
         const QSignalBlocker block(m_companyBox);
@@ -343,7 +342,7 @@ void TPrintTesorinForm::CompanyComboBoxChange()
         m_rouhoEntries.clear();
         const QSignalBlocker block(m_rouhoBox);
         m_rouhoBox->clear();
-        CompanyStore store(MainDM->IBDatabase(), MainDM->IBTransaction());
+        CompanyStore store(m_dm.IBDatabase(), m_dm.IBTransaction());
         m_rouhoSlots = store.loadRouhoForList(m_compId);
         for (int slot = 0; slot < int(m_rouhoSlots.size()); ++slot) {
             const CompanyStore::RouhoRow &r = m_rouhoSlots[size_t(slot)];
@@ -462,7 +461,7 @@ std::optional<ReportData> TPrintTesorinForm::PrepareReport()
         return std::nullopt;
 
     DialogPrompts prompts(this);
-    ReportBuilder builder(*MainDM);
+    ReportBuilder builder(m_dm);
     ReportData report = builder.Build(request, prompts);
     if (report.status == ReportData::Status::NoRecords) {
         messages::information(this, ReportMessages::NoRecords());
@@ -502,7 +501,7 @@ void TPrintTesorinForm::ClipboardCopyActionExecute()
     if (!PreviewEnabledFor(FiscalYear()) || !acceptDates())
         return;
     const ReportRequest request = Request();
-    ReportBuilder builder(*MainDM);
+    ReportBuilder builder(m_dm);
     ReportData report;
     builder.BuildHoukokuData(request, report);
     if (report.BasicHoukoku.empty()) {
@@ -543,7 +542,7 @@ std::vector<ReportAll::Result> TPrintTesorinForm::RunPdfIkkatsu(const QString &f
     options.MatomePrint = m_matomeCheck->isChecked();
     options.IncludeEmpty = m_motoukeCheck->isChecked();
     options.Info = PrintInfo();
-    const std::vector<ReportAll::Target> targets = ReportAll::ListTargets(*MainDM);
+    const std::vector<ReportAll::Target> targets = ReportAll::ListTargets(m_dm);
     const int total = int(targets.size());
 
     QProgressDialog progress(QStringLiteral("PDFを書き出しています…"), QStringLiteral("中止"), 0, total, this);
@@ -556,7 +555,7 @@ std::vector<ReportAll::Result> TPrintTesorinForm::RunPdfIkkatsu(const QString &f
 
     QStringList fontNotices;
     const PrintFonts::NoticeScope notices([&fontNotices](const QString &notice) { fontNotices << notice; });
-    ReportAll::Runner runner(*MainDM, options, writer, prompts);
+    ReportAll::Runner runner(m_dm, options, writer, prompts);
     bool cancelled = false;
     for (int i = 0; i < total; ++i) {
         const ReportAll::Target &target = targets[size_t(i)];
@@ -570,7 +569,7 @@ std::vector<ReportAll::Result> TPrintTesorinForm::RunPdfIkkatsu(const QString &f
         progress.setValue(i + 1);
     }
     progress.close();
-    EndWindowWork(this);
+    EndWindowWork(m_dm, this);
 
     QStringList lines = ReportAll::SummaryLines(results, total, cancelled) + fontNotices;
     QSaveFile csv(QDir(folder).filePath(QLatin1String(ReportAll::SummaryFileName)));
@@ -606,5 +605,5 @@ void TPrintTesorinForm::done(int result)
 
 void TPrintTesorinForm::FormClose()
 {
-    EndWindowWork(this);
+    EndWindowWork(m_dm, this);
 }

@@ -19,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TMainDM;
 class TNoxDateEdit;
 
 // 印刷情報の設定: the annual declaration of one labour insurance number. The user chooses the
@@ -32,7 +33,7 @@ class TPrintTesorinForm : public QDialog
     Q_OBJECT
 
 public:
-    explicit TPrintTesorinForm(QWidget *parent = nullptr);
+    explicit TPrintTesorinForm(TMainDM &dm, QWidget *parent = nullptr);
     ~TPrintTesorinForm() override;
 
     // The preview needs a fiscal year from 2000 to 2099, whatever else is chosen.
@@ -90,6 +91,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    TMainDM &m_dm;
     void FormClose();
     // Takes what is typed into the date boxes; false when a box refuses its text.
     bool acceptDates();

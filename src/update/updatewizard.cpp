@@ -450,12 +450,12 @@ void TUpdateWizard::showEvent(QShowEvent *event)
         widgets::centerOnScreen(this);
 }
 
-bool RunUpdateWizard(QWidget *parent)
+bool RunUpdateWizard(const TMainDM &dm, QWidget *parent)
 {
     // The wizard works in the program folder, where it downloads and installs.
-    QDir::setCurrent(MainDM->Paths().ExeDir());
+    QDir::setCurrent(dm.Paths().ExeDir());
     TWebUpdate web;
-    update::configure(web, MainDM->UpdateURL(), MainDM->Paths());
+    update::configure(web, dm.UpdateURL(), dm.Paths());
     TUpdateWizard wizard(web, parent);
     wizard.exec();
     return wizard.RestartRequested();

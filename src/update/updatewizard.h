@@ -10,6 +10,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QTreeWidget;
+class TMainDM;
 class TWebUpdate;
 
 // The texts of the update wizard.
@@ -114,4 +115,4 @@ private:
 
 // Runs the update wizard of the data module over `parent`. True when an update was installed
 // and the user chose 続行: the caller then ends the program.
-bool RunUpdateWizard(QWidget *parent);
+bool RunUpdateWizard(const TMainDM &dm, QWidget *parent);

@@ -26,8 +26,9 @@ const QString kPostFailed = QStringLiteral("完了工事として登録できま
 
 } // namespace
 
-TCompleteKoujiForm::TCompleteKoujiForm(QWidget *parent)
+TCompleteKoujiForm::TCompleteKoujiForm(TMainDM &dm, QWidget *parent)
     : QDialog(parent)
+    , m_dm(dm)
 {
     setObjectName(QStringLiteral("CompleteKoujiForm"));
     setWindowTitle(QStringLiteral("登録情報の編集"));
@@ -89,11 +90,10 @@ bool TCompleteKoujiForm::OpenWork(int koujiId)
     QList<Industry> industries;
     std::optional<WorkRow> row;
     if (!WorkEditorForm::tryDatabase(this, kOpenFailed, [&] {
-            TMainDM &dm = WorkEditorForm::dataModule();
-            WorkStore store = WorkEditorForm::store();
+            WorkStore store(m_dm.IBDatabase(), m_dm.IBTransaction());
             industries = store.loadIndustries();
             row = store.loadWork(koujiId);
-            m_lookups = std::make_unique<DatabaseKoujiLookups>(dm.IBDatabase(), dm.IBTransaction());
+            m_lookups = std::make_unique<DatabaseKoujiLookups>(m_dm.IBDatabase(), m_dm.IBTransaction());
         }))
         return false;
     if (!row) {
@@ -171,7 +171,7 @@ void TCompleteKoujiForm::SaveActionExecute()
             if (!row)
                 return; // said, the focus on the box at fault
             row->mikanryou = QStringLiteral("F");
-            WorkEditorForm::store().postCompletion(*row);
+            WorkStore(m_dm.IBDatabase(), m_dm.IBTransaction()).postCompletion(*row);
             posted = true;
         }))
         return; // the dialog stays open

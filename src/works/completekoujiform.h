@@ -7,6 +7,7 @@
 class CompletedWorkPanel;
 class DatabaseKoujiLookups;
 class QPushButton;
+class TMainDM;
 
 // 登録情報の編集: turns one commenced work into a completed one in place. The user fills in
 // the completed-work columns (値セット copies the commencement particulars), and 登録 writes
@@ -16,7 +17,7 @@ class TCompleteKoujiForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TCompleteKoujiForm(QWidget *parent = nullptr);
+    explicit TCompleteKoujiForm(TMainDM &dm, QWidget *parent = nullptr);
     ~TCompleteKoujiForm() override;
 
     // Reads the industries and the work and puts them in the boxes. Returns false, the error
@@ -39,6 +40,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    TMainDM &m_dm;
     void buildUi();
 
     // The ratio and revision lookups, on the connection and transaction the work was read on.

@@ -76,8 +76,11 @@ QCheckBox *checkBox(const char *name, const QString &text, QWidget *parent)
 
 } // namespace
 
-TEditKoujiForm::TEditKoujiForm(QWidget *parent)
-    : WorkEditorForm(parent)
+TEditKoujiForm::TEditKoujiForm(TMainDM &dm, QWidget *parent)
+    : WorkEditorForm(dm, parent)
+    , m_kaiteiCache(&dm)
+    , m_ritsuCache(&dm)
+    , m_industryCache(&dm)
     , m_lookups(m_kaiteiCache, m_ritsuCache, m_industryCache)
 {
     setObjectName(QStringLiteral("EditKoujiForm"));
@@ -523,7 +526,7 @@ void TEditKoujiForm::CancelActionExecute()
 {
     if (!isEditing())
         return;
-    tryDatabase(QString(), [] { store().discardPending(); });
+    tryDatabase(QString(), [this] { store().discardPending(); });
     setState(WorkListState::Browse);
     showRow(currentRow());
     m_newButton->setFocus();
@@ -557,15 +560,15 @@ void TEditKoujiForm::DeleteAllActionExecute()
 
 void TEditKoujiForm::ExportActionExecute()
 {
-    if (!formState().exchangeEnabled || !MainDM)
+    if (!formState().exchangeEnabled)
         return;
-    exportWorks([this](const QString &path) { WorksExport::ExportKoujiFile(*MainDM, m_filter, path); },
+    exportWorks([this](const QString &path) { WorksExport::ExportKoujiFile(dataModule(), m_filter, path); },
                 [this] { openList(0); });
 }
 
 void TEditKoujiForm::ImportActionExecute()
 {
-    if (!formState().exchangeEnabled || !MainDM)
+    if (!formState().exchangeEnabled)
         return;
     if (!masterDataLoaded())
         return;
@@ -580,7 +583,7 @@ void TEditKoujiForm::ImportActionExecute()
     importWorks(
         options,
         [this](ImportFileReader &reader) {
-            return WorksImport::ImportKoujiFile(*MainDM, m_filter.rouId, m_lookups, m_recalc, reader);
+            return WorksImport::ImportKoujiFile(dataModule(), m_filter.rouId, m_lookups, m_recalc, reader);
         },
         [this] { openList(0); });
 }

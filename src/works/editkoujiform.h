@@ -25,7 +25,7 @@ class TEditKoujiForm : public WorkEditorForm
 {
     Q_OBJECT
 public:
-    explicit TEditKoujiForm(QWidget *parent = nullptr);
+    explicit TEditKoujiForm(TMainDM &dm, QWidget *parent = nullptr);
     ~TEditKoujiForm() override;
 
     // The fiscal year the window opens with: this year from August on, last year before.

@@ -72,8 +72,8 @@ QLabel *label(const QString &text, QWidget *parent)
 
 } // namespace
 
-TEditMikanKoujiForm::TEditMikanKoujiForm(QWidget *parent)
-    : WorkEditorForm(parent)
+TEditMikanKoujiForm::TEditMikanKoujiForm(TMainDM &dm, QWidget *parent)
+    : WorkEditorForm(dm, parent)
 {
     setObjectName(QStringLiteral("EditMikanKoujiForm"));
     setWindowTitle(QStringLiteral("開始工事の管理"));
@@ -317,10 +317,6 @@ void TEditMikanKoujiForm::showEvent(QShowEvent *event)
     WorkEditorForm::showEvent(event);
     if (event->spontaneous())
         return;
-    if (!MainDM) {
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-        return;
-    }
     FormShow();
 }
 
@@ -331,11 +327,11 @@ void TEditMikanKoujiForm::FormShow()
     const QDate today = QDate::currentDate();
     m_year->setText(QString::number(today.year()));
     m_month->setValue(today.month());
-    const bool exchange = MainDM->HasOption(kKaishiIoOption);
+    const bool exchange = dataModule().HasOption(kKaishiIoOption);
     m_exportButton->setVisible(exchange);
     m_importButton->setVisible(exchange);
 
-    if (!m_selector->load(*MainDM, this)) {
+    if (!m_selector->load(dataModule(), this)) {
         // 読込エラー has been shown; the window closes once it is fully open.
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return;
@@ -539,7 +535,7 @@ void TEditMikanKoujiForm::SaveActionExecute()
 
 void TEditMikanKoujiForm::discardPending()
 {
-    tryDatabase(QString(), [] { store().discardPending(); });
+    tryDatabase(QString(), [this] { store().discardPending(); });
 }
 
 void TEditMikanKoujiForm::CancelActionExecute()
@@ -593,7 +589,7 @@ void TEditMikanKoujiForm::CompleteActionExecute()
         return;
     bool registered = false;
     {
-        TCompleteKoujiForm dialog(this);
+        TCompleteKoujiForm dialog(dataModule(), this);
         registered = dialog.OpenWork(koujiId) && dialog.exec() == QDialog::Accepted;
     }
     if (!registered)

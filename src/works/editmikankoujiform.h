@@ -23,7 +23,7 @@ class TEditMikanKoujiForm : public WorkEditorForm
 {
     Q_OBJECT
 public:
-    explicit TEditMikanKoujiForm(QWidget *parent = nullptr);
+    explicit TEditMikanKoujiForm(TMainDM &dm, QWidget *parent = nullptr);
     ~TEditMikanKoujiForm() override;
 
     // The works listed, in list order.

@@ -26,8 +26,9 @@
 #include <QPushButton>
 #include <QTableView>
 
-WorkEditorForm::WorkEditorForm(QWidget *parent)
+WorkEditorForm::WorkEditorForm(TMainDM &dm, QWidget *parent)
     : QDialog(parent)
+    , m_dm(dm)
 {
 }
 
@@ -141,23 +142,14 @@ QPushButton *WorkEditorForm::makeButton(QWidget *parent, const char *name, const
     return button;
 }
 
-TMainDM &WorkEditorForm::dataModule()
+WorkStore WorkEditorForm::store() const
 {
-    if (!MainDM)
-        throw fb::Error(QStringLiteral("データベースに接続されていません。"));
-    return *MainDM;
+    return WorkStore(m_dm.IBDatabase(), m_dm.IBTransaction());
 }
 
-WorkStore WorkEditorForm::store()
+CompanyStore WorkEditorForm::companyStore() const
 {
-    TMainDM &dm = dataModule();
-    return WorkStore(dm.IBDatabase(), dm.IBTransaction());
-}
-
-CompanyStore WorkEditorForm::companyStore()
-{
-    TMainDM &dm = dataModule();
-    return CompanyStore(dm.IBDatabase(), dm.IBTransaction());
+    return CompanyStore(m_dm.IBDatabase(), m_dm.IBTransaction());
 }
 
 bool WorkEditorForm::tryDatabase(QWidget *parent, const QString &lead, const std::function<void()> &work)
@@ -204,7 +196,7 @@ bool WorkEditorForm::importWorks(const std::function<bool()> &proceed,
         return false;
     }
     if (proceed && !proceed()) {
-        tryDatabase(QString(), [] { store().discardPending(); });
+        tryDatabase(QString(), [this] { store().discardPending(); });
         messages::plain(this, WorksImport::CancelledMessage());
         return false;
     }
@@ -227,7 +219,7 @@ void WorkEditorForm::done(int result)
         return;
     m_state = WorkListState::Closed;
     closeList();
-    EndWindowWork(this);
+    EndWindowWork(m_dm, this);
     applyState();
     QDialog::done(result);
 }

@@ -57,18 +57,17 @@ public:
     // A button whose handler's exceptions end in an error box instead of the event loop.
     static QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption,
                                    std::function<void()> handler);
-    // The data module, and the store on its connection and transaction. Throw fb::Error
-    // without one.
-    static TMainDM &dataModule();
-    static WorkStore store();
+    // The data module the editor works on, and the store on its connection and transaction.
+    TMainDM &dataModule() const { return m_dm; }
+    WorkStore store() const;
     // The companies and their numbers, read as every window reads them.
-    static CompanyStore companyStore();
+    CompanyStore companyStore() const;
     // Runs database work; when it throws fb::Error shows lead and the error's text in an error
     // box over parent and returns false.
     static bool tryDatabase(QWidget *parent, const QString &lead, const std::function<void()> &work);
 
 protected:
-    explicit WorkEditorForm(QWidget *parent = nullptr);
+    explicit WorkEditorForm(TMainDM &dm, QWidget *parent = nullptr);
 
     // The controls formState() switches, one per field of WorkFormState; null for one the
     // window lacks.
@@ -130,6 +129,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    TMainDM &m_dm;
     WorkListState m_state = WorkListState::Closed;
     StateControls m_controls;
     bool m_built = false;

@@ -5,6 +5,7 @@
 
 #include "app/tesorinapplication.h"
 #include "data/createdbform.h"
+#include "data/maindm.h"
 #include "data/setdbproform.h"
 #include "data/updateform.h"
 #include "fb/error.h"
@@ -197,12 +198,14 @@ void DialogsTest::escapeOnTheDatabaseDialogs_data()
 void DialogsTest::escapeOnTheDatabaseDialogs()
 {
     QFETCH(bool, creation);
+    testsupport::ProgramFolder program;
+    TMainDM dm(program.exeDir());
     for (const bool byEscape : {true, false}) {
         std::unique_ptr<QDialog> dialog;
         if (creation)
-            dialog = std::make_unique<TCreateDBForm>();
+            dialog = std::make_unique<TCreateDBForm>(dm);
         else
-            dialog = std::make_unique<TUpdateForm>();
+            dialog = std::make_unique<TUpdateForm>(dm);
         QCOMPARE(dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint), creation);
         dialog->open();
         if (byEscape)

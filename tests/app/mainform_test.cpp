@@ -78,6 +78,7 @@ struct Run
     {
     }
     TMainForm &form() { return objects->mainForm(); }
+    TMainDM &dm() { return objects->dataModule(); }
     void start()
     {
         QSignalSpy done(&form(), &TMainForm::UpdateCheckDone);
@@ -95,9 +96,9 @@ struct Run
 };
 
 // The first column of a query's rows, read through the program's connection.
-QStringList column(const QString &sql)
+QStringList column(TMainDM &dm, const QString &sql)
 {
-    fb::Query q(MainDM->IBDatabase(), MainDM->IBTransaction());
+    fb::Query q(dm.IBDatabase(), dm.IBTransaction());
     q.setSql(sql);
     q.open();
     QStringList values;
@@ -241,9 +242,9 @@ void MainFormTest::firstStartCreatesDatabase()
     QVERIFY(buttonFocused);
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("データベースを作成しました")});
     QVERIFY(QFile::exists(program.file(QStringLiteral("TESORINDB.FDB"))));
-    QVERIFY(MainDM->ConnectionOpen());
-    QCOMPARE(MainDM->GetDBVersion(), 10);
-    QCOMPARE(apptest::count(*MainDM, QStringLiteral("M_COMPANY")) > 0, withSample);
+    QVERIFY(run.dm().ConnectionOpen());
+    QCOMPARE(run.dm().GetDBVersion(), 10);
+    QCOMPARE(apptest::count(run.dm(), QStringLiteral("M_COMPANY")) > 0, withSample);
     QCOMPARE(enabledButtons(run.form()), kAllButtons);
     QCOMPARE(run.closed.count(), 0);
     QCOMPARE(run.posted.count(), 1);
@@ -286,7 +287,7 @@ void MainFormTest::oldDatabaseIsMigrated()
 
     QCOMPARE(driver.seen(), QStringList{QStringLiteral("UpdateForm")});
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("データベースが更新されました。")});
-    QCOMPARE(MainDM->GetDBVersion(), 10);
+    QCOMPARE(run.dm().GetDBVersion(), 10);
     QVERIFY(run.form().isVisible());
     QCOMPARE(run.closed.count(), 0);
     QCOMPARE(enabledButtons(run.form()), kAllButtons);
@@ -359,10 +360,10 @@ void MainFormTest::idleFollowsDatabaseUsable()
     Run run(program.exeDir());
     run.start();
     QCOMPARE(enabledButtons(run.form()), kAllButtons);
-    MainDM->SetDatabaseUsable(false);
+    run.dm().SetDatabaseUsable(false);
     idleTurn();
     QCOMPARE(enabledButtons(run.form()).size(), 3);
-    MainDM->SetDatabaseUsable(true);
+    run.dm().SetDatabaseUsable(true);
     idleTurn();
     QCOMPARE(enabledButtons(run.form()), kAllButtons);
 }
@@ -519,9 +520,9 @@ void MainFormTest::relativeDatabasePathIsTakenFromTheProgramFolder()
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("データベースを作成しました")});
     QVERIFY(QFile::exists(program.file(QStringLiteral("data/MY.FDB"))));
     QVERIFY(!QFile::exists(m_cwd->file(QStringLiteral("data/MY.FDB"))));
-    QVERIFY(MainDM->ConnectionOpen());
-    QCOMPARE(MainDM->DatabaseName(), QStringLiteral("data/MY.FDB"));
-    QCOMPARE(MainDM->GetDBVersion(), 10);
+    QVERIFY(run.dm().ConnectionOpen());
+    QCOMPARE(run.dm().DatabaseName(), QStringLiteral("data/MY.FDB"));
+    QCOMPARE(run.dm().GetDBVersion(), 10);
     QCOMPARE(enabledButtons(run.form()), kAllButtons);
 }
 
@@ -545,7 +546,7 @@ void MainFormTest::settingsSamePathChangesNothing()
     QCOMPARE(shownPath, program.file(QStringLiteral("TESORINDB.FDB")));
     QVERIFY(boxes.boxes().isEmpty());
     QVERIFY(!QFile::exists(program.file(QStringLiteral("Tesorin.ini"))));
-    QVERIFY(MainDM->ConnectionOpen());
+    QVERIFY(run.dm().ConnectionOpen());
     QVERIFY(run.form().isVisible());
     QCOMPARE(run.closed.count(), 0);
 }
@@ -573,7 +574,7 @@ void MainFormTest::settingsOtherPathAsksForRestart()
     IniFile ini(program.file(QStringLiteral("Tesorin.ini")));
     ini.load();
     QCOMPARE(ini.value(QStringLiteral("Config"), QStringLiteral("DatabaseName")), other);
-    QCOMPARE(MainDM->DatabaseName(), other);
+    QCOMPARE(run.dm().DatabaseName(), other);
 }
 
 void MainFormTest::settingsRefusesABadPathAndKeepsARelativeOneAsTyped()
@@ -611,7 +612,7 @@ void MainFormTest::settingsRefusesABadPathAndKeepsARelativeOneAsTyped()
     IniFile ini(program.file(QStringLiteral("Tesorin.ini")));
     ini.load();
     QCOMPARE(ini.value(QStringLiteral("Config"), QStringLiteral("DatabaseName")), QStringLiteral("sub/NEWDB.FDB"));
-    QCOMPARE(MainDM->DatabasePath(), program.file(QStringLiteral("sub/NEWDB.FDB")));
+    QCOMPARE(run.dm().DatabasePath(), program.file(QStringLiteral("sub/NEWDB.FDB")));
 }
 
 void MainFormTest::escapeClosesMainWindow()
@@ -687,9 +688,9 @@ void MainFormTest::companyButtonOpensCompanyEditor()
     QVERIFY(closed);
     QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('\n'))));
     // Saved through the program's own connection, with the company's four numbers.
-    QCOMPARE(column(QStringLiteral("select COMP_CODE || ' ' || COMP_NAME as V from M_COMPANY")),
+    QCOMPARE(column(run.dm(), QStringLiteral("select COMP_CODE || ' ' || COMP_NAME as V from M_COMPANY")),
              QStringList{QStringLiteral("7 株式会社青木組")});
-    QCOMPARE(column(QStringLiteral("select ROU_ORDER as V from M_ROUHO order by ROU_ORDER")),
+    QCOMPARE(column(run.dm(), QStringLiteral("select ROU_ORDER as V from M_ROUHO order by ROU_ORDER")),
              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
     QVERIFY(run.form().isVisible());
     QCOMPARE(run.closed.count(), 0);
@@ -702,11 +703,11 @@ void MainFormTest::userButtonOpensConsultantEditor()
     Run run(program.exeDir());
     run.start();
     {
-        fb::Query q(MainDM->IBDatabase(), MainDM->IBTransaction());
+        fb::Query q(run.dm().IBDatabase(), run.dm().IBTransaction());
         q.setSql(QStringLiteral("insert into M_USER (USER_ID, NAME) values (1, :NAME)"));
         q.setText(QStringLiteral("NAME"), QStringLiteral("佐藤花子"));
         q.execute();
-        MainDM->CommitIfActive();
+        run.dm().CommitIfActive();
     }
     MessageScript boxes;
     ModalDriver driver;
@@ -724,7 +725,7 @@ void MainFormTest::userButtonOpensConsultantEditor()
     QCOMPARE(shown, (QStringList{QStringLiteral("ユーザ情報の管理"), QStringLiteral("佐藤花子")}));
     QVERIFY(boxes.boxes().isEmpty());
     QVERIFY(!EditUserForm->isVisible());
-    QCOMPARE(column(QStringLiteral("select NAME as V from M_USER")), QStringList{QStringLiteral("佐藤一郎")});
+    QCOMPARE(column(run.dm(), QStringLiteral("select NAME as V from M_USER")), QStringList{QStringLiteral("佐藤一郎")});
 }
 
 void MainFormTest::commencedWorksButtonOpensTheOneEditor()
@@ -826,9 +827,10 @@ void MainFormTest::editorsGoBeforeDataModule()
     QCOMPARE(driver.seen(), (QStringList{QStringLiteral("EditCompanyForm"), QStringLiteral("EditUserForm")}));
 
     QStringList goneWithConnection;
+    TMainDM *const dm = &run->dm();
     for (QObject *editor : {static_cast<QObject *>(EditCompanyForm), static_cast<QObject *>(EditUserForm)})
-        connect(editor, &QObject::destroyed, this, [&goneWithConnection, name = editor->objectName()] {
-            if (MainDM && MainDM->ConnectionOpen())
+        connect(editor, &QObject::destroyed, this, [&goneWithConnection, dm, name = editor->objectName()] {
+            if (dm->ConnectionOpen())
                 goneWithConnection << name;
         });
     run.reset();
@@ -838,7 +840,6 @@ void MainFormTest::editorsGoBeforeDataModule()
     QVERIFY(!EditCompanyForm);
     QVERIFY(!EditUserForm);
     QVERIFY(!PrintTesorinForm);
-    QVERIFY(!MainDM);
 }
 
 void MainFormTest::completedWorksEditorIsMadeForEachOpening()
@@ -906,7 +907,7 @@ void MainFormTest::printKaishiButtonOpensCommencementNotice()
         shown << QString::number(d->findChild<QComboBox *>(QStringLiteral("CompanyComboBox"))->count());
         d->findChild<QPushButton *>(QStringLiteral("CloseButton"))->click();
     });
-    MainDM->IBTransaction().ensureStarted();
+    run.dm().IBTransaction().ensureStarted();
 
     button(run.form(), "PrintKaishiButton")->click();
 
@@ -915,6 +916,6 @@ void MainFormTest::printKaishiButtonOpensCommencementNotice()
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(boxes.boxes().first().caption, QStringLiteral("お知らせ"));
     QVERIFY(!PrintKaishiTodokeForm->isVisible());
-    QVERIFY(!MainDM->IBTransaction().isActive());
+    QVERIFY(!run.dm().IBTransaction().isActive());
     QVERIFY(run.form().isVisible());
 }

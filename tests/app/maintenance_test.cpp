@@ -67,6 +67,7 @@ struct Run
             qWarning("the update check did not finish");
     }
     TMainForm &form() { return objects->mainForm(); }
+    TMainDM &dm() { return objects->dataModule(); }
     std::unique_ptr<ApplicationObjects> objects;
     QSignalSpy closed;
 };
@@ -128,10 +129,10 @@ void MaintenanceTest::closingLeavesABackupThatRestoresToTheClosingMoment()
         Run run(program.exeDir());
         QVERIFY(run.form().WorkAllowed());
         // Work of the session, saved: the backup must hold it.
-        fb::Query q(MainDM->IBDatabase(), MainDM->IBTransaction());
+        fb::Query q(run.dm().IBDatabase(), run.dm().IBTransaction());
         q.setSql(QStringLiteral("delete from T_KOUJI where KOUJI_ID = 21"));
         q.execute();
-        MainDM->CommitIfActive();
+        run.dm().CommitIfActive();
         MessageScript boxes;
         button(&run.form(), "CloseButton")->click();
         QCOMPARE(run.closed.count(), 1);

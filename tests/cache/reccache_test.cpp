@@ -187,12 +187,11 @@ TEST(MasterCacheWithoutDatabase, LoadFailureIsSwallowed)
     EXPECT_EQ(lookups.FindIndustID(35, 0), -1);
 }
 
-TEST_F(MasterCacheTest, AdapterAnswersAsTheCachesDoAndDefaultsToTheProgramsDataModule)
+TEST_F(MasterCacheTest, AdapterAnswersAsTheCachesDo)
 {
-    // Caches made without a data module load from the program's one instance.
-    TMKaiteiDateCache k;
-    TMRitsuHistoryCache r;
-    TMIndustryCache i;
+    TMKaiteiDateCache k(&db.dm());
+    TMRitsuHistoryCache r(&db.dm());
+    TMIndustryCache i(&db.dm());
     k.SetActive(true);
     r.SetActive(true);
     i.SetActive(true);

@@ -58,7 +58,7 @@ struct Fixture
     companytest::ScratchCurrentFolder cwd;
     testsupport::TestDb db;
     MessageRecorder messages;
-    TEditCompanyForm form;
+    TEditCompanyForm form{db.dm()};
 };
 
 const QStringList kButtons = {QStringLiteral("InsertButton"), QStringLiteral("EditButton"),

@@ -36,7 +36,7 @@ struct Fixture
     companytest::ScratchCurrentFolder cwd;
     testsupport::TestDb db;
     MessageRecorder messages;
-    TEditUserForm form;
+    TEditUserForm form{db.dm()};
 };
 
 } // namespace

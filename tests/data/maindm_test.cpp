@@ -29,7 +29,7 @@ void writeAll(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-TEST(MainDM, FirstStartUsesTheDefaultFileBesideTheProgramAndWritesNothing)
+TEST(DataModule, FirstStartUsesTheDefaultFileBesideTheProgramAndWritesNothing)
 {
     ProgramFolder program;
     TMainDM dm(program.exeDir());
@@ -39,7 +39,7 @@ TEST(MainDM, FirstStartUsesTheDefaultFileBesideTheProgramAndWritesNothing)
     EXPECT_EQ(QDir(program.exeDir()).entryList(QDir::Files), QStringList());
 }
 
-TEST(MainDM, ConfiguredPathIsKeptAsTyped)
+TEST(DataModule, ConfiguredPathIsKeptAsTyped)
 {
     testsupport::TestDb db;
     ProgramFolder program;
@@ -66,7 +66,7 @@ TEST(MainDM, ConfiguredPathIsKeptAsTyped)
     }
 }
 
-TEST(MainDM, RelativeDatabaseNameIsTakenFromTheProgramFolder)
+TEST(DataModule, RelativeDatabaseNameIsTakenFromTheProgramFolder)
 {
     struct Case {
         const char *name;
@@ -89,7 +89,7 @@ TEST(MainDM, RelativeDatabaseNameIsTakenFromTheProgramFolder)
     }
 }
 
-TEST(MainDM, OptionSwitches)
+TEST(DataModule, OptionSwitches)
 {
     struct Case {
         const char *value;
@@ -146,7 +146,7 @@ TEST(IniFile, ReadsAWindowsFileInShiftJis)
               QString::fromUtf8("C:\\工事\\DB.FDB"));
 }
 
-TEST(MainDM, StructureVersion)
+TEST(DataModule, StructureVersion)
 {
     struct Case {
         const char *sql;
@@ -176,7 +176,7 @@ TEST(MainDM, StructureVersion)
     }
 }
 
-TEST(MainDM, SelectingTheSamePathChangesNothing)
+TEST(DataModule, SelectingTheSamePathChangesNothing)
 {
     testsupport::TestDb db;
     TMainDM &dm = db.dm();
@@ -194,12 +194,12 @@ TEST(MainDM, SelectingTheSamePathChangesNothing)
     EXPECT_FALSE(dm.ConnectionOpen()); // the new file does not exist yet
 }
 
-TEST(MainDM, SmallServices)
+TEST(DataModule, SmallServices)
 {
     EXPECT_EQ(TMainDM::RemoveTabs(QStringLiteral("\tA\tB\r\nC\t\t")), QStringLiteral("AB\r\nC"));
 }
 
-TEST(MainDM, UncommittedWorkIsRolledBackAtTheEnd)
+TEST(DataModule, UncommittedWorkIsRolledBackAtTheEnd)
 {
     testsupport::TestDb db;
     {

@@ -68,7 +68,7 @@ struct Fixture
     companytest::ScratchCurrentFolder cwd;
     KaishiDb db;
     MessageRecorder messages;
-    TPrintKaishiTodokeForm form;
+    TPrintKaishiTodokeForm form{db.dm()};
 };
 
 } // namespace

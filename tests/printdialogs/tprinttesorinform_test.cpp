@@ -78,7 +78,7 @@ struct Fixture
     companytest::ScratchCurrentFolder cwd;
     testsupport::TestDb db;
     MessageRecorder messages;
-    TPrintTesorinForm form;
+    TPrintTesorinForm form{db.dm()};
 };
 
 } // namespace

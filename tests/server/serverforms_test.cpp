@@ -72,7 +72,7 @@ private slots:
         theirs.koujiId = colleague.insertCompleted(theirs);
 
         companytest::MessageRecorder messages;
-        TEditKoujiForm form;
+        TEditKoujiForm form{*mine};
         form.show();
         auto click = [&](const char *name) { ::click(form, name); };
         searchColleaguesNumber(form);
@@ -120,7 +120,7 @@ private slots:
         WorkStore(db.dm().IBDatabase(), db.dm().IBTransaction()).insertCompleted(colleaguesWork(QStringLiteral("工事")));
 
         companytest::MessageRecorder messages;
-        TEditKoujiForm form;
+        TEditKoujiForm form{db.dm()};
         form.show();
         auto click = [&](const char *name) { ::click(form, name); };
         searchColleaguesNumber(form);
@@ -156,11 +156,10 @@ private slots:
         testsupport::WorkingFolder cwd; // FORM.INI
         testsupport::PrivateFbServer server;
         testsupport::ServerTestDb db(server, true);
-        // The editor works on the data module made last (MainDM); the first one is the colleague.
+        // The editor works on a data module of its own; the first one is the colleague.
         std::unique_ptr<TMainDM> mine = db.client();
-        QCOMPARE(MainDM, mine.get());
 
-        TEditKoujiForm form;
+        TEditKoujiForm form{*mine};
         form.show();
         auto click = [&](const char *name) { ::click(form, name); };
         searchColleaguesNumber(form); // its number holds no works yet

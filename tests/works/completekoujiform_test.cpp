@@ -93,7 +93,7 @@ struct Fixture
     testsupport::TestDb db;
     MessageRecorder messages;
     int id = 0;
-    TCompleteKoujiForm dialog;
+    TCompleteKoujiForm dialog{db.dm()};
 };
 
 } // namespace

@@ -202,7 +202,7 @@ struct Fixture
     companytest::ScratchCurrentFolder cwd;
     testsupport::TestDb db{true};
     MessageRecorder messages;
-    TEditKoujiForm form;
+    TEditKoujiForm form{db.dm()};
 };
 
 // Answers the next modal dialog of type T once it is open.

@@ -138,7 +138,7 @@ struct Fixture
     companytest::ScratchCurrentFolder cwd;
     testsupport::TestDb db;
     MessageRecorder messages;
-    TEditMikanKoujiForm form;
+    TEditMikanKoujiForm form{db.dm()};
     int shownNotices = 0;
 };
 
