@@ -4,6 +4,7 @@
 #include "app/tesorinapplication.h"
 #include "data/apppaths.h"
 #include "fb/cp932.h"
+#include "fb/session.h"
 #include "platform/stopsignals.h"
 #include "print/printfonts.h"
 #include "widgets/errordisplay.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -122,6 +124,8 @@ int main(int argc, char *argv[])
 {
     // Before anything can start a thread or load the database client.
     platform::installStopSignals();
+    // The database session lives until the process leaves through ProgramStop.
+    fb::Session session;
     TesorinApplication application(argc, argv);
     try {
         application.setApplicationName(QStringLiteral("Tesorin"));
@@ -150,13 +154,15 @@ int main(int argc, char *argv[])
         parser.addOptions({screenshot, click, steps});
         parser.process(application);
 
-        ProgramStop stop;
+        ProgramStop stop(session);
         // The menu starts the program in its folder; a system-wide install cannot keep the
         // window positions and histories there.
         if (const AppPaths paths = AppPaths::forProgram(QCoreApplication::applicationDirPath());
             !paths.Portable() && paths.Prepare())
             QDir::setCurrent(paths.ConfigDir());
         ApplicationObjects objects(QCoreApplication::applicationDirPath());
+        stop.setDataModule(&objects.dataModule());
+        const auto forget = qScopeGuard([&stop] { stop.setDataModule(nullptr); });
         QObject::connect(&objects.mainForm(), &TMainForm::Closed, &application, &QCoreApplication::quit);
         if (parser.isSet(screenshot))
             scheduleScreenshot(parser.value(screenshot), parser.value(click));
@@ -167,5 +173,5 @@ int main(int argc, char *argv[])
     } catch (...) {
         widgets::showCurrentException();
     }
-    ProgramStop::finish(0);
+    ProgramStop::finish(session, 0);
 }

@@ -6,6 +6,7 @@
 #include "fb/cp932.h"
 #include "fb/database.h"
 #include "fb/error.h"
+#include "fb/session.h"
 #include "platform/stopsignals.h"
 #include "platform/system.h"
 #include "print/printfonts.h"
@@ -55,14 +56,27 @@ int interrupted()
     return platform::exitCodeForSignal(platform::stopSignal());
 }
 
-// The main thread did not come back from the engine in time after a stop signal: the engine
-// is shut down from here, which rolls back what the command had pending.
+// The main thread did not come back from the engine in time after a stop signal: said (with
+// write(2) alone: the main thread may hold the standard streams' locks), the temporary files
+// removed; the process's end drops what the command had pending.
 void lastResort(int)
 {
-    std::fflush(stderr);
     if (!g_interruptSaid.exchange(true))
-        std::fputs(kInterrupted, stderr);
-    fb::shutdownEngine(1000);
+        platform::writeError(kInterrupted, sizeof kInterrupted - 1);
+    platform::runStopCleanups();
+}
+
+// The server of a running backup, restore or check stopped answering, and the engine cannot
+// cancel the call: said (without the standard streams, whose lock the main thread may hold),
+// the temporary files removed, and the process ends.
+void giveUpOnServer(const QString &message)
+{
+    const QByteArray text = (QStringLiteral("tesorin-cli: ") + QString(message).replace(QLatin1Char('\n'), QLatin1String(" / "))
+                             + QLatin1Char('\n'))
+                                .toUtf8();
+    platform::writeError(text.constData(), std::size_t(text.size()));
+    platform::runStopCleanups();
+    platform::exitImmediately(1);
 }
 
 int run(int argc, char *argv[])
@@ -116,7 +130,7 @@ int run(int argc, char *argv[])
     std::unique_ptr<TMainDM> dm;
     CliContext context{args, db, out, err, {}, {}};
     // A relative --db is taken from the current folder; host:path names a server's database.
-    const QString dbPath = QFileInfo(db).isRelative() && !db.contains(QLatin1Char(':')) ? QFileInfo(db).absoluteFilePath() : db;
+    const QString dbPath = QFileInfo(db).isRelative() && !fb::isRemote(db) ? QFileInfo(db).absoluteFilePath() : db;
     context.databasePath = [&] {
         return db.isEmpty() ? TMainDM::ConfiguredDatabasePath(QCoreApplication::applicationDirPath()) : dbPath;
     };
@@ -153,11 +167,12 @@ int main(int argc, char *argv[])
     // Ours before the engine's, and the engine's taken back after each attachment.
     platform::installStopSignals();
     platform::setStopWatchdog({.graceMs = 2500, .limitMs = 4000, .exitCode = platform::exitCodeForSignal, .lastResort = lastResort});
+    fb::setServiceGiveUp(giveUpOnServer);
+    fb::Session session;
     const int code = run(argc, argv);
-    // The data module has detached; the engine lets go of its files before the process ends,
-    // and the client library's own exit handler is not given the chance to wait for ever.
-    platform::exitDeadline(3000, code);
-    platform::exitWithCodeOnShutdownCrash(code);
-    fb::shutdownEngine(2000);
+    // The data module and the services have let go; the process's end lets go of the engine's
+    // files, without the client library's exit handlers (they may wait for ever, or unload the
+    // engine under a thread of its own).
+    session.end();
     platform::exitNow(code);
 }

@@ -48,14 +48,12 @@ QByteArray dpb(const ConnectParams &p, int pageSize = 0, const QString &dbCharse
 
 bool isRemote(const QString &path)
 {
-    // host:path or host/port:path; a single drive letter is not a host.
-    const qsizetype colon = path.indexOf(QLatin1Char(':'));
-    return colon > 1 && !path.startsWith(QLatin1Char('/'));
+    return parseDatabasePath(path).isRemote();
 }
 
 QString serverOf(const QString &path)
 {
-    return isRemote(path) ? path.left(path.indexOf(QLatin1Char(':'))) : QString();
+    return parseDatabasePath(path).server();
 }
 
 namespace {
@@ -81,7 +79,7 @@ void refuseAfterShutdown()
                       .arg(server, p.user);
         break;
     case Error::Kind::Unreachable: {
-        const QString host = server.section(QLatin1Char('/'), 0, 0);
+        const QString host = parseDatabasePath(p.database).host;
         if (e.engineMessage().contains(QLatin1String("locate host"), Qt::CaseInsensitive))
             message = detail::unknownHostMessage(host);
         else
@@ -123,7 +121,7 @@ void Database::Connection::attach()
     try {
         attachment.reset(detail::call(
             [&](ThrowStatusWrapper *st) {
-                return detail::master()->getDispatcher()->attachDatabase(
+                return detail::dispatcher()->attachDatabase(
                     st, path.constData(), unsigned(dpbBytes.size()),
                     reinterpret_cast<const unsigned char *>(dpbBytes.constData()));
             },
@@ -133,7 +131,7 @@ void Database::Connection::attach()
     }
     detail::watchAttachment(this, attachment.get(), answerAddress, answerService);
     // The client library puts its own signal handlers in place on the first attachment.
-    platform::reclaimStopSignals();
+    detail::keepStopSignals();
     ++generation;
 }
 
@@ -172,7 +170,7 @@ void Database::Connection::create(int pageSize, const QString &defaultCharset)
     try {
         attachment.reset(detail::call(
             [&](ThrowStatusWrapper *st) {
-                return detail::master()->getDispatcher()->createDatabase(
+                return detail::dispatcher()->createDatabase(
                     st, path.constData(), unsigned(dpbBytes.size()),
                     reinterpret_cast<const unsigned char *>(dpbBytes.constData()));
             },
@@ -185,7 +183,7 @@ void Database::Connection::create(int pageSize, const QString &defaultCharset)
                     Error::Kind::FileAccess, e.engineMessage(), e.gdsCode(), e.sqlState());
     }
     detail::watchAttachment(this, attachment.get(), answerAddress, answerService);
-    platform::reclaimStopSignals();
+    detail::keepStopSignals();
     ++generation;
 }
 

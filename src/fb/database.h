@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fb/databasepath.h"
 #include "fb/error.h"
 
 #include <QString>
@@ -14,7 +15,8 @@ namespace fb {
 
 class Transaction;
 
-// Whether a database path names a server (host:path or host/port:path), and that server.
+// Whether a database path names a server, and that server as messages name it
+// (parseDatabasePath has the rule).
 bool isRemote(const QString &path);
 QString serverOf(const QString &path);
 
@@ -89,9 +91,11 @@ private:
     std::unique_ptr<Connection> m_connection;
 };
 
-// Shuts the engine down for the rest of the process, waiting at most timeoutMs for it: what is
-// still attached is rolled back and detached, the engine's files (its lock files, the database)
-// are let go. Every later attach throws. For the way out of the program; never throws.
-void shutdownEngine(int timeoutMs) noexcept;
+// Closes the engine for the rest of the process: every later attach throws. What is attached is
+// detached by its owners first. The engine is not shut down and unloaded: its shutdown unloads
+// its library while a service's thread may still be finishing after it reported the action
+// done (a crash on the way out), and nothing tells when that thread is gone. The process's end
+// (platform::exitNow) lets go of the engine's files at once instead. Never throws.
+void closeEngine() noexcept;
 
 } // namespace fb

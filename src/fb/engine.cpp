@@ -45,7 +45,7 @@ bool vectorHas(const intptr_t *v, intptr_t kind, intptr_t value)
 bool osSaysInUse(const intptr_t *v)
 {
     while (v && *v != isc_arg_end) {
-        if (platform::isFileInUseError(v[0], v[1]))
+        if ((v[0] == isc_arg_unix || v[0] == isc_arg_win32) && platform::isFileInUseError(v[1]))
             return true;
         v += (v[0] == isc_arg_cstring) ? 3 : 2;
     }
@@ -60,14 +60,6 @@ bool hasCode(const intptr_t *v, ISC_STATUS code)
 bool hasAnyCode(const intptr_t *v, std::initializer_list<ISC_STATUS> codes)
 {
     return std::any_of(codes.begin(), codes.end(), [v](ISC_STATUS code) { return hasCode(v, code); });
-}
-
-// The client library answers SIGINT and SIGTERM by shutting every attachment down, and asks
-// this callback first. Where the program handles the signals itself it refuses: the program
-// ends on its own terms (platform/stopsignals.h) and shuts the engine down by shutdownEngine().
-int keepSignalsForTheProgram(const int reason, const int, void *)
-{
-    return reason == fb_shutrsn_signal && platform::ownsStopSignals() ? 1 : 0;
 }
 
 std::atomic<bool> g_engineShutDown{false};
@@ -94,13 +86,18 @@ QString conflictMessage()
 Firebird::IMaster *master()
 {
     prepareEnvironment();
-    static Firebird::IMaster *m = [] {
-        Firebird::IMaster *created = Firebird::fb_get_master_interface();
-        ISC_STATUS_ARRAY status = {};
-        fb_shutdown_callback(status, keepSignalsForTheProgram, fb_shut_confirmation, nullptr);
-        return created;
-    }();
+    static Firebird::IMaster *m = Firebird::fb_get_master_interface();
     return m;
+}
+
+Owned<Firebird::IProvider> dispatcher()
+{
+    return Owned<Firebird::IProvider>(master()->getDispatcher());
+}
+
+void keepStopSignals()
+{
+    platform::reclaimStopSignals();
 }
 
 bool engineShutDown()
@@ -219,15 +216,9 @@ void raise(const Firebird::IStatus *status, const QString &context, const QStrin
 
 namespace fb {
 
-void shutdownEngine(int timeoutMs) noexcept
+void closeEngine() noexcept
 {
-    if (detail::g_engineShutDown.exchange(true))
-        return;
-    // Shutting down an attachment with a transaction open undoes it row by row; the process
-    // ending lets the engine drop it at once.
-    if (detail::workLeftToEngine())
-        return;
-    fb_shutdown(unsigned(std::max(timeoutMs, 0)), fb_shutrsn_app_stopped);
+    detail::g_engineShutDown = true;
 }
 
 } // namespace fb

@@ -3,6 +3,7 @@
 // Internal to the database layer: the engine's entry points and error translation.
 
 #include "fb/error.h"
+#include "fb/handles.h"
 
 #include <firebird/Interface.h>
 
@@ -12,8 +13,10 @@ namespace fb::detail {
 
 Firebird::IMaster *master();
 Firebird::IUtil *util();
+// The engine's dispatcher, for one attach: let go when the handle goes (the engine counts it).
+Owned<Firebird::IProvider> dispatcher();
 
-// Whether shutdownEngine() ran: no attachment is made afterwards.
+// Whether closeEngine() ran: no attachment is made afterwards.
 bool engineShutDown();
 
 // Whether the program is being stopped by a signal: transactions that end implicitly (a guard
@@ -22,6 +25,12 @@ bool engineShutDown();
 bool leavingToEngine();
 void noteWorkLeftToEngine();
 bool workLeftToEngine();
+
+// The client library puts its own handlers for SIGINT and SIGTERM in place when it first
+// connects (a database or a service): they would shut every attachment down while the program
+// goes on. Called after each attach, this takes the signals back for the program (one place,
+// platform/stopsignals.h), which ends on its own terms.
+void keepStopSignals();
 
 // Sets FIREBIRD_LOCK to a per-user folder when unset, before the engine first loads.
 void prepareEnvironment();

@@ -1,10 +1,14 @@
 #include "fb/serverwatch.h"
 
 #include "fb/database.h"
+#include "fb/databasepath.h"
 #include "fb/engine.h"
+#include "fb/session.h"
 #include "platform/programlog.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -15,13 +19,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto AnswerTime = std::chrono::seconds(Database::AnswerSeconds);
+std::atomic<long long> g_answerMs{Database::AnswerSeconds * 1000LL};
+std::atomic<fb::ServiceGiveUp> g_serviceGiveUp{nullptr};
 
-// The port a server path names ("host/port"), else the engine's own.
-QString serviceOf(const QString &server)
+std::chrono::milliseconds answerTime()
 {
-    const QString port = server.section(QLatin1Char('/'), 1);
-    return port.isEmpty() ? QStringLiteral("3050") : port;
+    return std::chrono::milliseconds(g_answerMs.load());
+}
+
+// How often the watch looks at the running calls: a tenth of the answer time, at least 50 ms.
+std::chrono::milliseconds pollTime()
+{
+    return std::max(std::chrono::milliseconds(50), answerTime() / 10);
+}
+
+// A server as a database path names it ("host", "host/port", "[v6]/port").
+DatabasePath serverPath(const QString &server)
+{
+    return parseDatabasePath(server + QLatin1Char(':'));
 }
 
 // The first bytes a client sends to a database server: a request for a connection offering
@@ -63,14 +78,16 @@ QString stoppedAnsweringMessage(const QString &server)
                           "応答するようになったら、もう一度操作してください（保存していない変更は保存し直してください。"
                           "つながらないときはプログラムを再起動してください）。")
         .arg(server)
-        .arg(2 * Database::AnswerSeconds);
+        .arg(std::max<long long>(1, 2 * g_answerMs.load() / 1000));
 }
 
 struct Call
 {
-    // What the watch closes: the attachment, or for a service connection its socket.
+    // What the watch closes: the attachment. A service connection has none; the give-up
+    // handler ends the call instead.
     Firebird::IAttachment *attachment = nullptr;
-    std::intptr_t socket = -1;
+    bool serviceCall = false;
+    QString server;
     QString address;
     QString service;
     Clock::time_point since;
@@ -80,47 +97,59 @@ struct Call
     bool closed = false;
 };
 
-// The calls running now, one per connection. It lives as long as the process: the watch
-// thread is never joined.
+// The calls running now, one per connection, and the thread that watches them: started by
+// the first watched call, stopped and joined by stopWatch().
 struct Watch
 {
     std::mutex mutex;
+    std::condition_variable wake;
     std::map<const void *, Call> calls;
     unsigned long long tickets = 0;
-    bool threadStarted = false;
+    std::thread thread;
+    bool stopping = false;
 };
 
 Watch &watch()
 {
+    // Never destroyed: a process that ends without stopWatch() must not meet a joinable thread
+    // among the static destructors.
     static Watch *w = new Watch;
     return *w;
 }
 
 bool closable(const Call &c)
 {
-    return (c.attachment || c.socket >= 0) && !c.address.isEmpty() && !c.closed;
+    return (c.attachment || c.serviceCall) && !c.address.isEmpty() && !c.closed;
 }
 
-void closeUnder(Call &c)
+// The server of `c` did not answer. Returns the give-up handler to run (outside the lock) for
+// a service call.
+fb::ServiceGiveUp closeUnder(Call &c)
 {
-    // Closing the connection's socket makes the waiting call fail at once; the engine lets
-    // the rest of the attachment go when the program detaches it.
+    c.closed = true;
     if (c.attachment) {
+        // Cancelling the attachment's operation makes the waiting call fail at once; the engine
+        // lets the rest of the attachment go when the program detaches it.
         try {
             call([&](Firebird::ThrowStatusWrapper *st) { c.attachment->cancelOperation(st, fb_cancel_abort); });
         } catch (...) {
         }
-    } else {
-        platform::shutDownSocket(c.socket);
+        return nullptr;
     }
-    c.closed = true;
+    // The engine cancels no service call, and its connection is the client library's own: the
+    // tool's handler ends the process; without one the call waits.
+    return g_serviceGiveUp.load();
 }
 
 void watchLoop()
 {
     Watch &w = watch();
     const QByteArray request = connectRequest();
-    for (;;) {
+    std::unique_lock lock(w.mutex);
+    while (!w.stopping) {
+        w.wake.wait_for(lock, pollTime());
+        if (w.stopping)
+            break;
         struct Due
         {
             const void *owner;
@@ -129,34 +158,71 @@ void watchLoop()
             QString service;
         };
         std::vector<Due> due;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        {
-            std::lock_guard lock(w.mutex);
-            const Clock::time_point now = Clock::now();
-            for (auto &[owner, c] : w.calls) {
-                if (closable(c) && now - c.since >= AnswerTime && now - c.lastAsked >= AnswerTime) {
-                    c.lastAsked = now;
-                    due.push_back({owner, c.ticket, c.address, c.service});
-                }
+        const Clock::time_point now = Clock::now();
+        const auto answer = answerTime();
+        for (auto &[owner, c] : w.calls) {
+            if (closable(c) && now - c.since >= answer && now - c.lastAsked >= answer) {
+                c.lastAsked = now;
+                due.push_back({owner, c.ticket, c.address, c.service});
             }
         }
+        lock.unlock();
         for (const Due &d : due) {
-            const int timeoutMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(AnswerTime).count());
-            if (platform::askTcpServer(d.address, d.service, request, timeoutMs) == platform::TcpAnswer::Answered)
+            if (platform::askTcpServer(d.address, d.service, request, int(answer.count())) == platform::TcpAnswer::Answered)
                 continue;
-            std::lock_guard lock(w.mutex);
-            const auto it = w.calls.find(d.owner);
-            if (it != w.calls.end() && it->second.ticket == d.ticket && closable(it->second))
-                closeUnder(it->second);
+            fb::ServiceGiveUp giveUp = nullptr;
+            QString server;
+            {
+                std::lock_guard relock(w.mutex);
+                const auto it = w.calls.find(d.owner);
+                if (it != w.calls.end() && it->second.ticket == d.ticket && closable(it->second)) {
+                    giveUp = closeUnder(it->second);
+                    server = it->second.server;
+                }
+            }
+            if (giveUp) {
+                ProgramLog::Write(QStringLiteral("データベースサーバー「%1」が応答しないため、処理を打ち切りました。").arg(server));
+                giveUp(stoppedAnsweringMessage(server));
+            }
         }
+        lock.lock();
+    }
+}
+
+void startWatchLocked(Watch &w)
+{
+    if (!w.thread.joinable()) {
+        w.stopping = false;
+        w.thread = std::thread(watchLoop);
     }
 }
 
 } // namespace
 
+void stopWatch() noexcept
+{
+    Watch &w = watch();
+    std::thread thread;
+    {
+        std::lock_guard lock(w.mutex);
+        w.stopping = true;
+        thread.swap(w.thread);
+    }
+    w.wake.notify_all();
+    if (thread.joinable())
+        thread.join();
+}
+
+void setAnswerTime(std::chrono::milliseconds time)
+{
+    g_answerMs = std::max<long long>(1, time.count());
+    watch().wake.notify_all();
+}
+
 platform::TcpAnswer askServer(const QString &server, int timeoutMs, QString *address)
 {
-    return platform::askTcpServer(server.section(QLatin1Char('/'), 0, 0), serviceOf(server), connectRequest(),
+    const DatabasePath where = serverPath(server);
+    return platform::askTcpServer(where.host, where.portOrDefault(), connectRequest(),
                                   timeoutMs, address);
 }
 
@@ -167,15 +233,15 @@ void askBeforeAttach(const QString &server, QString &address, QString &service)
     if (server.isEmpty())
         return;
     QString answered;
-    switch (askServer(server, Database::AnswerSeconds * 1000, &answered)) {
+    switch (askServer(server, int(answerTime().count()), &answered)) {
     case platform::TcpAnswer::Answered:
         address = answered;
-        service = serviceOf(server);
+        service = serverPath(server).portOrDefault();
         break;
     case platform::TcpAnswer::Silent:
         throw Error(notAnsweringMessage(server), Error::Kind::Unreachable);
     case platform::TcpAnswer::Unresolved:
-        throw Error(unknownHostMessage(server.section(QLatin1Char('/'), 0, 0)), Error::Kind::Unreachable);
+        throw Error(unknownHostMessage(serverPath(server).host), Error::Kind::Unreachable);
     case platform::TcpAnswer::Refused:
         break;
     }
@@ -199,27 +265,26 @@ CallWatch::CallWatch(const void *owner, bool remote, Firebird::IAttachment *atta
     Call &c = w.calls[m_owner];
     if (c.depth++ == 0) {
         c.attachment = attachment;
-        c.socket = -1;
+        c.serviceCall = false;
         c.address = address;
         c.service = service;
         c.since = c.lastAsked = Clock::now();
         c.ticket = ++w.tickets;
         c.closed = false;
     }
-    if (!w.threadStarted) {
-        w.threadStarted = true;
-        std::thread(watchLoop).detach();
-    }
+    startWatchLocked(w);
 }
 
-CallWatch::CallWatch(const void *owner, std::intptr_t socket, const QString &address, const QString &service)
-    : CallWatch(owner, socket >= 0, nullptr, address, service)
+CallWatch::CallWatch(const void *owner, const QString &server, const QString &address, const QString &service)
+    : CallWatch(owner, !server.isEmpty(), nullptr, address, service)
 {
     if (!m_owner)
         return;
     Watch &w = watch();
     std::lock_guard lock(w.mutex);
-    w.calls[m_owner].socket = socket;
+    Call &c = w.calls[m_owner];
+    c.serviceCall = true;
+    c.server = server;
 }
 
 CallWatch::~CallWatch()
@@ -263,3 +328,12 @@ void throwIfClosedByWatch(const void *owner, const QString &server, const Error 
 }
 
 } // namespace fb::detail
+
+namespace fb {
+
+void setServiceGiveUp(ServiceGiveUp handler)
+{
+    detail::g_serviceGiveUp = handler;
+}
+
+} // namespace fb

@@ -6,22 +6,31 @@
 // which for a cut network or a hung server is hours, with the window frozen meanwhile. So an
 // attach first asks the server for a sign of life on a connection of its own, bounded in time;
 // and while a call over a server connection runs, a watch thread asks again once the call has
-// waited Database::AnswerSeconds. When no sign comes, the watch closes the connection under
-// the call, which then fails as a lost connection naming the server. A server that is only
-// slow (a long statement, a lock wait) answers the question and is left to work.
+// waited Database::AnswerSeconds. When no sign comes, the watch cancels the call's operation,
+// which then fails as a lost connection naming the server; a service call, which the engine
+// cannot cancel, goes to the give-up handler the tool registered. A server that is only slow
+// (a long statement, a lock wait) answers the question and is left to work.
 
 #include "fb/error.h"
 #include "platform/system.h"
 
 #include <QString>
 
-#include <cstdint>
+#include <chrono>
 
 namespace Firebird {
 class IAttachment;
 }
 
 namespace fb::detail {
+
+// Ends the watch thread and joins it; a later watched call starts it again. Never throws.
+void stopWatch() noexcept;
+
+// How long a server may leave a question unanswered (Database::AnswerSeconds unless a test
+// sets it): the bound of the question before an attach, and the wait of a call before the
+// server is asked again.
+void setAnswerTime(std::chrono::milliseconds time);
 
 // Asks the server `server` ("host" or "host/port", as in a database path) for a sign of life,
 // waiting at most timeoutMs besides the name lookup. `address` receives the numeric address
@@ -50,9 +59,10 @@ class CallWatch
 public:
     CallWatch(const void *owner, bool remote, Firebird::IAttachment *attachment, const QString &address,
               const QString &service);
-    // A call over a connection the engine gives no way to cancel (the service manager's): the
-    // watch shuts its socket down instead; a negative socket leaves the call unwatched.
-    CallWatch(const void *owner, std::intptr_t socket, const QString &address, const QString &service);
+    // A call over a connection the engine gives no way to cancel (the service manager's of
+    // `server`; empty for the embedded engine's, which is not watched): when the server stops
+    // answering, the give-up handler (fb::setServiceGiveUp) runs; without one the call waits.
+    CallWatch(const void *owner, const QString &server, const QString &address, const QString &service);
     ~CallWatch();
     CallWatch(const CallWatch &) = delete;
     CallWatch &operator=(const CallWatch &) = delete;

@@ -3,11 +3,9 @@
 #include "fb/engine.h"
 #include "fb/handles.h"
 #include "fb/serverwatch.h"
-#include "platform/system.h"
+#include "platform/stopsignals.h"
 
 #include <ibase.h>
-
-#include <algorithm>
 
 using namespace Firebird;
 
@@ -16,18 +14,16 @@ namespace fb {
 struct Service::Handle
 {
     detail::Owned<IService> service;
-    // On a server: where it answered, and the socket of the connection, which the watch of
-    // servers that stop answering shuts down (the engine cancels no service call).
+    // On a server: where it answered, for the watch of servers that stop answering.
     QString server;
     QString address;
     QString port;
-    std::intptr_t socket = -1;
 
     // Runs a call over the service connection; one the watch ended is told as such.
     template <typename Work>
     void watched(Work work)
     {
-        const detail::CallWatch watch(this, socket, address, port);
+        const detail::CallWatch watch(this, server, address, port);
         try {
             work();
         } catch (const Error &e) {
@@ -85,19 +81,12 @@ quint32 int32At(const QByteArray &buffer, qsizetype pos)
 
 QString Service::managerName(const QString &database)
 {
-    // host:path or host/port:path; a single drive letter is not a host.
-    const qsizetype colon = database.indexOf(QLatin1Char(':'));
-    if (colon > 1 && !database.startsWith(QLatin1Char('/')))
-        return database.left(colon) + QStringLiteral(":service_mgr");
-    return QStringLiteral("service_mgr");
+    return parseDatabasePath(database).serviceManager();
 }
 
 QString Service::fileOnEngine(const QString &database)
 {
-    const qsizetype colon = database.indexOf(QLatin1Char(':'));
-    if (colon > 1 && !database.startsWith(QLatin1Char('/')))
-        return database.mid(colon + 1);
-    return database;
+    return parseDatabasePath(database).file;
 }
 
 Service::Service(const ConnectParams &params)
@@ -110,30 +99,24 @@ Service::Service(const ConnectParams &params)
         if (!params.password.isEmpty())
             b->insertString(st, isc_spb_password, params.password.toUtf8().constData());
         b->insertTag(st, isc_spb_utf8_filename);
+        // A server that does not take the connection is told within seconds.
+        if (isRemote(params.database))
+            b->insertInt(st, isc_spb_connect_timeout, Database::ConnectTimeoutSeconds);
         return QByteArray(reinterpret_cast<const char *>(b->getBuffer(st)), int(b->getBufferLength(st)));
     });
     const QByteArray name = managerName(params.database).toUtf8();
     Handle &h = *m_handle;
     h.server = serverOf(params.database);
     detail::askBeforeAttach(h.server, h.address, h.port);
-    const std::vector<std::intptr_t> before =
-        h.address.isEmpty() ? std::vector<std::intptr_t>{} : platform::connectedSockets(h.address, h.port);
-    h.service.reset(detail::call(
-        [&](ThrowStatusWrapper *st) {
-            return detail::master()->getDispatcher()->attachServiceManager(
-                st, name.constData(), unsigned(attach.size()), reinterpret_cast<const unsigned char *>(attach.constData()));
-        },
-        params.database));
-    if (!h.address.isEmpty()) {
-        // The one new connection to the server is the service's; with none or several found
-        // (another thread attaching meanwhile) its calls go unwatched.
-        std::vector<std::intptr_t> opened;
-        for (const std::intptr_t s : platform::connectedSockets(h.address, h.port))
-            if (std::find(before.begin(), before.end(), s) == before.end())
-                opened.push_back(s);
-        if (opened.size() == 1)
-            h.socket = opened.front();
-    }
+    h.watched([&] {
+        h.service.reset(detail::call(
+            [&](ThrowStatusWrapper *st) {
+                return detail::dispatcher()->attachServiceManager(
+                    st, name.constData(), unsigned(attach.size()), reinterpret_cast<const unsigned char *>(attach.constData()));
+            },
+            params.database));
+    });
+    detail::keepStopSignals();
 }
 
 Service::~Service()
@@ -179,12 +162,83 @@ QByteArray Service::query(const QByteArray &send, const QByteArray &receive, uns
     return buffer;
 }
 
+namespace {
+
+// Reads what the running action still says, ends its input, and returns once the service
+// reports it is no longer running (or cannot be asked any more). Detaching while the action
+// runs leaves the engine's service thread at work on what the detach and a later engine
+// shutdown free under it.
+void waitUntilStopped(IService *service)
+{
+    QByteArray receive;
+    receive.append(char(isc_info_svc_running));
+    receive.append(char(isc_info_svc_stdin));
+    receive.append(char(isc_info_svc_to_eof));
+    quint32 wantsInput = 0;
+    QByteArray answer(65535, '\0');
+    for (;;) {
+        QByteArray send = spb::int32(isc_info_svc_timeout, 1);
+        send.insert(1, char(4));
+        send.insert(2, char(0));
+        if (wantsInput > 0) {
+            // Input it waits for ends here: an empty line.
+            send.append(char(isc_info_svc_line));
+            send.append(char(0));
+            send.append(char(0));
+        }
+        send.append(char(isc_info_end));
+        try {
+            detail::call([&](ThrowStatusWrapper *st) {
+                service->query(st, unsigned(send.size()), reinterpret_cast<const unsigned char *>(send.constData()),
+                               unsigned(receive.size()), reinterpret_cast<const unsigned char *>(receive.constData()),
+                               unsigned(answer.size()), reinterpret_cast<unsigned char *>(answer.data()));
+            });
+        } catch (...) {
+            return; // the connection is gone: nothing runs on it any more
+        }
+        bool running = false;
+        bool more = false;
+        wantsInput = 0;
+        for (qsizetype p = 0; p < answer.size();) {
+            const auto item = quint8(answer.at(p++));
+            if (item == isc_info_end)
+                break;
+            if (item == isc_info_svc_running) {
+                running = spb::int32At(answer, p) != 0;
+                p += 4;
+            } else if (item == isc_info_svc_stdin) {
+                wantsInput = spb::int32At(answer, p);
+                p += 4;
+            } else if (item == isc_info_svc_to_eof) {
+                const quint16 n = spb::length16(answer, p);
+                p += 2 + n;
+                more = more || n > 0;
+            } else if (item == isc_info_truncated || item == isc_info_svc_timeout || item == isc_info_data_not_ready) {
+                more = true;
+            } else {
+                break; // not one we asked for: nothing after it can be read safely
+            }
+        }
+        if (!running && !more)
+            return;
+        // Stopped meanwhile: the process's end ends the action; an engine shutting down
+        // reports its services as running to the end.
+        if (platform::stopRequested() || detail::engineShutDown())
+            return;
+    }
+}
+
+} // namespace
+
 void Service::detach() noexcept
 {
     if (!m_handle || !m_handle->service)
         return;
     // The detach talks to the server too.
-    const detail::CallWatch watch(m_handle.get(), m_handle->socket, m_handle->address, m_handle->port);
+    const detail::CallWatch watch(m_handle.get(), m_handle->server, m_handle->address, m_handle->port);
+    // A process being stopped leaves at once; its end ends the action too.
+    if (!platform::stopRequested())
+        waitUntilStopped(m_handle->service.get());
     detail::endOrRelease(m_handle->service.release(), [](IService *s, ThrowStatusWrapper *st) { s->detach(st); });
 }
 

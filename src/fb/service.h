@@ -36,7 +36,7 @@ public:
     // Ends the attachment; a running action is told that nobody listens any more. Never throws.
     void detach() noexcept;
 
-    // "service_mgr", or "host:service_mgr" for a database on a server.
+    // "service_mgr", or "host:service_mgr" for a database on a server (DatabasePath).
     static QString managerName(const QString &database);
     // The file part of a database name, as the engine that serves it sees it.
     static QString fileOnEngine(const QString &database);

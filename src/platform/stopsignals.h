@@ -12,6 +12,7 @@
 // attachment; they would shut every attachment down while the program goes on as if nothing
 // happened. reclaimStopSignals() takes the signals back and is called after each attachment.
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 
@@ -58,7 +59,8 @@ void setStopWatchdog(const StopWatchdog &watchdog);
 
 // Clean-up that must happen even when the program is stopped from inside a nested event loop
 // and leaves without unwinding (a download's temporary files): registered for the object's
-// lifetime, run by runStopCleanups() on the way out.
+// lifetime, run by runStopCleanups() on the way out. Its destructor waits while the clean-ups
+// run on another thread; declare it last in its owner, so that it goes first.
 class StopCleanup
 {
 public:
@@ -71,23 +73,26 @@ private:
     std::function<void()> m_cleanup;
     friend void runStopCleanups() noexcept;
 };
-// Runs the registered clean-ups, newest first, on the main thread.
+// Runs the registered clean-ups, newest first, each once (on the main thread, or on the
+// thread that ends the process).
 void runStopCleanups() noexcept;
 
 // Ends the process with `code` if it still lives `ms` from now (a bound on a clean-up that may
-// hang in a library).
+// hang in a library), as exitImmediately does.
 void exitDeadline(int ms, int code);
-
-// From now on a crash (SIGSEGV, SIGBUS) ends the process with `code` instead of a core dump.
-// Only for the last step, the engine's shutdown after the work is complete and its output
-// flushed: the client library of Firebird 3 may crash there after using a service, which would
-// turn a finished command into a failure.
-void exitWithCodeOnShutdownCrash(int code);
 
 // Ends the process now: the standard streams are flushed, then it leaves without exit handlers
 // and static destructors (the database client's exit handler may wait for ever on an engine it
-// already shut down). A second caller waits for the first.
+// already shut down). A second caller waits for the first. For the main thread's way out.
 [[noreturn]] void exitNow(int code);
+
+// Ends the process now without touching the standard streams, whose lock another thread may
+// hold (a full pipe): for the watchdog and other threads that end the process. Never waits.
+[[noreturn]] void exitImmediately(int code) noexcept;
+
+// Writes `text` to the standard error descriptor without the C library's streams (no lock, no
+// buffer): safe on any thread, and in a signal handler. Never throws.
+void writeError(const char *text, std::size_t length) noexcept;
 
 // Runs `handler` when the process leaves through exit() without going by exitNow(): a library
 // giving up (the window system's connection broke) rather than the program ending. Called after

@@ -32,7 +32,9 @@ StopWatchdog g_watchdog;
 
 void (*g_unplannedExit)() = nullptr;
 
-std::mutex g_cleanupMutex;
+// Held while the clean-ups run: a clean-up whose object is being destroyed on another thread
+// either ran before or is not run at all. Recursive, as a clean-up may end another one.
+std::recursive_mutex g_cleanupMutex;
 std::vector<StopCleanup *> g_cleanups;
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch lock-free atomics");
@@ -93,11 +95,11 @@ void runWatchdog()
     if (watchdog.lastResort) {
         std::thread([watchdog, signal, code] {
             watchdog.lastResort(signal);
-            exitNow(code);
+            exitImmediately(code);
         }).detach();
     }
     sleepMs(watchdog.limitMs - watchdog.graceMs);
-    exitNow(code);
+    exitImmediately(code);
 }
 
 void atExit()
@@ -191,14 +193,12 @@ StopCleanup::~StopCleanup()
 
 void runStopCleanups() noexcept
 {
-    std::vector<StopCleanup *> cleanups;
-    {
-        const std::lock_guard lock(g_cleanupMutex);
-        cleanups.swap(g_cleanups);
-    }
-    for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) {
+    const std::lock_guard lock(g_cleanupMutex);
+    while (!g_cleanups.empty()) {
+        StopCleanup *cleanup = g_cleanups.back();
+        g_cleanups.pop_back();
         try {
-            (*it)->m_cleanup();
+            cleanup->m_cleanup();
         } catch (...) {
         }
     }
@@ -208,13 +208,11 @@ void exitDeadline(int ms, int code)
 {
     std::thread([ms, code] {
         sleepMs(ms);
-        exitNow(code);
+        exitImmediately(code);
     }).detach();
 }
 
 namespace {
-
-volatile sig_atomic_t g_shutdownExitCode = 0;
 
 void flushStandardStreams()
 {
@@ -223,23 +221,7 @@ void flushStandardStreams()
     std::fflush(nullptr);
 }
 
-void crashedInShutdown(int)
-{
-    ::_exit(int(g_shutdownExitCode));
-}
-
 } // namespace
-
-void exitWithCodeOnShutdownCrash(int code)
-{
-    flushStandardStreams();
-    g_shutdownExitCode = code;
-    struct sigaction action = {};
-    action.sa_handler = crashedInShutdown;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGSEGV, &action, nullptr);
-    ::sigaction(SIGBUS, &action, nullptr);
-}
 
 void exitNow(int code)
 {
@@ -247,6 +229,24 @@ void exitNow(int code)
     once.lock(); // never released: a second caller waits here until the process is gone
     flushStandardStreams();
     ::_exit(code);
+}
+
+void exitImmediately(int code) noexcept
+{
+    ::_exit(code);
+}
+
+void writeError(const char *text, std::size_t length) noexcept
+{
+    while (length > 0) {
+        const ssize_t n = ::write(2, text, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        text += n;
+        length -= std::size_t(n);
+    }
 }
 
 void onUnplannedExit(void (*handler)())

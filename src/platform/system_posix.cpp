@@ -1,7 +1,5 @@
 #include "platform/system.h"
 
-#include <ibase.h>
-
 #include <QDir>
 #include <QFile>
 
@@ -9,12 +7,12 @@
 #include <chrono>
 #include <clocale>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -28,7 +26,13 @@ bool makePrivateFolder(const QString &path)
 {
     if (!QDir().mkpath(path))
         return false;
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A folder of that name made first by another user (the temporary folder is everyone's),
+    // or a link put in its place, is not ours whatever its permissions say.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st{};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(name.constData(), 0700) == 0;
 }
 
 void useUtf8CharacterType()
@@ -42,9 +46,14 @@ void prepareDatabaseLockFolder()
 {
     if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
         return;
-    // The engine's default lock folder (/tmp/firebird) may belong to another user.
-    const QString lockDir = QDir::tempPath() + QStringLiteral("/tesorin-firebird-") + userKey();
-    makePrivateFolder(lockDir);
+    // The engine's default lock folder (/tmp/firebird) may belong to another user, and so may
+    // ours in the temporary folder: then one in the user's home is taken.
+    QString lockDir = QDir::tempPath() + QStringLiteral("/tesorin-firebird-") + userKey();
+    if (!makePrivateFolder(lockDir)) {
+        lockDir = QDir::homePath() + QStringLiteral("/.cache/tesorin-firebird-lock");
+        if (!makePrivateFolder(lockDir))
+            return;
+    }
     qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
 }
 
@@ -52,26 +61,24 @@ void prepareRuntimeFolder()
 {
     if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         return;
-    const QString dir = QDir::tempPath() + QStringLiteral("/runtime-") + userKey();
-    makePrivateFolder(dir);
+    QString dir = QDir::tempPath() + QStringLiteral("/runtime-") + userKey();
+    if (!makePrivateFolder(dir)) {
+        dir = QDir::homePath() + QStringLiteral("/.cache/tesorin-runtime");
+        if (!makePrivateFolder(dir))
+            return;
+    }
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
 }
 
-bool isFileInUseError(std::intptr_t kind, std::intptr_t code)
+bool isFileInUseError(std::intptr_t code)
 {
     // flock() refuses a file another process holds with EWOULDBLOCK, which is EAGAIN here.
-    return kind == isc_arg_unix && (code == EAGAIN || code == EWOULDBLOCK);
+    return code == EAGAIN || code == EWOULDBLOCK;
 }
 
 long peakMemoryKilobytes()
 {
     // The high-water mark of the resident set; Linux counts ru_maxrss in kilobytes.
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').first().toLong();
-    }
     rusage usage{};
     if (::getrusage(RUSAGE_SELF, &usage) == 0)
         return usage.ru_maxrss;
@@ -133,15 +140,24 @@ TcpAnswer askAddress(const addrinfo &ai, const QByteArray &request, std::chrono:
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return TcpAnswer::Answered; // it closed the connection: a program is there
+            return TcpAnswer::Silent; // it closed the connection before hearing the request
         if (!waitFor(s.fd, POLLOUT, deadline))
             return TcpAnswer::Silent;
     }
-    if (!waitFor(s.fd, POLLIN, deadline))
-        return TcpAnswer::Silent;
+    // Only a reply counts: a relay in front of a server that is gone may take the connection
+    // and close it in order without one.
+    char buffer[4096];
+    for (;;) {
+        if (!waitFor(s.fd, POLLIN, deadline))
+            return TcpAnswer::Silent;
+        const ssize_t n = ::recv(s.fd, buffer, sizeof buffer, 0);
+        if (n > 0)
+            break;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return TcpAnswer::Silent;
+    }
     // Read what came and say goodbye in order, so that the server sees a plain end of
     // connection rather than a reset.
-    char buffer[4096];
     while (::recv(s.fd, buffer, sizeof buffer, 0) > 0) {
     }
     ::shutdown(s.fd, SHUT_WR);
@@ -179,45 +195,6 @@ TcpAnswer askTcpServer(const QString &host, const QString &service, const QByteA
     }
     ::freeaddrinfo(found);
     return answer;
-}
-
-std::vector<std::intptr_t> connectedSockets(const QString &address, const QString &service)
-{
-    std::vector<std::intptr_t> found;
-    DIR *dir = ::opendir("/proc/self/fd");
-    if (!dir)
-        return found;
-    const QByteArray wantedHost = address.toLatin1();
-    const QByteArray wantedPort = service.toLatin1();
-    const int own = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        bool isNumber = false;
-        const int fd = QByteArray(entry->d_name).toInt(&isNumber);
-        if (!isNumber || fd == own)
-            continue;
-        int type = 0;
-        socklen_t typeLength = sizeof type;
-        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM)
-            continue;
-        sockaddr_storage peer{};
-        socklen_t peerLength = sizeof peer;
-        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0)
-            continue;
-        char host[NI_MAXHOST];
-        char port[NI_MAXSERV];
-        if (::getnameinfo(reinterpret_cast<sockaddr *>(&peer), peerLength, host, sizeof host, port, sizeof port,
-                          NI_NUMERICHOST | NI_NUMERICSERV) != 0)
-            continue;
-        if (wantedHost == host && wantedPort == port)
-            found.push_back(fd);
-    }
-    ::closedir(dir);
-    return found;
-}
-
-void shutDownSocket(std::intptr_t socket)
-{
-    ::shutdown(int(socket), SHUT_RDWR);
 }
 
 } // namespace platform

@@ -39,6 +39,7 @@ TWebUpdate::TWebUpdate(QObject *parent)
 
 TWebUpdate::~TWebUpdate()
 {
+    m_stopCleanup.reset();
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();

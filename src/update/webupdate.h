@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -119,10 +120,12 @@ private:
     bool m_downloading = false;
     QString m_downloadError;
     QFile m_staged;
-    // A program stopped during a download leaves no WUPDATE.*.tmp behind.
-    platform::StopCleanup m_stopCleanup{[this] {
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    // A program stopped during a download leaves no WUPDATE.*.tmp behind. Let go first thing in
+    // the destructor (which may run on the update check's thread): a clean-up running on
+    // another thread meanwhile is waited for, and none starts after.
+    std::optional<platform::StopCleanup> m_stopCleanup{std::in_place, [this] {
         m_staged.close();
         removeStaged();
     }};
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
 };

@@ -5,12 +5,15 @@
 
 #include "fb/database.h"
 #include "fb/query.h"
+#include "fb/service.h"
 #include "fb/transaction.h"
 #include "platform/stopsignals.h"
 
 #include "testdb.h"
 
 #include <gtest/gtest.h>
+
+#include <ibase.h>
 
 #include <csignal>
 #include <poll.h>
@@ -63,6 +66,25 @@ TEST_P(StopSignalTest, AfterAnAttachmentTheSignalIsTheProgramsAndTheConnectionLi
     q.setSql(QStringLiteral("select 1 as ONE from RDB$DATABASE"));
     q.open(); // "connection shutdown" here when the client's handler acted
     EXPECT_EQ(q.asInt(QStringLiteral("ONE")), 1);
+}
+
+// backup, restore and check attach the service manager alone: the signal is the program's
+// after that attachment too, and the service still answers.
+TEST_P(StopSignalTest, AfterAServiceAttachmentTheSignalIsTheProgramsAndTheServiceLives)
+{
+    platform::installStopSignals();
+    testsupport::TempFolder folder;
+    fb::ConnectParams p;
+    p.database = folder.file(QStringLiteral("s.fdb"));
+    p.password = QStringLiteral("masterkey");
+    fb::Service service(p);
+    ASSERT_EQ(platform::stopSignal(), 0);
+
+    ::raise(GetParam().signal);
+    EXPECT_EQ(platform::stopSignal(), GetParam().signal);
+    EXPECT_TRUE(stopFdReadable());
+    const QByteArray answer = service.query({}, fb::spb::tag(isc_info_svc_server_version), 256);
+    EXPECT_EQ(answer.at(0), char(isc_info_svc_server_version));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,

@@ -6,6 +6,7 @@
 #include "fb/query.h"
 #include "fb/serverwatch.h"
 #include "fb/service.h"
+#include "fb/session.h"
 #include "fb/transaction.h"
 
 #include "clirun.h"
@@ -18,10 +19,16 @@
 
 #include <ibase.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using testsupport::PrivateFbServer;
 using testsupport::ServerTestDb;
@@ -75,6 +82,47 @@ bool showsSql(const QString &message)
     return false;
 }
 
+// A relay in front of a server that is gone: it takes each connection on a thread of its own
+// and closes it in order without a word.
+class ClosingListener
+{
+public:
+    ClosingListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_fd, 8) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &length) != 0)
+            throw std::runtime_error("no listening socket");
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(m_fd, nullptr, nullptr);
+                if (c < 0 || m_stop)
+                    break;
+                ::close(c);
+            }
+        });
+    }
+    ~ClosingListener()
+    {
+        m_stop = true;
+        ::shutdown(m_fd, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_fd);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 TEST(ServerAnswer, TellsAServerAtWorkFromOneThatIsGoneOrSilent)
 {
     PrivateFbServer &s = testsupport::sharedFbServer();
@@ -82,20 +130,28 @@ TEST(ServerAnswer, TellsAServerAtWorkFromOneThatIsGoneOrSilent)
     // A program that takes connections and never answers them.
     QTcpServer mute;
     ASSERT_TRUE(mute.listen(QHostAddress::LocalHost));
+    ClosingListener closing;
+    // A server that answers does so at once: the long bound only keeps a loaded machine from
+    // failing the case. The silent ones spend their bound, which may be short.
+    constexpr int Patient = 30000;
+    constexpr int Short = 500;
     struct Case {
         const char *name;
         QString server;
         bool freeze;
+        int timeoutMs;
         platform::TcpAnswer expected;
     };
     const Case cases[] = {
-        {"a server at work", atWork, false, platform::TcpAnswer::Answered},
-        {"a held server", atWork, true, platform::TcpAnswer::Silent},
-        {"a port nobody listens on", QStringLiteral("127.0.0.1/%1").arg(testsupport::freeLoopbackPort()), false,
+        {"a server at work", atWork, false, Patient, platform::TcpAnswer::Answered},
+        {"a held server", atWork, true, Short, platform::TcpAnswer::Silent},
+        {"a port nobody listens on", QStringLiteral("127.0.0.1/%1").arg(testsupport::freeLoopbackPort()), false, Patient,
          platform::TcpAnswer::Refused},
-        {"a program that never answers", QStringLiteral("127.0.0.1/%1").arg(mute.serverPort()), false,
+        {"a program that never answers", QStringLiteral("127.0.0.1/%1").arg(mute.serverPort()), false, Short,
          platform::TcpAnswer::Silent},
-        {"a host without an address", QStringLiteral("tesorin-no-such-host.invalid/3050"), false,
+        {"a relay that closes without a reply", QStringLiteral("127.0.0.1/%1").arg(closing.port()), false, Patient,
+         platform::TcpAnswer::Silent},
+        {"a host without an address", QStringLiteral("tesorin-no-such-host.invalid/3050"), false, Patient,
          platform::TcpAnswer::Unresolved},
     };
     for (const Case &c : cases) {
@@ -103,7 +159,7 @@ TEST(ServerAnswer, TellsAServerAtWorkFromOneThatIsGoneOrSilent)
         if (c.freeze)
             s.freeze();
         QString address;
-        const platform::TcpAnswer answer = fb::detail::askServer(c.server, 1000, &address);
+        const platform::TcpAnswer answer = fb::detail::askServer(c.server, c.timeoutMs, &address);
         s.thaw();
         EXPECT_EQ(int(answer), int(c.expected));
         if (answer == platform::TcpAnswer::Answered) {
@@ -181,9 +237,23 @@ TEST(ServerAnswer, AServerThatAnswersIsLeftToFinishACallThatWaitsLongerThanTheWa
     EXPECT_EQ(companyCount(db.dm()), companyCount(*colleague));
 }
 
-// The service manager (backups, checks) gives no way to cancel a call: the watch shuts the
-// connection's socket down instead.
-TEST(ServerAnswer, AServiceCallToAServerThatStopsAnsweringEndsWithAMessage)
+// What the give-up handler of the case below was told; it lets the held server go on, as the
+// tool's handler ends the process.
+std::mutex g_givenUpMutex;
+QString g_givenUp;
+PrivateFbServer *g_heldServer = nullptr;
+
+void recordGiveUp(const QString &message)
+{
+    const std::lock_guard lock(g_givenUpMutex);
+    g_givenUp = message;
+    if (g_heldServer)
+        g_heldServer->thaw();
+}
+
+// The service manager (backups, checks) gives no way to cancel a call, and its connection is
+// the client library's: the watch hands the call to the give-up handler the tool registered.
+TEST(ServerAnswer, AServiceCallToAServerThatStopsAnsweringGoesToTheGiveUpHandler)
 {
     PrivateFbServer &s = testsupport::sharedFbServer();
     ServerTestDb db(s);
@@ -195,14 +265,22 @@ TEST(ServerAnswer, AServiceCallToAServerThatStopsAnsweringEndsWithAMessage)
     fb::Service service(params);
     ASSERT_EQ(service.query({}, version, 256).at(0), char(isc_info_svc_server_version));
 
+    g_heldServer = &s;
+    fb::setServiceGiveUp(recordGiveUp);
     s.freeze();
-    fb::Error::Kind kind = fb::Error::Kind::General;
-    const QString told = outcomeOf(s, [&] { service.query({}, version, 256); }, &kind);
+    const QString told = outcomeOf(s, [&] { service.query({}, version, 256); });
+    fb::setServiceGiveUp(nullptr);
+    g_heldServer = nullptr;
     s.thaw();
-    EXPECT_EQ(int(kind), int(fb::Error::Kind::ConnectionLost)) << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("「%1/%2」").arg(s.host()).arg(s.port())) &&
-                told.contains(QStringLiteral("応答しない")))
-        << told.toStdString();
+    EXPECT_EQ(told, QString()) << "the call, let go on by the handler, failed";
+    QString givenUp;
+    {
+        const std::lock_guard lock(g_givenUpMutex);
+        givenUp = g_givenUp;
+    }
+    EXPECT_TRUE(givenUp.contains(QStringLiteral("「%1/%2」").arg(s.host()).arg(s.port())) &&
+                givenUp.contains(QStringLiteral("応答しない")))
+        << givenUp.toStdString();
     service.detach();
 
     fb::Service again(params);
