@@ -170,6 +170,9 @@ int main(int argc, char *argv[])
             scheduleDrivenSteps(parser.value(steps));
         objects.mainForm().show();
         application.exec();
+        // The window is closed and its backup made: the rollback and detach that follow must
+        // not hold the program on a server that stopped answering.
+        platform::exitDeadline(ProgramStop::CloseBoundMs, 0);
     } catch (...) {
         widgets::showCurrentException();
     }

@@ -34,6 +34,9 @@ public:
     // A library called exit(): the database is closed and the program ends with status 1.
     [[noreturn]] void leaveUnplanned();
 
+    // How long the program may take, once its window is closed, to let go of the database.
+    static constexpr int CloseBoundMs = 6000;
+
     // The way out after the event loop returned; the program's objects are already destroyed.
     [[noreturn]] static void finish(fb::Session &session, int code);
 

@@ -81,6 +81,17 @@ QString stoppedAnsweringMessage(const QString &server)
         .arg(std::max<long long>(1, 2 * g_answerMs.load() / 1000));
 }
 
+// Said when a service call (backup, restore, check) is given up: nothing was half done by it
+// that stays behind, and it is to be run again.
+QString gaveUpMessage(const QString &server)
+{
+    return QStringLiteral("データベースサーバー「%1」が%2秒以上応答しないため、処理を打ち切りました。\n"
+                          "サーバーのコンピューターとデータベースサーバーが動いているか、ネットワークにつながっているかを確かめて、"
+                          "応答するようになったらもう一度実行してください。")
+        .arg(server)
+        .arg(std::max<long long>(1, 2 * g_answerMs.load() / 1000));
+}
+
 struct Call
 {
     // What the watch closes: the attachment. A service connection has none; the give-up
@@ -182,7 +193,7 @@ void watchLoop()
             }
             if (giveUp) {
                 ProgramLog::Write(QStringLiteral("データベースサーバー「%1」が応答しないため、処理を打ち切りました。").arg(server));
-                giveUp(stoppedAnsweringMessage(server));
+                giveUp(gaveUpMessage(server));
             }
         }
         lock.lock();
