@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QCommandLineParser>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,84 +28,138 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
-// Presses a button or brings a tab page to the front, found by objectName in any window.
-void clickByName(const QString &name)
+// The window a step's control is looked for in: the modal dialog on top, else the active
+// window, else the main window.
+QWidget *topWindow()
 {
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == name) {
-            window->show();
-            return;
-        }
-        if (auto *button = window->findChild<QAbstractButton *>(name)) {
-            if (button->isVisible()) {
-                button->click();
-                return;
-            }
-        }
-        for (QTabWidget *tabs : window->findChildren<QTabWidget *>())
-            if (QWidget *page = tabs->findChild<QWidget *>(name); page && tabs->indexOf(page) >= 0) {
-                tabs->setCurrentWidget(page);
-                return;
-            }
-    }
-}
-
-// Hidden aid for looking at the windows without a person at the screen: after a moment the
-// window on top (a modal dialog if one is open) is saved as a picture and the program stops.
-// Steps separated by "," are done first, one every 300 ms: a name presses that button or brings
-// that tab page to the front; NAME=VALUE chooses entry VALUE of a combo box or puts VALUE into a
-// box of the window on top; "close" closes the message box on top.
-void runScreenshotStep(const QString &step)
-{
-    if (step == QLatin1String("close")) {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->reject();
-        return;
-    }
-    const QString name = step.section(QLatin1Char('='), 0, 0);
-    if (!step.contains(QLatin1Char('='))) {
-        clickByName(name);
-        return;
-    }
     QWidget *top = QApplication::activeModalWidget();
     if (!top)
         top = QApplication::activeWindow();
     if (!top)
         top = MainForm;
-    if (!top)
-        return;
-    const QString value = step.section(QLatin1Char('='), 1);
-    if (auto *combo = top->findChild<QComboBox *>(name))
-        combo->setCurrentIndex(value.toInt());
-    else if (auto *edit = top->findChild<QLineEdit *>(name))
-        edit->setText(value);
+    return top;
 }
 
-// Schedules the steps, one every 300 ms; returns the time the last one is done.
-int scheduleSteps(const QString &steps)
+// Presses a button or brings a tab page to the front, found by objectName in any window.
+// Returns whether it was found; the press is queued, so that a dialog it opens runs its own
+// loop, where the next steps go on.
+bool clickByName(const QString &name)
 {
-    int delay = 300;
-    for (const QString &step : steps.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        QTimer::singleShot(delay, [step] { runScreenshotStep(step); });
-        delay += 300;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == name) {
+            window->show();
+            return true;
+        }
+        if (auto *button = window->findChild<QAbstractButton *>(name)) {
+            if (button->isVisible() && button->isEnabled()) {
+                QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+                return true;
+            }
+        }
+        for (QTabWidget *tabs : window->findChildren<QTabWidget *>())
+            if (QWidget *page = tabs->findChild<QWidget *>(name); page && tabs->indexOf(page) >= 0) {
+                tabs->setCurrentWidget(page);
+                return true;
+            }
     }
-    return delay;
+    return false;
 }
 
+// One step of the hidden aids below: a name presses that button or brings that tab page to the
+// front; NAME=VALUE chooses entry VALUE of a combo box or puts VALUE into a box of the window on
+// top; "close" closes the message box on top. Returns false while its control is not there.
+bool runScreenshotStep(const QString &step)
+{
+    if (step == QLatin1String("close")) {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return false;
+        QMetaObject::invokeMethod(box, &QDialog::reject, Qt::QueuedConnection);
+        return true;
+    }
+    const QString name = step.section(QLatin1Char('='), 0, 0);
+    if (!step.contains(QLatin1Char('=')))
+        return clickByName(name);
+    QWidget *top = topWindow();
+    if (!top)
+        return false;
+    const QString value = step.section(QLatin1Char('='), 1);
+    if (auto *combo = top->findChild<QComboBox *>(name)) {
+        combo->setCurrentIndex(value.toInt());
+        return true;
+    }
+    if (auto *edit = top->findChild<QLineEdit *>(name)) {
+        edit->setText(value);
+        return true;
+    }
+    return false;
+}
+
+// Plays the steps separated by ",", each once its control is there (looked for every
+// kStepMs), then runs `done`. A step whose control does not come within kStepBoundMs ends the
+// program with status 3, naming the step: a driver that went on would report steps it never
+// played.
+class StepPlayer : public QObject
+{
+public:
+    StepPlayer(const QString &steps, std::function<void()> done)
+        : m_steps(steps.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        , m_done(std::move(done))
+    {
+        m_clock.start();
+        next();
+    }
+
+private:
+    static constexpr int kStepMs = 100;
+    static constexpr int kStepBoundMs = 30000;
+
+    void next()
+    {
+        // A new timer for every look: one that fired into a dialog's loop must not hold the rest.
+        QTimer::singleShot(kStepMs, this, [this] { play(); });
+    }
+
+    void play()
+    {
+        if (m_index >= m_steps.size()) {
+            m_done();
+            return;
+        }
+        const QString step = m_steps.at(m_index);
+        if (runScreenshotStep(step)) {
+            ++m_index;
+            m_clock.restart();
+        } else if (m_clock.elapsed() > kStepBoundMs) {
+            const QByteArray text = "step not played, its control is missing: " + step.toUtf8() + '\n';
+            std::fputs(text.constData(), stderr);
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
+        next();
+    }
+
+    QStringList m_steps;
+    qsizetype m_index = 0;
+    QElapsedTimer m_clock;
+    std::function<void()> m_done;
+};
+
+// Hidden aid for looking at the windows without a person at the screen: the steps are played,
+// then after a moment the window on top (a modal dialog if one is open) is saved as a picture
+// and the program stops.
 void scheduleScreenshot(const QString &file, const QString &steps)
 {
-    const int delay = scheduleSteps(steps);
-    QTimer::singleShot(delay + 900, [file] {
-        QWidget *top = QApplication::activeModalWidget();
-        if (!top)
-            top = QApplication::activeWindow();
-        if (!top)
-            top = MainForm;
-        const bool saved = top && top->grab().save(file);
-        std::_Exit(saved ? 0 : 1);
+    new StepPlayer(steps, [file] {
+        QTimer::singleShot(900, [file] {
+            QWidget *top = topWindow();
+            const bool saved = top && top->grab().save(file);
+            std::_Exit(saved ? 0 : 1);
+        });
     });
 }
 
@@ -112,7 +167,7 @@ void scheduleScreenshot(const QString &file, const QString &steps)
 // then "steps done" on standard output; the program goes on.
 void scheduleDrivenSteps(const QString &steps)
 {
-    QTimer::singleShot(scheduleSteps(steps), [] {
+    new StepPlayer(steps, [] {
         std::fputs("steps done\n", stdout);
         std::fflush(stdout);
     });

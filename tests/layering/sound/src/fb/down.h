@@ -1,0 +1,5 @@
+#pragma once
+
+#include <firebird/Interface.h>
+#include "fb/error.h"
+#include "../platform/system.h"
