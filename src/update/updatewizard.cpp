@@ -452,8 +452,8 @@ void TUpdateWizard::showEvent(QShowEvent *event)
 
 bool RunUpdateWizard(const TMainDM &dm, QWidget *parent)
 {
-    // The wizard works in the program folder, where it downloads and installs.
-    QDir::setCurrent(dm.Paths().ExeDir());
+    // Every file of the wizard is named by its full path (configure): the working folder of
+    // the program stays as it is.
     TWebUpdate web;
     update::configure(web, dm.UpdateURL(), dm.Paths());
     TUpdateWizard wizard(web, parent);
