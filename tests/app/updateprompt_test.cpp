@@ -138,8 +138,8 @@ void UpdatePromptTest::newerVersionPrompts()
     QCOMPARE(prompt.detail, QStringLiteral("新しいバージョンが公開されています\nver.1.0.1.0"));
     QCOMPARE(prompt.buttons, QMessageBox::Yes | QMessageBox::No);
     QTRY_COMPARE(driver.seen(), yes ? QStringList{QStringLiteral("TesorinUpdateWizard")} : QStringList());
-    // The wizard works in the program folder.
-    QCOMPARE(QDir::current().canonicalPath(), QDir(yes ? program.exeDir() : m_cwd->path()).canonicalPath());
+    // The wizard names its files by their full paths: the working folder stays as it was.
+    QCOMPARE(QDir::current().canonicalPath(), QDir(m_cwd->path()).canonicalPath());
     QCOMPARE(closed.count(), 0);
     QVERIFY(objects.mainForm().isVisible());
 }
