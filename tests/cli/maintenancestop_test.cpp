@@ -50,9 +50,14 @@ struct StopCase
 class MaintenanceStopTest : public ::testing::TestWithParam<StopCase>
 {
 protected:
-    // A database large enough that each command works for seconds, and its backup.
-    static void SetUpTestSuite()
+    // A database large enough that each command works for seconds, and its backup. Made in
+    // the case rather than the suite's set-up, so that a failure here fails the case.
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare()); }
+
+    static void prepare()
     {
+        if (s_folder)
+            return;
         s_folder = std::make_unique<testsupport::TempFolder>();
         ASSERT_EQ(runCli({QStringLiteral("--db"), database(), QStringLiteral("init"), QStringLiteral("--sample")}), 0);
         {
@@ -60,12 +65,16 @@ protected:
             TMainDM dm(program.exeDir(), database());
             ASSERT_TRUE(dm.ConnectionOpen()) << dm.LastConnectError().toStdString();
             fb::Query q(dm.IBDatabase(), dm.IBTransaction());
+            // No variables in the block (a colon would be taken for a parameter): a sequence counts.
+            q.setSql(QStringLiteral("create sequence STOP_TEST_ROWS"));
+            q.execute();
+            dm.CommitIfActive();
             q.setSql(QStringLiteral(
-                "execute block as declare i int = 0; begin while (i < 200000) do begin "
+                "execute block as begin while (gen_id(STOP_TEST_ROWS, 0) < 200000) do "
                 "insert into T_KOUJI (KOUJI_ID, ROU_ID, MIKANRYOU, INDUST_ID, KOUJI_NAME, KOUJI_ADDRESS, \"BEGIN\", \"END\", "
-                "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME) values (100000 + :i, 1, 'F', 5, "
-                "'kouji ' || :i || ' setagaya youga kyoudou juutaku shinchiku kouji', 'tokyo setagaya youga ' || :i, "
-                "'2019-04-01', '2019-10-31', 10000000, 0, 0, 10000000, 23, 2300000, 2018, 'F'); i = i + 1; end end"));
+                "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME) values "
+                "(100000 + gen_id(STOP_TEST_ROWS, 1), 1, 'F', 5, 'setagaya youga kyoudou juutaku shinchiku kouji', "
+                "'tokyo setagaya youga', '2019-04-01', '2019-10-31', 10000000, 0, 0, 10000000, 23, 2300000, 2018, 'F'); end"));
             q.execute();
             dm.CommitIfActive();
         }
