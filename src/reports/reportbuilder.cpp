@@ -511,6 +511,7 @@ void ReportBuilder::BuildHoukokuData(const ReportRequest &request, ReportData &d
     works.setSql(KoujiQuerySql());
     SetKoujiQueryParams(works, request.ROU_ID, request.FiscalYear);
     works.open();
+    m_lookups.SetNumber(request.ROU_ID);
     HoukokuAssembly assembly(m_lookups, request, data);
     assembly.Run(works);
     works.close();
