@@ -12,14 +12,34 @@
 #include "printdialogs/tprinttesorinform.h"
 #include "works/editmikankoujiform.h"
 
-ApplicationObjects::ApplicationObjects(const QString &exeDir)
+#include <QEvent>
+
+ApplicationObjects::ApplicationObjects(const QString &exeDir, Forms forms)
 {
     m_mainForm = std::make_unique<TMainForm>();
     MainForm = m_mainForm.get();
-    // The editors come before the data module: they bind to it only when shown.
-    EditUserForm = new TEditUserForm(MainForm);
-    EditCompanyForm = new TEditCompanyForm(MainForm);
+    if (forms == Forms::AtOnce) {
+        // The editors come before the data module: they bind to it only when shown.
+        EditUserForm = new TEditUserForm(MainForm);
+        EditCompanyForm = new TEditCompanyForm(MainForm);
+    }
     m_dataModule = std::make_unique<TMainDM>(exeDir);
+    if (forms == Forms::AtOnce) {
+        CreateForms();
+        return;
+    }
+    m_mainForm->SetFormsEnsurer([this] { CreateForms(); });
+    m_mainForm->installEventFilter(this);
+}
+
+void ApplicationObjects::CreateForms()
+{
+    if (PrintTesorinForm)
+        return;
+    if (!EditUserForm)
+        EditUserForm = new TEditUserForm(MainForm);
+    if (!EditCompanyForm)
+        EditCompanyForm = new TEditCompanyForm(MainForm);
     HelpForm = new THelpForm(MainForm);
     UpdateForm = new TUpdateForm(MainForm);
     CreateDBForm = new TCreateDBForm(MainForm);
@@ -27,6 +47,17 @@ ApplicationObjects::ApplicationObjects(const QString &exeDir)
     PrintKaishiTodokeForm = new TPrintKaishiTodokeForm(MainForm);
     WarningForm = new TWarningForm(MainForm);
     PrintTesorinForm = new TPrintTesorinForm(MainForm);
+}
+
+bool ApplicationObjects::eventFilter(QObject *watched, QEvent *event)
+{
+    // The first paint of the main window comes once it is on the screen: the rest follows
+    // from the event loop right after it.
+    if (watched == m_mainForm.get() && event->type() == QEvent::Paint) {
+        m_mainForm->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &ApplicationObjects::CreateForms, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 ApplicationObjects::~ApplicationObjects()

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,33 @@ void scheduleDrivenSteps(const QString &steps)
     });
 }
 
+// Hidden aid for timing the start from another process: "shown" on standard output once the
+// main window is first exposed on the screen, and the program leaves at once.
+class ShownReporter : public QObject
+{
+public:
+    explicit ShownReporter(QWidget *window)
+        : m_window(window)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose) {
+            if (auto *window = qobject_cast<QWindow *>(watched); window && window == m_window->windowHandle() && window->isExposed()) {
+                std::fputs("shown\n", stdout);
+                std::fflush(stdout);
+                std::_Exit(0);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_window;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -144,10 +172,12 @@ int main(int argc, char *argv[])
         QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(), QStringLiteral("file"));
         QCommandLineOption click(QStringLiteral("screenshot-click"), QString(), QStringLiteral("button"));
         QCommandLineOption steps(QStringLiteral("steps"), QString(), QStringLiteral("steps"));
+        QCommandLineOption exitWhenShown(QStringLiteral("exit-when-shown"), QString());
         screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
         click.setFlags(QCommandLineOption::HiddenFromHelp);
         steps.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOptions({screenshot, click, steps});
+        exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOptions({screenshot, click, steps, exitWhenShown});
         parser.process(application);
 
         ProgramStop stop;
@@ -156,12 +186,15 @@ int main(int argc, char *argv[])
         if (const AppPaths paths = AppPaths::forProgram(QCoreApplication::applicationDirPath());
             !paths.Portable() && paths.Prepare())
             QDir::setCurrent(paths.ConfigDir());
-        ApplicationObjects objects(QCoreApplication::applicationDirPath());
+        ApplicationObjects objects(QCoreApplication::applicationDirPath(), ApplicationObjects::Forms::AfterShow);
         QObject::connect(&objects.mainForm(), &TMainForm::Closed, &application, &QCoreApplication::quit);
         if (parser.isSet(screenshot))
             scheduleScreenshot(parser.value(screenshot), parser.value(click));
         else if (parser.isSet(steps))
             scheduleDrivenSteps(parser.value(steps));
+        ShownReporter shownReporter(&objects.mainForm());
+        if (parser.isSet(exitWhenShown))
+            application.installEventFilter(&shownReporter);
         objects.mainForm().show();
         application.exec();
     } catch (...) {

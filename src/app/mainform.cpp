@@ -141,7 +141,12 @@ QPushButton *TMainForm::addButton(const char *name, const QString &caption, cons
     button->setIcon(widgets::buttonIcon(button->objectName()));
     button->setFixedSize(kButtonWidth, kButtonHeight);
     button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, [this, handler] { widgets::guarded([this, handler] { (this->*handler)(); }); });
+    connect(button, &QPushButton::clicked, this, [this, handler] {
+        widgets::guarded([this, handler] {
+            ensureForms();
+            (this->*handler)();
+        });
+    });
     return button;
 }
 
@@ -168,6 +173,12 @@ void TMainForm::closeEvent(QCloseEvent *event)
     emit Closed();
 }
 
+void TMainForm::ensureForms() const
+{
+    if (m_ensureForms)
+        m_ensureForms();
+}
+
 void TMainForm::closeLater()
 {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -179,7 +190,10 @@ void TMainForm::FormShow()
     // way (it reaches the error display) leaves them disabled.
     MainDM->SetDatabaseUsable(false);
     ApplicationEventsIdle();
-    if (!MainDM->CheckDatabaseFile([] { return CreateDBForm->exec() == QDialog::Accepted; })) {
+    if (!MainDM->CheckDatabaseFile([this] {
+            ensureForms();
+            return CreateDBForm->exec() == QDialog::Accepted;
+        })) {
         closeLater(); // the user closed the creation dialog
         return;
     }
@@ -197,12 +211,14 @@ void TMainForm::FormShow()
     } else {
         const int version = MainDM->GetDBVersion();
         if (version < TMainDM::RequiredDBVersion) {
+            ensureForms();
             if (UpdateForm->exec() != QDialog::Accepted) {
                 closeLater();
                 return;
             }
             MainDM->SetDatabaseUsable(true);
         } else if (version > TMainDM::RequiredDBVersion) {
+            ensureForms();
             WarningForm->exec();
         } else {
             MainDM->SetDatabaseUsable(true);
