@@ -14,6 +14,7 @@ bool isBlank(QChar c)
 QStringList SplitImportLine(QStringView line)
 {
     QStringList fields;
+    fields.reserve(16); // a completed work has 13
     const qsizetype n = line.size();
     qsizetype i = 0;
     while (i < n && isBlank(line[i]))
