@@ -140,6 +140,8 @@ Run oneDocument(TMainDM &dm, const QString &path)
         request.ROU_ID = target.party.rouho.rouId;
         request.MeritUse = target.party.rouho.meritUse;
         request.FiscalYear = FiscalYear;
+        request.MatomePrint = options().MatomePrint;
+        request.MotoukePrint = options().IncludeEmpty;
         ReportBuilder builder(dm);
         const ReportData data = builder.Build(request, prompts);
         if (data.status == ReportData::Status::NoRecords)
@@ -147,7 +149,7 @@ Run oneDocument(TMainDM &dm, const QString &path)
         const ReportDocument &doc = documents.emplace_back(ReportDocument::Build(
             data, ReportPrintInput::ParticularsOf(target.party), ReportPrintInput::VariablesOf(options().Info)));
         all.append(doc.report);
-        all.append(doc.summary);
+        all.appendPage(doc.summary, 0);
     }
     PdfOutput::Write(all, path, QStringLiteral("bench"));
     dm.RollbackIfActive();
