@@ -12,13 +12,27 @@
 #include "printdialogs/tprinttesorinform.h"
 #include "works/editmikankoujiform.h"
 
-ApplicationObjects::ApplicationObjects(const QString &exeDir)
+#include <QEvent>
+
+ApplicationObjects::ApplicationObjects(const QString &exeDir, Forms forms)
 {
     // The data module first: every window is handed it.
     m_dataModule = std::make_unique<TMainDM>(exeDir);
-    TMainDM &dm = *m_dataModule;
-    m_mainForm = std::make_unique<TMainForm>(dm);
+    m_mainForm = std::make_unique<TMainForm>(*m_dataModule);
     MainForm = m_mainForm.get();
+    if (forms == Forms::AtOnce) {
+        CreateForms();
+        return;
+    }
+    m_mainForm->SetFormsEnsurer([this] { CreateForms(); });
+    m_mainForm->installEventFilter(this);
+}
+
+void ApplicationObjects::CreateForms()
+{
+    if (PrintTesorinForm)
+        return;
+    TMainDM &dm = *m_dataModule;
     EditUserForm = new TEditUserForm(dm, MainForm);
     EditCompanyForm = new TEditCompanyForm(dm, MainForm);
     HelpForm = new THelpForm(dm, MainForm);
@@ -28,6 +42,17 @@ ApplicationObjects::ApplicationObjects(const QString &exeDir)
     PrintKaishiTodokeForm = new TPrintKaishiTodokeForm(dm, MainForm);
     WarningForm = new TWarningForm(dm, MainForm);
     PrintTesorinForm = new TPrintTesorinForm(dm, MainForm);
+}
+
+bool ApplicationObjects::eventFilter(QObject *watched, QEvent *event)
+{
+    // The first paint of the main window comes once it is on the screen: the rest follows
+    // from the event loop right after it.
+    if (watched == m_mainForm.get() && event->type() == QEvent::Paint) {
+        m_mainForm->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &ApplicationObjects::CreateForms, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 ApplicationObjects::~ApplicationObjects()

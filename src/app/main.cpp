@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -173,6 +174,33 @@ void scheduleDrivenSteps(const QString &steps)
     });
 }
 
+// Hidden aid for timing the start from another process: "shown" on standard output once the
+// main window is first exposed on the screen, and the program leaves at once.
+class ShownReporter : public QObject
+{
+public:
+    explicit ShownReporter(QWidget *window)
+        : m_window(window)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose) {
+            if (auto *window = qobject_cast<QWindow *>(watched); window && window == m_window->windowHandle() && window->isExposed()) {
+                std::fputs("shown\n", stdout);
+                std::fflush(stdout);
+                std::_Exit(0);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_window;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -203,10 +231,12 @@ int main(int argc, char *argv[])
         QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(), QStringLiteral("file"));
         QCommandLineOption click(QStringLiteral("screenshot-click"), QString(), QStringLiteral("button"));
         QCommandLineOption steps(QStringLiteral("steps"), QString(), QStringLiteral("steps"));
+        QCommandLineOption exitWhenShown(QStringLiteral("exit-when-shown"), QString());
         screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
         click.setFlags(QCommandLineOption::HiddenFromHelp);
         steps.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOptions({screenshot, click, steps});
+        exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOptions({screenshot, click, steps, exitWhenShown});
         parser.process(application);
 
         ProgramStop stop(session);
@@ -215,7 +245,7 @@ int main(int argc, char *argv[])
         if (const AppPaths paths = AppPaths::forProgram(QCoreApplication::applicationDirPath());
             !paths.Portable() && paths.Prepare())
             QDir::setCurrent(paths.ConfigDir());
-        ApplicationObjects objects(QCoreApplication::applicationDirPath());
+        ApplicationObjects objects(QCoreApplication::applicationDirPath(), ApplicationObjects::Forms::AfterShow);
         stop.setDataModule(&objects.dataModule());
         const auto forget = qScopeGuard([&stop] { stop.setDataModule(nullptr); });
         QObject::connect(&objects.mainForm(), &TMainForm::Closed, &application, &QCoreApplication::quit);
@@ -223,6 +253,9 @@ int main(int argc, char *argv[])
             scheduleScreenshot(parser.value(screenshot), parser.value(click));
         else if (parser.isSet(steps))
             scheduleDrivenSteps(parser.value(steps));
+        ShownReporter shownReporter(&objects.mainForm());
+        if (parser.isSet(exitWhenShown))
+            application.installEventFilter(&shownReporter);
         objects.mainForm().show();
         application.exec();
         // The window is closed and its backup made: the rollback and detach that follow must

@@ -142,7 +142,12 @@ QPushButton *TMainForm::addButton(const char *name, const QString &caption, cons
     button->setIcon(widgets::buttonIcon(button->objectName()));
     button->setFixedSize(kButtonWidth, kButtonHeight);
     button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, [this, handler] { widgets::guarded([this, handler] { (this->*handler)(); }); });
+    connect(button, &QPushButton::clicked, this, [this, handler] {
+        widgets::guarded([this, handler] {
+            ensureForms();
+            (this->*handler)();
+        });
+    });
     return button;
 }
 
@@ -169,6 +174,12 @@ void TMainForm::closeEvent(QCloseEvent *event)
     emit Closed();
 }
 
+void TMainForm::ensureForms() const
+{
+    if (m_ensureForms)
+        m_ensureForms();
+}
+
 void TMainForm::closeLater()
 {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -180,7 +191,10 @@ void TMainForm::FormShow()
     // way (it reaches the error display) leaves them disabled.
     m_dm.SetDatabaseUsable(false);
     ApplicationEventsIdle();
-    if (!m_dm.CheckDatabaseFile([] { return CreateDBForm->exec() == QDialog::Accepted; })) {
+    if (!m_dm.CheckDatabaseFile([this] {
+            ensureForms();
+            return CreateDBForm->exec() == QDialog::Accepted;
+        })) {
         closeLater(); // the user closed the creation dialog
         return;
     }
@@ -198,12 +212,14 @@ void TMainForm::FormShow()
     } else {
         const int version = m_dm.GetDBVersion();
         if (version < TMainDM::RequiredDBVersion) {
+            ensureForms();
             if (UpdateForm->exec() != QDialog::Accepted) {
                 closeLater();
                 return;
             }
             m_dm.SetDatabaseUsable(true);
         } else if (version > TMainDM::RequiredDBVersion) {
+            ensureForms();
             WarningForm->exec();
         } else {
             m_dm.SetDatabaseUsable(true);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QGroupBox;
 class QPushButton;
 class TMainDM;
@@ -39,6 +41,10 @@ public:
     void SettingButtonClick();
     void Help_ButtonClick();
     void CloseButtonClick();
+    // What makes sure the other auto-created forms exist before one of them is used; the
+    // program creates them once its window is on the screen (ApplicationObjects).
+    void SetFormsEnsurer(std::function<void()> ensure) { m_ensureForms = std::move(ensure); }
+
     // The automatic backup of a normal close ("[Backup]" of Tesorin.ini), run when the window
     // closes on a usable database. A failure is a warning; the program ends all the same.
     void BackupAtClose();
@@ -72,8 +78,11 @@ private:
     QPushButton *m_settingButton;
     QPushButton *m_helpButton;
     QPushButton *m_closeButton;
+    void ensureForms() const;
+
     bool m_shown = false;
     UpdateCheck *m_updateCheck;
+    std::function<void()> m_ensureForms;
 };
 
 extern TMainForm *MainForm;

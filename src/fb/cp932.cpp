@@ -100,31 +100,34 @@ bool isTrail(unsigned char b)
 // a lead byte without a trail byte as one and the next byte is read on its own.
 QString decode(QByteArrayView bytes, bool &ok)
 {
-    QString out;
-    out.reserve(bytes.size());
+    // Never more characters than bytes: written in place, cut to length at the end.
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    char16_t *const start = to;
     ok = true;
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n;) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
-            out.append(QChar(char16_t(b)));
+            *to++ = char16_t(b);
             ++i;
         } else if (b >= 0xA1 && b <= 0xDF) {
-            out.append(QChar(char16_t(0xFF61 + (b - 0xA1))));
+            *to++ = char16_t(0xFF61 + (b - 0xA1));
             ++i;
         } else if (const int lead = cp932table::leadIndex(b); lead >= 0 && i + 1 < n
                    && isTrail(static_cast<unsigned char>(bytes[i + 1]))) {
             const char16_t c = cp932table::DoubleByte[lead][static_cast<unsigned char>(bytes[i + 1]) - cp932table::FirstTrail];
             if (c == 0)
                 ok = false;
-            out.append(c == 0 ? QChar::ReplacementCharacter : QChar(c));
+            *to++ = c == 0 ? char16_t(QChar::ReplacementCharacter) : c;
             i += 2;
         } else {
             ok = false;
-            out.append(QChar::ReplacementCharacter);
+            *to++ = char16_t(QChar::ReplacementCharacter);
             ++i;
         }
     }
+    out.truncate(to - start);
     return out;
 }
 

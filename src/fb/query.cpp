@@ -263,9 +263,19 @@ void Query::describeOutput()
 IMessageMetadata *Query::inputMessage(std::vector<unsigned char> &buffer)
 {
     return detail::call([&](ThrowStatusWrapper *st) -> IMessageMetadata * {
-        if (!m_described)
+        if (!m_described) {
             m_described.reset(m_statement->getInputMetadata(st));
-        const unsigned count = m_described->getCount(st);
+            // What the engine described does not change while the statement lives: the room a
+            // text column offers is read once, not per execution.
+            const unsigned described = m_described->getCount(st);
+            m_describedTextLength.assign(described, 0);
+            for (unsigned i = 0; i < described; ++i) {
+                const unsigned type = m_described->getType(st, i) & ~1u;
+                if (type == SQL_VARYING || type == SQL_TEXT)
+                    m_describedTextLength[i] = m_described->getLength(st, i);
+            }
+        }
+        const auto count = unsigned(m_describedTextLength.size());
         if (count != m_params.size())
             throw Error(QStringLiteral("パラメータの数が一致しません。"));
 
@@ -276,13 +286,8 @@ IMessageMetadata *Query::inputMessage(std::vector<unsigned char> &buffer)
         for (unsigned i = 0; i < count; ++i) {
             const Param &p = m_params[i];
             unsigned length = 0;
-            if (p.type == Param::Type::Text) {
-                const unsigned described = (m_described->getType(st, i) & ~1u) == SQL_VARYING
-                                                   || (m_described->getType(st, i) & ~1u) == SQL_TEXT
-                                               ? m_described->getLength(st, i)
-                                               : 0;
-                length = std::max({unsigned(p.text.size()), described, 1u});
-            }
+            if (p.type == Param::Type::Text)
+                length = std::max({unsigned(p.text.size()), m_describedTextLength[i], 1u});
             shape[i] = {int(p.type), length};
         }
         if (!m_inMeta || shape != m_inShape) {
@@ -316,13 +321,18 @@ IMessageMetadata *Query::inputMessage(std::vector<unsigned char> &buffer)
             }
             m_inMeta.reset(builder->getMetadata(st));
             m_inShape = std::move(shape);
+            // The layout's offsets, kept with it for the executions that reuse it.
+            m_inLength = m_inMeta->getMessageLength(st);
+            m_inOffsets.resize(count);
+            for (unsigned i = 0; i < count; ++i)
+                m_inOffsets[i] = {m_inMeta->getOffset(st, i), m_inMeta->getNullOffset(st, i)};
         }
 
-        buffer.assign(m_inMeta->getMessageLength(st), 0);
+        buffer.assign(m_inLength, 0);
         for (unsigned i = 0; i < count; ++i) {
             const Param &p = m_params[i];
-            unsigned char *data = buffer.data() + m_inMeta->getOffset(st, i);
-            write<short>(buffer.data() + m_inMeta->getNullOffset(st, i), p.type == Param::Type::Null ? -1 : 0);
+            unsigned char *data = buffer.data() + m_inOffsets[i].first;
+            write<short>(buffer.data() + m_inOffsets[i].second, p.type == Param::Type::Null ? -1 : 0);
             switch (p.type) {
             case Param::Type::Null:
                 break;
@@ -361,8 +371,8 @@ void Query::executeNow()
     prepare();
     // Positions that share a name take the value given for the first.
     for (auto it = m_names.cbegin(); it != m_names.cend(); ++it)
-        for (int pos : *it)
-            m_params[size_t(pos)] = m_params[size_t(it->first())];
+        for (qsizetype k = 1; k < it->size(); ++k)
+            m_params[size_t(it->at(k))] = m_params[size_t(it->first())];
     std::vector<unsigned char> in;
     IMessageMetadata *inMeta = inputMessage(in);
     ITransaction *tra = m_transaction->started();
@@ -453,6 +463,9 @@ void Query::release() noexcept
     m_inMeta.reset();
     m_described.reset();
     m_inShape.clear();
+    m_describedTextLength.clear();
+    m_inOffsets.clear();
+    m_inLength = 0;
     // A statement of a closed connection is only let go.
     if (m_statement && (!m_transaction->database || m_preparedGeneration != m_transaction->database->generation))
         detail::letGo(m_statement);

@@ -147,6 +147,9 @@ private:
     unsigned m_preparedGeneration = 0;
     unsigned m_type = 0;
     std::vector<std::pair<int, unsigned>> m_inShape;    // type and length each, of m_inMeta
+    std::vector<std::pair<unsigned, unsigned>> m_inOffsets; // value and null flag offsets, of m_inMeta
+    unsigned m_inLength = 0;                                // message length of m_inMeta
+    std::vector<unsigned> m_describedTextLength;            // of m_described: a text column's room, else 0
     std::vector<Column> m_columns;
     QHash<QString, int> m_columnIndex;
     std::vector<unsigned char> m_row;

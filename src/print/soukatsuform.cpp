@@ -30,7 +30,8 @@ bool isKaitei2018No31(const SoukatsuRow &row)
 }
 
 // The ratio the rate tables give industry 31 in period 2018, as the accumulation noted it: the
-// ratio of that line's works at the table's rate. 0 when the report has none of its works.
+// ratio of that line's works at the table's rate. 0 when the report has none of its works;
+// the caller leaves it out (blank) when those works are all wage-based.
 double tableRatio2018No31(const std::vector<SoukatsuRow> &basic)
 {
     for (const SoukatsuRow &row : basic)
@@ -45,7 +46,7 @@ SoukatsuForm::SoukatsuForm(const ReportData &data, int reportSheets, ReportParti
                            ReportPrintVariables variables)
     : m_lines(data.FormatedSoukatsu)
     , m_ippan(data.Ippan)
-    , m_tableRatio2018No31(tableRatio2018No31(data.BasicSoukatsu))
+    , m_tableRatio2018No31(data.SecondWagesByHandOnly ? 0.0 : tableRatio2018No31(data.BasicSoukatsu))
     , m_fiscalYear(data.FiscalYear)
     , m_reportSheets(reportSheets)
     , m_particulars(std::move(particulars))

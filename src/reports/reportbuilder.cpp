@@ -335,6 +335,7 @@ private:
         if (s.count > 0) {
             m_data.BasicHoukoku.push_back(ShoukeiRow(s));
             AddToSoukatsu(s.KAITEI_ID, s.INDUST_ID, m_data.BasicHoukoku.back());
+            NoteSecondWages(s);
         }
     }
 
@@ -398,6 +399,17 @@ private:
         return row;
     }
 
+    // Whether the table-rate wages of industry 31 in period 2018 came by hand only.
+    void NoteSecondWages(const TSyoukeiRec &s)
+    {
+        if (s.KAITEI_ID != ReportBuilder::Kaitei2018 || s.INDUST_CODE != ReportBuilder::CalcType2IndustCode || s.CALC_TYPE == 2)
+            return;
+        m_secondWagesSeen = true;
+        if (s.RitsuUkeoi != 0 || s.CHINGIN != s.JicchinChingin)
+            m_secondWagesByRatio = true;
+        m_data.SecondWagesByHandOnly = m_secondWagesSeen && !m_secondWagesByRatio;
+    }
+
     // Adds a subtotal g to the summary row of its period and industry, with its premium.
     void AddToSoukatsu(int kaiteiId, int industId, const HoukokuRow &g)
     {
@@ -450,6 +462,8 @@ private:
     ReportData &m_data;
     int m_currentKaitei = 0;
     std::optional<double> m_dayBeforeFirst;
+    bool m_secondWagesSeen = false;
+    bool m_secondWagesByRatio = false;
 };
 
 qint64 wholeOf(const std::optional<double> &v)
@@ -492,10 +506,12 @@ void ReportBuilder::BuildHoukokuData(const ReportRequest &request, ReportData &d
     data.ROU_ID = request.ROU_ID;
     data.BasicHoukoku.clear();
     data.BasicSoukatsu.clear();
+    data.SecondWagesByHandOnly = false;
     fb::Query works(m_dm.IBDatabase(), m_dm.IBTransaction());
     works.setSql(KoujiQuerySql());
     SetKoujiQueryParams(works, request.ROU_ID, request.FiscalYear);
     works.open();
+    m_lookups.SetNumber(request.ROU_ID);
     HoukokuAssembly assembly(m_lookups, request, data);
     assembly.Run(works);
     works.close();

@@ -42,6 +42,9 @@ struct ReportData
     std::vector<SoukatsuRow> FormatedSoukatsu;
     IppanKyoshutsukinResult Ippan;
     bool HasCalcType2 = false;  // a row was recomputed for industry 31 (the notice applies)
+    // Industry 31 of period 2018: its works at the table's rate (the line's CHINGIN2) are all
+    // wage-based, none reached its wages through a ratio, so no ratio stands beside them.
+    bool SecondWagesByHandOnly = false;
 
     // The summary template laid out after the newer form (four periods per industry).
     bool UsesSoukatsu2() const { return FiscalYear > 2023; }

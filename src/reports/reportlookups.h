@@ -1,11 +1,10 @@
 #pragma once
 
-#include "cache/dbkoujilookups.h"
-
 #include <QList>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TMainDM;
@@ -16,8 +15,10 @@ class Query;
 }
 
 // The master data answers of the report build: revision periods, ratios and rates, industry
-// codes and merit-adjusted rates. Plain queries on the main connection and transaction, each
-// closed before the answer is returned; every value is bound as a parameter.
+// codes and merit-adjusted rates. The periods, rate rows, industries and RITSU_TSUUKIN are read
+// in one go on the main connection and transaction at the first question and answered from
+// memory for the rest of the object's life (one build): a report asks hundreds of them, and on
+// a server each query would cost round trips of its own. A number's merit rate is read once.
 //
 // No lookup reports a missing row; what it reads instead is decided here, once: no period is
 // KoujiCalc::NoKaiteiID (0, as the works store a work begun before every period), a missing
@@ -54,6 +55,10 @@ public:
     ReportLookups(const ReportLookups &) = delete;
     ReportLookups &operator=(const ReportLookups &) = delete;
 
+    // The number the build is for: its merit rate is read with the master data. Before the
+    // first question.
+    void SetNumber(int rouId);
+
     // KAITEI_ID of the period holding date (both ends inclusive); NoKaiteiID when none does.
     int GetKaiteiIdAt(double date);
     KaiteiRange GetKaiteiRange(int kaiteiId);
@@ -75,9 +80,10 @@ public:
     double CalcMeritRitsu(double rate, int rouId, int kaiteiId, SoukatsuRow &row);
 
 private:
-    fb::Query &query(int which, const QString &sql);
+    struct Master;
+    const Master &master();
 
     TMainDM &m_dm;
-    DatabaseKoujiLookups m_koujiLookups; // the revision of a date and the ratio, as the editors find them
-    std::vector<std::unique_ptr<fb::Query>> m_queries;
+    std::optional<int> m_rouId;
+    std::unique_ptr<Master> m_master;
 };

@@ -1,10 +1,18 @@
 #include "widgets/tesorinicons.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace widgets {
 namespace {
@@ -12,21 +20,76 @@ namespace {
 // Every drawing works on a 64 x 64 square.
 using Drawing = std::function<void(QPainter &)>;
 
+// Draws a picture of 64 x 64 units at the size asked for, when it is asked for: a window
+// shows one or two sizes of an icon, and drawing them all up front held up the start.
+class DrawnIconEngine : public QIconEngine
+{
+public:
+    explicit DrawnIconEngine(const Drawing &draw)
+        : m_draw(draw)
+    {
+    }
+
+    QIconEngine *clone() const override { return new DrawnIconEngine(*this); }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        // Square, and no larger than the largest size offered.
+        const int edge = std::min({size.width(), size.height(), kSizes.back()});
+        return QSize(edge, edge);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int size : kSizes)
+            sizes << QSize(size, size);
+        return sizes;
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const int edge = actualSize(size, mode, state).width();
+        if (edge <= 0)
+            return {};
+        const auto key = std::make_pair(edge, int(mode));
+        if (const auto it = m_cache.find(key); it != m_cache.end())
+            return it->second;
+        QPixmap drawn;
+        if (mode == QIcon::Normal || mode == QIcon::Active) {
+            drawn = QPixmap(edge, edge);
+            drawn.fill(Qt::transparent);
+            QPainter painter(&drawn);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.scale(edge / 64.0, edge / 64.0);
+            m_draw(painter);
+        } else {
+            // Disabled and selected looks as the style makes them from the plain picture.
+            drawn = pixmap(size, QIcon::Normal, state);
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+                drawn = app->style()->generatedIconPixmap(mode, drawn, &option);
+        }
+        m_cache.emplace(key, drawn);
+        return drawn;
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+private:
+    static constexpr std::array<int, 6> kSizes{16, 24, 32, 48, 64, 128};
+    Drawing m_draw;
+    std::map<std::pair<int, int>, QPixmap> m_cache;
+};
+
 QIcon render(const Drawing &draw)
 {
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.scale(size / 64.0, size / 64.0);
-        draw(painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return QIcon(new DrawnIconEngine(draw));
 }
 
 void helmet(QPainter &p, QPointF centre, qreal radius)

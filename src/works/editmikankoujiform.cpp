@@ -607,7 +607,9 @@ void TEditMikanKoujiForm::ExportActionExecute()
 {
     if (!formState().exchangeEnabled)
         return;
-    exportWorks([this](const QString &path) { WorksExport::ExportMikanKoujiFile(dataModule(), m_filter, path); },
+    // The list as shown: works saved or imported here since the search stay in it whatever
+    // month they begin in, and are written with it.
+    exportWorks([this](const QString &path) { WorksExport::ExportMikanKoujiRows(m_model->rows(), path); },
                 [this] {
                     if (m_model->rowCount() > 0)
                         m_grid->setCurrentIndex(m_model->index(0, 0));

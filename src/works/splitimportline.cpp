@@ -1,5 +1,7 @@
 #include "works/splitimportline.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isBlank(QChar c)
@@ -12,6 +14,7 @@ bool isBlank(QChar c)
 QStringList SplitImportLine(QStringView line)
 {
     QStringList fields;
+    fields.reserve(16); // a completed work has 13
     const qsizetype n = line.size();
     qsizetype i = 0;
     while (i < n && isBlank(line[i]))
@@ -20,15 +23,19 @@ QStringList SplitImportLine(QStringView line)
         QString field;
         if (line[i] == QLatin1Char('"')) {
             ++i;
+            // Runs up to the next quote are taken whole; a doubled quote stands for one.
             while (i < n) {
-                if (line[i] == QLatin1Char('"')) {
-                    ++i;
-                    if (i >= n || line[i] != QLatin1Char('"'))
-                        break;
-                }
-                field += line[i];
+                qsizetype quote = i;
+                while (quote < n && line[quote] != QLatin1Char('"'))
+                    ++quote;
+                field += line.mid(i, quote - i);
+                i = quote + 1;
+                if (quote >= n || i >= n || line[i] != QLatin1Char('"'))
+                    break;
+                field += QLatin1Char('"');
                 ++i;
             }
+            i = std::min(i, n);
         } else {
             const qsizetype start = i;
             while (i < n && !isBlank(line[i]) && line[i] != QLatin1Char(','))

@@ -25,29 +25,56 @@ QString date(const fb::Query &row, const char *column)
     return ExchangeFields::FormatDate(row.asDate(QLatin1String(column)));
 }
 
+// An exchange file being written: replaced at path only by commit().
+class ExchangeFile
+{
+public:
+    explicit ExchangeFile(const QString &path)
+        : m_path(path)
+        , m_file(path)
+    {
+        if (path.isEmpty() || !m_file.open(QIODevice::WriteOnly))
+            throw ExchangeFileError(QStringLiteral("ファイルを作成できません: %1\n%2").arg(path, m_file.errorString()));
+    }
+    void writeLine(const QStringList &fields)
+    {
+        const QByteArray line = fb::toCp932(ExchangeFields::JoinLine(fields)) + "\r\n";
+        if (m_file.write(line) != line.size())
+            failed();
+        ++m_count;
+    }
+    int commit()
+    {
+        if (!m_file.commit())
+            failed();
+        return m_count;
+    }
+
+private:
+    [[noreturn]] void failed()
+    {
+        throw ExchangeFileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(m_path, m_file.errorString()));
+    }
+
+    QString m_path;
+    QSaveFile m_file;
+    int m_count = 0;
+};
+
 int writeFile(TMainDM &dm, const QString &path, const QString &sql, const std::function<void(fb::Query &)> &bind,
               const std::function<QStringList(const fb::Query &)> &fields)
 {
-    QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
-        throw ExchangeFileError(QStringLiteral("ファイルを作成できません: %1\n%2").arg(path, file.errorString()));
+    ExchangeFile file(path);
     // The file holds what is committed now, read in one snapshot.
     dm.IBTransaction().refresh();
     fb::Query query(dm.IBDatabase(), dm.IBTransaction());
     query.setSql(sql);
     bind(query);
     query.open();
-    int count = 0;
-    for (; !query.eof(); query.next()) {
-        const QByteArray line = fb::toCp932(ExchangeFields::JoinLine(fields(query))) + "\r\n";
-        if (file.write(line) != line.size())
-            throw ExchangeFileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(path, file.errorString()));
-        ++count;
-    }
+    for (; !query.eof(); query.next())
+        file.writeLine(fields(query));
     query.close();
-    if (!file.commit())
-        throw ExchangeFileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(path, file.errorString()));
-    return count;
+    return file.commit();
 }
 
 } // namespace
@@ -141,6 +168,20 @@ QStringList MikanKoujiFields(const fb::Query &row)
     };
 }
 
+QStringList MikanKoujiFields(const WorkRow &row)
+{
+    return {
+        row.sJigyouBangou.value_or(QString()),
+        row.sKoujiName.value_or(QString()),
+        row.sKoujiAddress.value_or(QString()),
+        ExchangeFields::FormatDate(row.sBegin),
+        ExchangeFields::FormatDate(row.sEnd),
+        ExchangeFields::FormatDate(row.pBegin),
+        QString::number(row.sUkeoiGaku.value_or(0)),
+        row.sHacchusha.value_or(QString()),
+    };
+}
+
 int ExportKoujiFile(TMainDM &dm, const KoujiFilter &filter, const QString &path)
 {
     return writeFile(dm, path, KoujiListSql(), [&](fb::Query &q) { BindKoujiList(q, filter); }, KoujiFields);
@@ -149,7 +190,16 @@ int ExportKoujiFile(TMainDM &dm, const KoujiFilter &filter, const QString &path)
 int ExportMikanKoujiFile(TMainDM &dm, const MikanKoujiFilter &filter, const QString &path)
 {
     return writeFile(
-        dm, path, MikanKoujiListSql(), [&](fb::Query &q) { BindMikanKoujiList(q, filter); }, MikanKoujiFields);
+        dm, path, MikanKoujiListSql(), [&](fb::Query &q) { BindMikanKoujiList(q, filter); },
+        [](const fb::Query &row) { return MikanKoujiFields(row); });
+}
+
+int ExportMikanKoujiRows(const QList<WorkRow> &rows, const QString &path)
+{
+    ExchangeFile file(path);
+    for (const WorkRow &row : rows)
+        file.writeLine(MikanKoujiFields(row));
+    return file.commit();
 }
 
 QString FinishedMessage()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "works/workrow.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -46,12 +49,18 @@ void BindMikanKoujiList(fb::Query &query, const MikanKoujiFilter &filter);
 QStringList KoujiFields(const fb::Query &row);
 // The 8 fields of the current row of the commenced works list.
 QStringList MikanKoujiFields(const fb::Query &row);
+// The same of a commenced work as the editor's list holds it.
+QStringList MikanKoujiFields(const WorkRow &row);
 
 // Write the selected works to path (replacing it only once everything was written) and
 // return how many were written. Throw fb::Error when the database fails (also for text
 // without a CP932 form) and ExchangeFileError when the file cannot be written.
 int ExportKoujiFile(TMainDM &dm, const KoujiFilter &filter, const QString &path);
 int ExportMikanKoujiFile(TMainDM &dm, const MikanKoujiFilter &filter, const QString &path);
+// The rows as given, in their order: the commenced works editor writes its list as shown, with
+// the works saved or imported since the search whatever month they begin in. Throws
+// fb::EncodingError for text without a CP932 form and ExchangeFileError.
+int ExportMikanKoujiRows(const QList<WorkRow> &rows, const QString &path);
 
 QString FinishedMessage(); // エクスポートが終了しました
 

@@ -21,9 +21,12 @@ namespace {
 const QString kInsertKouji = QStringLiteral(
     "INSERT INTO T_KOUJI (KOUJI_ID, ROU_ID, MIKANRYOU, INDUST_ID, KOUJI_NAME, KOUJI_ADDRESS, \"BEGIN\", \"END\", "
     "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME) "
-    "VALUES (GEN_ID(KOUJI_ID_GEN, 1), :ROU_ID, :MIKANRYOU, :INDUST_ID, :KOUJI_NAME, :KOUJI_ADDRESS, :BEGIN_DATE, "
-    ":END_DATE, :UKEOI_GAKU, :UKEOI_INC, :UKEOI_DEC, :UKEOI, :ROUMURITSU, :CHINGIN, :KAITEI_ID, :MATOME) "
+    "VALUES (GEN_ID(KOUJI_ID_GEN, 1), :ROU_ID, 'F', :INDUST_ID, :KOUJI_NAME, :KOUJI_ADDRESS, :BEGIN_DATE, "
+    ":END_DATE, :UKEOI_GAKU, :UKEOI_INC, :UKEOI_DEC, :UKEOI, :ROUMURITSU, :CHINGIN, :KAITEI_ID, "
+    "CASE WHEN :MATOME_T = 1 THEN 'T' ELSE 'F' END) "
     "RETURNING KOUJI_ID");
+// The flags go into the statement as literals and a number: each text parameter costs the
+// engine a character set look-up per row, which shows in an import of thousands of lines.
 
 // What the failure list shows of a line cut at the length limit.
 QString tooLongEntry(const ImportFileReader::Line &line)
@@ -108,6 +111,8 @@ Result ImportKoujiFile(TMainDM &dm, int rouId, const KoujiLookups &lookups, bool
 {
     fb::Query insert(dm.IBDatabase(), dm.IBTransaction());
     insert.setSql(kInsertKouji);
+    // The number every row of the file goes to is bound once; a filled row carries the same.
+    insert.setInt(QStringLiteral("ROU_ID"), rouId);
     TKoujiDetail detail;
     KoujiImportRow row;
     return runImport(dm, reader, insert, [&](const QString &line, int lineNumber) -> QString {
@@ -118,8 +123,7 @@ Result ImportKoujiFile(TMainDM &dm, int rouId, const KoujiLookups &lookups, bool
         const QString reason = row.FillFrom(detail, rouId, lookups, recalc);
         if (!reason.isEmpty())
             return reason + QStringLiteral("：") + line;
-        insert.setInt(QStringLiteral("ROU_ID"), row.ROU_ID);
-        insert.setText(QStringLiteral("MIKANRYOU"), row.MIKANRYOU);
+        Q_ASSERT(row.ROU_ID == rouId && row.MIKANRYOU == QLatin1String("F"));
         insert.setInt(QStringLiteral("INDUST_ID"), row.INDUST_ID);
         insert.setText(QStringLiteral("KOUJI_NAME"), row.KOUJI_NAME);
         insert.setText(QStringLiteral("KOUJI_ADDRESS"), row.KOUJI_ADDRESS);
@@ -132,7 +136,7 @@ Result ImportKoujiFile(TMainDM &dm, int rouId, const KoujiLookups &lookups, bool
         insert.setDouble(QStringLiteral("ROUMURITSU"), row.ROUMURITSU);
         insert.setInt(QStringLiteral("CHINGIN"), row.CHINGIN);
         insert.setInt(QStringLiteral("KAITEI_ID"), row.KAITEI_ID);
-        insert.setText(QStringLiteral("MATOME"), row.MATOME);
+        insert.setInt(QStringLiteral("MATOME_T"), row.MATOME == QLatin1String("T") ? 1 : 0);
         insert.execute();
         return QString();
     });

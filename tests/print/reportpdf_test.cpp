@@ -342,27 +342,33 @@ TEST_F(ReportPdfTest, SummaryWagesAddUpToTheTotalBesideTheirRates)
             const std::vector<Figure> rates = figuresIn(text, page, QRectF(143, y, 12, pitch));
             const std::vector<Figure> merits = figuresIn(text, page, QRectF(155, y, 14, pitch));
             const std::vector<Figure> premium = figuresIn(text, page, QRectF(169, y, 29, pitch));
+            // Wages at the table's rate that were all entered by hand stand without a ratio.
             struct Kind {
                 double wages;
-                double ratio;
+                std::optional<double> ratio;
                 double rate;
             };
             std::vector<Kind> expected;
             if (tableWages > 0)
-                expected.push_back({tableWages, 19, 62});
+                expected.push_back({tableWages, m.table ? std::optional<double>(19) : std::nullopt, 62});
             if (correctedWages > 0)
                 expected.push_back({correctedWages, 18, 64});
             ASSERT_EQ(wages.size(), expected.size());
-            ASSERT_EQ(ratios.size(), expected.size());
+            const auto withRatio = std::count_if(expected.begin(), expected.end(), [](const Kind &k) { return k.ratio.has_value(); });
+            ASSERT_EQ(ratios.size(), std::size_t(withRatio));
             ASSERT_EQ(rates.size(), expected.size());
             ASSERT_EQ(merits.size(), m.merit ? expected.size() : 0u);
             ASSERT_EQ(premium.size(), 1u);
             qint64 premiumOfFigures = 0;
+            std::size_t ratioAt = 0;
             for (std::size_t k = 0; k < expected.size(); ++k) {
                 EXPECT_EQ(wages[k].value, expected[k].wages) << k;
-                EXPECT_EQ(ratios[k].value, expected[k].ratio) << k;
+                if (expected[k].ratio) {
+                    EXPECT_EQ(ratios[ratioAt].value, *expected[k].ratio) << k;
+                    EXPECT_NEAR(ratios[ratioAt].centre, wages[k].centre, 0.6) << k;
+                    ++ratioAt;
+                }
                 EXPECT_EQ(rates[k].value, expected[k].rate) << k;
-                EXPECT_NEAR(ratios[k].centre, wages[k].centre, 0.6) << k;
                 EXPECT_NEAR(rates[k].centre, wages[k].centre, 0.6) << k;
                 const double charged = m.merit ? merits[k].value : rates[k].value;
                 if (m.merit) {
@@ -371,6 +377,62 @@ TEST_F(ReportPdfTest, SummaryWagesAddUpToTheTotalBesideTheirRates)
                 premiumOfFigures += KoujiCalc::FloorYen(wages[k].value * charged);
             }
             EXPECT_EQ(premium[0].value, double(premiumOfFigures)) << "the premium of the printed figures at their printed rates";
+        }
+    }
+}
+
+// Fiscal years 2018 to 2020: the works of industry 31 in period 2018 at the table's rate can
+// only be wage-based ones (begun by January 2021 with wages entered by hand), so the upper wage
+// figure of that summary line has no ratio beside it; the corrected works below keep 18 and 64.
+// A line of corrected works alone shows one figure per cell.
+TEST_F(ReportPdfTest, HandEnteredWagesOfIndustry31StandWithoutARatio)
+{
+    struct Case {
+        const char *name;
+        bool byHand;     // wages entered by hand, begun in the fiscal year's first month
+        bool corrected;  // ratio 19 stored, recomputed at 18
+        const char *ratioCell;
+        const char *wageCell;
+        const char *rateCell;
+    };
+    const Case cases[] = {
+        {"HandAndCorrected", true, true, "18", "(1,234)1,800", "62 64"},
+        {"HandOnly", true, false, "", "1,234", "62"},
+        {"CorrectedOnly", false, true, "18", "1,800", "64"},
+    };
+    for (const int year : {2018, 2019, 2020}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(year) + " " + c.name);
+            const int rou = addNumber();
+            const QDate end(year, 12, 1);
+            if (c.byHand)
+                addWork(rou, {.indust = I31, .begin = QDate(year, 4, 10), .end = end, .ukeoi = 5000000, .ratio = 0, .chingin = 1234000, .kaitei = 2018});
+            if (c.corrected)
+                addWork(rou, {.indust = I31, .begin = QDate(year, 5, 10), .end = end, .ukeoi = 10000000, .ratio = 19, .chingin = 1900000, .kaitei = 2018});
+            const PdfText text = pdf(document(rou, year));
+            const int page = int(text.pages.size()) - 1;
+            const auto &lines = data().FormatedSoukatsu;
+            const auto at = std::find_if(lines.begin(), lines.end(), [](const SoukatsuRow &r) {
+                return r.INDUST_ID == I31 && r.KAITEI_ID == 2018;
+            });
+            ASSERT_NE(at, lines.end());
+            const double y = 47.9 + double(at - lines.begin()) * 6.0;
+            auto cell = [&](double x, double width) {
+                QStringList words;
+                for (const Figure &f : figuresIn(text, page, QRectF(x, y, width, 6.0)))
+                    words << PrintFormat::Amount(f.value);
+                return words.join(QLatin1Char(' '));
+            };
+            const std::vector<Figure> wages = figuresIn(text, page, QRectF(118, y, 25, 6.0));
+            const std::vector<Figure> ratios = figuresIn(text, page, QRectF(108, y, 10, 6.0));
+            EXPECT_EQ(cell(108, 10), QString::fromUtf8(c.ratioCell));
+            EXPECT_EQ(text.textIn(page, QRectF(118, y, 25, 6.0)), QString::fromUtf8(c.wageCell));
+            EXPECT_EQ(cell(143, 12), QString::fromUtf8(c.rateCell));
+            if (!ratios.empty()) {
+                // the ratio is level with the lower figure, the corrected works'
+                ASSERT_FALSE(wages.empty());
+                EXPECT_NEAR(ratios.back().centre, wages.back().centre, 0.6);
+            }
         }
     }
 }

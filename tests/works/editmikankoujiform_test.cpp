@@ -10,6 +10,8 @@
 #include "works/completekoujiform.h"
 #include "works/editmikankoujiform.h"
 #include "works/exchangefiledialog.h"
+#include "works/exchangefields.h"
+#include "works/worksexport.h"
 #include "works/industrypicker.h"
 #include "works/moneyedit.h"
 #include "works/worklistmodel.h"
@@ -202,6 +204,7 @@ private slots:
     void completionMovesTheWorkToTheCompletedList();
     void cancelledCompletionLeavesTheWorkUntouched();
     void exportAndImportCommencedWorks();
+    void exportWritesTheListAsShown();
     void enterMovesThroughTheWork();
     void tabLeavesTheList();
     void typingPastALimitGoesOn();
@@ -768,6 +771,61 @@ void EditMikanKoujiFormTest::exportAndImportCommencedWorks()
     f.click(QStringLiteral("ChangeButton"));
     f.search(2, 2019, 1);
     QCOMPARE(f.listed(), QStringList{});
+    qputenv("TESORINOPT", before);
+}
+
+// The file holds the list as it stands: a work saved here with a planned start outside the month
+// searched for and a work imported here stay listed until the next search, and are written too,
+// in the list's order; the works of the month that nobody touched are written once each.
+void EditMikanKoujiFormTest::exportWritesTheListAsShown()
+{
+    const QByteArray before = qgetenv("TESORINOPT");
+    qputenv("TESORINOPT", "KAISHI_IO");
+    Fixture f;
+    f.db.dm().LoadOptions();
+    addMonthFixture(f.db.dm());
+    f.show();
+    f.search(1, 2020, 2);
+    QCOMPARE(f.listed(), (QStringList{QStringLiteral("J-0201"), QStringLiteral("J-0215"), QStringLiteral("J-0229")}));
+
+    // a new work begun in June, saved here
+    f.click(QStringLiteral("InsertButton"));
+    f.fillWork(QStringLiteral("N-0601"), QStringLiteral("六月の工事"));
+    f.date(QStringLiteral("SBeginEdit"))->SetDate(day(2020, 6, 1));
+    f.date(QStringLiteral("SEndEdit"))->SetDate(day(2020, 9, 30));
+    f.click(QStringLiteral("OKButton"));
+    // an imported work begun in May
+    const QString importFile = f.db.exeDir() + QStringLiteral("/import.csv");
+    {
+        QFile in(importFile);
+        QVERIFY(in.open(QIODevice::WriteOnly));
+        in.write(fb::toCp932(QStringLiteral("\"I-0501\",\"五月の工事\",\"大阪府\",\"2020/05/01\",\"2020/07/31\",\"\",\"300000\",\"\"\r\n")));
+    }
+    {
+        ExchangeFileDialog::HookScope files([&importFile](ExchangeFileDialog::Purpose) { return importFile; });
+        const auto driver = onDialog<QDialog>(QStringLiteral("ImportInfoForm"), [](QDialog *dialog) { dialog->accept(); });
+        f.click(QStringLiteral("Import_Button"));
+    }
+    QCOMPARE(f.listed().size(), 5);
+    QVERIFY(f.listed().contains(QStringLiteral("N-0601")));
+    QVERIFY(f.listed().contains(QStringLiteral("I-0501")));
+
+    const QString file = f.db.exeDir() + QStringLiteral("/shown.csv");
+    ExchangeFileDialog::HookScope files([&file](ExchangeFileDialog::Purpose) { return file; });
+    f.click(QStringLiteral("Export_Button"));
+    QCOMPARE(f.messages.lastText(), QStringLiteral("エクスポートが終了しました"));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QStringList lines = fb::fromCp932(written.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList numbers;
+    for (const QString &line : lines)
+        numbers << line.section(QLatin1Char(','), 0, 0);
+    QStringList shown;
+    for (const QString &n : f.listed())
+        shown << QLatin1Char('"') + n + QLatin1Char('"');
+    QCOMPARE(numbers, shown);
+    QVERIFY(lines.contains(QStringLiteral("\"N-0601\",\"六月の工事\",\"\",\"2020/06/01\",\"2020/09/30\",\"\",\"0\",\"\"")));
+    QVERIFY(lines.contains(QStringLiteral("\"I-0501\",\"五月の工事\",\"大阪府\",\"2020/05/01\",\"2020/07/31\",\"\",\"300000\",\"\"")));
     qputenv("TESORINOPT", before);
 }
 
