@@ -10,10 +10,12 @@
 #include "help/helpform.h"
 #include "printdialogs/printkaishitodokeform.h"
 #include "printdialogs/tprinttesorinform.h"
+#include "widgets/waitcursor.h"
 #include "works/editmikankoujiform.h"
 
 ApplicationObjects::ApplicationObjects(const QString &exeDir)
 {
+    m_waitCursor = std::make_unique<WaitCursor>();
     m_mainForm = std::make_unique<TMainForm>();
     MainForm = m_mainForm.get();
     // The editors come before the data module: they bind to it only when shown.
@@ -43,4 +45,5 @@ ApplicationObjects::~ApplicationObjects()
     MainForm = nullptr;
     m_mainForm.reset();
     m_dataModule.reset();
+    m_waitCursor.reset();
 }

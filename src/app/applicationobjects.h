@@ -6,6 +6,7 @@
 
 class TMainDM;
 class TMainForm;
+class WaitCursor;
 
 // The objects the program creates at start-up, in their fixed order, each kept until the end.
 // The forms are children of the main window; on destruction they go first and the data module
@@ -23,6 +24,7 @@ public:
     TMainDM &dataModule() { return *m_dataModule; }
 
 private:
+    std::unique_ptr<WaitCursor> m_waitCursor;
     std::unique_ptr<TMainForm> m_mainForm;
     std::unique_ptr<TMainDM> m_dataModule;
 };

@@ -9,6 +9,7 @@
 #include "data/signinform.h"
 #include "data/updateform.h"
 #include "data/warningform.h"
+#include "fb/database.h"
 #include "help/helpform.h"
 #include "printdialogs/tprinttesorinform.h"
 #include "printdialogs/printkaishitodokeform.h"
@@ -30,6 +31,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
@@ -109,6 +111,13 @@ TMainForm::TMainForm(QWidget *parent)
     closeRow->addWidget(m_closeButton);
     closeRow->addStretch();
     layout->addLayout(closeRow);
+    m_databaseLabel = new QLabel(this);
+    m_databaseLabel->setObjectName(QStringLiteral("DatabaseLabel"));
+    m_databaseLabel->setWordWrap(true);
+    m_databaseLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_databaseLabel->setStyleSheet(QStringLiteral("color: #505050;"));
+    m_databaseLabel->hide();
+    layout->addWidget(m_databaseLabel);
 
     setTabOrder(m_companyButton, m_userButton);
     setTabOrder(m_userButton, m_mikanKoujiButton);
@@ -173,8 +182,33 @@ void TMainForm::closeLater()
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
+QString TMainForm::DatabaseCaption(const QString &databasePath)
+{
+    const QString server = fb::serverOf(databasePath);
+    if (!server.isEmpty())
+        return QStringLiteral("サーバー「%1」のデータベース %2").arg(server, databasePath.mid(server.size() + 1));
+    return QStringLiteral("このPCのデータベース %1").arg(QDir::toNativeSeparators(databasePath));
+}
+
+void TMainForm::ShowDatabaseName()
+{
+    if (!MainDM)
+        return;
+    const QString caption = DatabaseCaption(MainDM->DatabasePath());
+    setWindowTitle(QStringLiteral("Tesorin － %1").arg(caption));
+    m_databaseLabel->setText(caption);
+    m_databaseLabel->show();
+    // The window keeps its width; the line wraps and the window grows to show all of it.
+    const int width = this->width();
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->activate();
+    setFixedSize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height());
+}
+
 void TMainForm::FormShow()
 {
+    ShowDatabaseName();
     // The work buttons wait until the database has passed the checks below; an error on the
     // way (it reaches the error display) leaves them disabled.
     MainDM->SetDatabaseUsable(false);
@@ -298,7 +332,7 @@ void TMainForm::SettingButtonClick()
         // The new database has not been through the start-up check: no backup of it at close.
         MainDM->SetDatabaseUsable(false);
         messages::information(this, QStringLiteral("データベースの参照先が変更されました。\n"
-                                                   "新たに設定されたデータベースの状態をチェックします。システムを再起動してください。"));
+                                                   "新たに設定されたデータベースの状態をチェックします。Tesorin を再起動してください。"));
         close();
     }
 }

@@ -30,6 +30,8 @@ public:
     QPushButton *OkButton() const { return m_okButton; }
     QPushButton *CancelButton() const { return m_cancelButton; }
     QPushButton *MaintenanceButton() const { return m_maintenanceButton; }
+    // パスワードの変更…: shown to a member of staff signed in to a server.
+    QPushButton *PasswordButton() const { return m_passwordButton; }
 
     static QStringList FileFilters();
     // Why `typed` cannot be saved as the database path (relative names taken from
@@ -43,6 +45,7 @@ public:
     // Opens データの保守 on the database in use; a restored file the user switches to is
     // saved as if typed.
     void MaintenanceButtonClick();
+    void PasswordButtonClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -53,6 +56,7 @@ private:
     QPushButton *m_okButton;
     QPushButton *m_cancelButton;
     QPushButton *m_maintenanceButton;
+    QPushButton *m_passwordButton;
     QString m_handedIn;
     QString m_programFolder;
     QString m_remembered;
