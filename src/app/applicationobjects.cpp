@@ -10,12 +10,14 @@
 #include "help/helpform.h"
 #include "printdialogs/printkaishitodokeform.h"
 #include "printdialogs/tprinttesorinform.h"
+#include "widgets/waitcursor.h"
 #include "works/editmikankoujiform.h"
 
 #include <QEvent>
 
 ApplicationObjects::ApplicationObjects(const QString &exeDir, Forms forms)
 {
+    m_waitCursor = std::make_unique<WaitCursor>();
     // The data module first: every window is handed it.
     m_dataModule = std::make_unique<TMainDM>(exeDir);
     m_mainForm = std::make_unique<TMainForm>(*m_dataModule);
@@ -69,4 +71,5 @@ ApplicationObjects::~ApplicationObjects()
     MainForm = nullptr;
     m_mainForm.reset();
     m_dataModule.reset();
+    m_waitCursor.reset();
 }

@@ -7,6 +7,7 @@
 
 class TMainDM;
 class TMainForm;
+class WaitCursor;
 
 // The objects the program creates at start-up, in their fixed order, each kept until the end.
 // The forms are children of the main window; on destruction they go first and the data module
@@ -35,6 +36,7 @@ public:
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    std::unique_ptr<WaitCursor> m_waitCursor;
     std::unique_ptr<TMainForm> m_mainForm;
     std::unique_ptr<TMainDM> m_dataModule;
 };

@@ -1,5 +1,7 @@
 #include "app/mainform.h"
 
+#include "fb/databasepath.h"
+
 #include "company/editcompanyform.h"
 #include "company/edituserform.h"
 #include "data/autobackup.h"
@@ -9,6 +11,7 @@
 #include "data/signinform.h"
 #include "data/updateform.h"
 #include "data/warningform.h"
+#include "fb/database.h"
 #include "help/helpform.h"
 #include "printdialogs/tprinttesorinform.h"
 #include "printdialogs/printkaishitodokeform.h"
@@ -30,6 +33,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
@@ -110,6 +114,13 @@ TMainForm::TMainForm(TMainDM &dm, QWidget *parent)
     closeRow->addWidget(m_closeButton);
     closeRow->addStretch();
     layout->addLayout(closeRow);
+    m_databaseLabel = new QLabel(this);
+    m_databaseLabel->setObjectName(QStringLiteral("DatabaseLabel"));
+    m_databaseLabel->setWordWrap(true);
+    m_databaseLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_databaseLabel->setStyleSheet(QStringLiteral("color: #505050;"));
+    m_databaseLabel->hide();
+    layout->addWidget(m_databaseLabel);
 
     setTabOrder(m_companyButton, m_userButton);
     setTabOrder(m_userButton, m_mikanKoujiButton);
@@ -185,8 +196,31 @@ void TMainForm::closeLater()
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
+QString TMainForm::DatabaseCaption(const QString &databasePath)
+{
+    const fb::DatabasePath where = fb::parseDatabasePath(databasePath);
+    if (where.isRemote())
+        return QStringLiteral("サーバー「%1」のデータベース %2").arg(where.server(), where.file);
+    return QStringLiteral("このPCのデータベース %1").arg(QDir::toNativeSeparators(databasePath));
+}
+
+void TMainForm::ShowDatabaseName()
+{
+    const QString caption = DatabaseCaption(m_dm.DatabasePath());
+    setWindowTitle(QStringLiteral("Tesorin － %1").arg(caption));
+    m_databaseLabel->setText(caption);
+    m_databaseLabel->show();
+    // The window keeps its width; the line wraps and the window grows to show all of it.
+    const int width = this->width();
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->activate();
+    setFixedSize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height());
+}
+
 void TMainForm::FormShow()
 {
+    ShowDatabaseName();
     // The work buttons wait until the database has passed the checks below; an error on the
     // way (it reaches the error display) leaves them disabled.
     m_dm.SetDatabaseUsable(false);
@@ -303,6 +337,7 @@ void TMainForm::SettingButtonClick()
     const QString before = m_dm.DatabaseName();
     m_dm.SelectDatabase([this](const QString &current) {
         TSetDBProForm dialog(this);
+        dialog.SetDataModule(&m_dm);
         dialog.SetDatabaseName(current);
         dialog.SetProgramFolder(m_dm.ExeDir());
         return dialog.exec() == QDialog::Accepted ? dialog.DatabaseName() : QString();
@@ -311,7 +346,7 @@ void TMainForm::SettingButtonClick()
         // The new database has not been through the start-up check: no backup of it at close.
         m_dm.SetDatabaseUsable(false);
         messages::information(this, QStringLiteral("データベースの参照先が変更されました。\n"
-                                                   "新たに設定されたデータベースの状態をチェックします。システムを再起動してください。"));
+                                                   "新たに設定されたデータベースの状態をチェックします。Tesorin を再起動してください。"));
         close();
     }
 }

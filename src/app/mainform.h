@@ -5,6 +5,7 @@
 #include <functional>
 
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class TMainDM;
 class UpdateCheck;
@@ -22,6 +23,12 @@ public:
     QList<QPushButton *> WorkButtons() const;
     // Whether their windows may open: the database passed the start-up check and is connected.
     bool WorkAllowed() const;
+
+    // The database in words, for the title and the line at the foot of the window: the server
+    // and the file there, or a file on this PC.
+    static QString DatabaseCaption(const QString &databasePath);
+    // Names the data module's database in the title and the foot line.
+    void ShowDatabaseName();
 
     // Start-up check, run when the window is first shown.
     void FormShow();
@@ -78,6 +85,7 @@ private:
     QPushButton *m_settingButton;
     QPushButton *m_helpButton;
     QPushButton *m_closeButton;
+    QLabel *m_databaseLabel;
     void ensureForms() const;
 
     bool m_shown = false;

@@ -5,14 +5,13 @@
 #include "data/dbmaintenance.h"
 #include "data/maindm.h"
 #include "platform/stopsignals.h"
+#include "platform/terminal.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-
-#include <unistd.h>
 
 namespace {
 
@@ -31,7 +30,7 @@ QString megabytes(qint64 bytes)
 class ProgressLine
 {
 public:
-    ProgressLine(QTextStream &err, const QString &what) : m_err(err), m_what(what), m_tty(::isatty(2) != 0) { m_clock.start(); }
+    ProgressLine(QTextStream &err, const QString &what) : m_err(err), m_what(what), m_tty(platform::isTerminal(2)) { m_clock.start(); }
     ~ProgressLine()
     {
         if (m_shown && m_tty)

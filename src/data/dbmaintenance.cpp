@@ -3,6 +3,7 @@
 #include "data/dbsetup.h"
 #include "data/maindm.h"
 #include "fb/service.h"
+#include "platform/programlog.h"
 
 #include <ibase.h>
 
@@ -296,6 +297,14 @@ RestoreResult Restore(const QString &backupFile, const fb::ConnectParams &target
     } catch (const Cancelled &) {
         throw;
     } catch (const fb::Error &e) {
+        // A member of staff may not create files on the server; that is the administrator's work.
+        if (onServer && (e.gdsCode() == isc_no_priv || e.engineMessage().contains(QLatin1String("no permission"), Qt::CaseInsensitive))) {
+            ProgramLog::Write(QStringLiteral("復元（%1）: %2").arg(target.user, e.engineMessage()));
+            throw fb::Error(QStringLiteral("サーバー上への復元は、サーバーの管理者（SYSDBA）が行います。"
+                                           "ユーザー %1 には復元する権限がありません。管理者に依頼してください。")
+                                .arg(target.user.toUpper()),
+                            fb::Error::Kind::FileAccess, e.engineMessage(), e.gdsCode(), e.sqlState());
+        }
         if (e.kind() != fb::Error::Kind::General)
             throw;
         throw fb::Error(QStringLiteral("復元できませんでした。バックアップファイルが壊れているか、途中で切れている可能性があります。\n%1")

@@ -103,6 +103,7 @@ void TMainDM::SetConnected(bool open)
             m_lastConnectError.clear();
         } catch (const fb::Error &e) {
             m_lastConnectError = e.message();
+            m_lastConnectKind = e.kind();
         }
     } else {
         m_genSql.close();
@@ -120,6 +121,7 @@ bool TMainDM::NeedsSignIn() const
 QString TMainDM::SignIn(const QString &user, const QString &password)
 {
     SetConnected(false);
+    m_lastConnectKind = fb::Error::Kind::General;
     if (user.trimmed().isEmpty())
         return QStringLiteral("ユーザー名を入力してください。");
     if (password.isEmpty())
@@ -136,12 +138,19 @@ QString TMainDM::SignIn(const QString &user, const QString &password)
         m_password = previousPassword;
         m_database.setParams(ConnectionParams());
         m_lastConnectError = e.message();
+        m_lastConnectKind = e.kind();
         return e.message();
     }
     m_signedIn = true;
     m_connectionOpen = true;
     m_lastConnectError.clear();
     return {};
+}
+
+void TMainDM::PasswordChanged(const QString &password)
+{
+    m_password = password;
+    m_database.setParams(ConnectionParams());
 }
 
 void TMainDM::ApplyDatabaseName()

@@ -60,6 +60,8 @@ public:
     QUrl SupportPageUrl() const;
     // The engine's text of the last failed connect (kept for diagnostics; no message is shown).
     const QString &LastConnectError() const { return m_lastConnectError; }
+    // What kind of failure that was (Login: the server refused the user or password).
+    fb::Error::Kind LastConnectErrorKind() const { return m_lastConnectKind; }
 
     fb::Database &IBDatabase() { return m_database; }
     fb::Transaction &IBTransaction() { return m_transaction; }
@@ -115,6 +117,12 @@ public:
     // Connects with these credentials, kept in memory only. Returns the failure's message
     // (naming the server and the user, never the password), or an empty text when connected.
     QString SignIn(const QString &user, const QString &password);
+    // Whether the user signed in through SignIn (rather than a configured password).
+    bool SignedIn() const { return m_signedIn; }
+    // The user's own password was changed on the server: later connects use the new one.
+    void PasswordChanged(const QString &password);
+    // Whether `password` is the one this connection was opened with (asked before a change).
+    bool IsCurrentPassword(const QString &password) const { return !password.isEmpty() && password == m_password; }
 
 private:
 
@@ -124,6 +132,7 @@ private:
     QStringList m_options;
     bool m_databaseUsable = true;
     QString m_lastConnectError;
+    fb::Error::Kind m_lastConnectKind = fb::Error::Kind::General;
     QString m_user;
     QString m_password;
     bool m_passwordConfigured = false;

@@ -247,7 +247,7 @@ void TMaintenanceForm::RestoreButtonClick()
         say(QStringLiteral("古い構造のバックアップだったため、新しい構造に変換しました（%1）。").arg(result.migrations.join(QStringLiteral("、"))));
     const auto answer = messages::confirm(this,
                                           QStringLiteral("復元しました: %1\n\nこのデータベースに切り替えますか？\n"
-                                                         "切り替えたあと、システムを再起動してください。いまのデータベースはそのまま残ります。")
+                                                         "切り替えたあと、Tesorin を再起動してください。いまのデータベースはそのまま残ります。")
                                               .arg(QDir::toNativeSeparators(target)),
                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes) {

@@ -1,5 +1,6 @@
 #include "data/setdbproform.h"
 
+#include "data/changepasswordform.h"
 #include "data/maindm.h"
 #include "data/maintenanceform.h"
 #include "widgets/entertab.h"
@@ -56,6 +57,14 @@ TSetDBProForm::TSetDBProForm(QWidget *parent)
     // Reached with Tab; a click leaves the focus in the path box, where the user works.
     m_maintenanceButton->setFocusPolicy(Qt::TabFocus);
 
+    m_passwordButton = new QPushButton(QStringLiteral("パスワードの変更…"), this);
+    m_passwordButton->setObjectName(QStringLiteral("PasswordButton"));
+    m_passwordButton->setToolTip(QStringLiteral("データベースサーバーにサインインしている自分のパスワードを変更します。"));
+    m_passwordButton->setAutoDefault(false);
+    m_passwordButton->setFocusPolicy(Qt::TabFocus);
+    m_passwordButton->setVisible(false);
+    connect(m_passwordButton, &QPushButton::clicked, this, &TSetDBProForm::PasswordButtonClick);
+
     auto *fileRow = new QHBoxLayout;
     fileRow->setSpacing(2);
     fileRow->addWidget(m_filenameEdit, 1);
@@ -63,6 +72,7 @@ TSetDBProForm::TSetDBProForm(QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_maintenanceButton);
+    buttons->addWidget(m_passwordButton);
     buttons->addStretch();
     buttons->addWidget(m_okButton);
     buttons->addWidget(m_cancelButton);
@@ -78,6 +88,7 @@ TSetDBProForm::TSetDBProForm(QWidget *parent)
     setTabOrder(m_filenameEdit, m_okButton);
     setTabOrder(m_okButton, m_cancelButton);
     setTabOrder(m_cancelButton, m_maintenanceButton);
+    setTabOrder(m_maintenanceButton, m_passwordButton);
     EnterTab::Install(this);
 }
 
@@ -152,6 +163,20 @@ void TSetDBProForm::MaintenanceButtonClick()
         return;
     m_filenameEdit->setText(QDir::toNativeSeparators(form.SwitchTo()));
     OkButtonClick();
+}
+
+void TSetDBProForm::SetDataModule(TMainDM *dm)
+{
+    m_dm = dm;
+    m_passwordButton->setVisible(m_dm && TChangePasswordForm::Offered(*m_dm));
+}
+
+void TSetDBProForm::PasswordButtonClick()
+{
+    if (!m_dm || !TChangePasswordForm::Offered(*m_dm))
+        return;
+    TChangePasswordForm form(*m_dm, this);
+    form.exec();
 }
 
 void TSetDBProForm::CancelButtonClick()

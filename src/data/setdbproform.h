@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QFileDialog;
+class TMainDM;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -20,6 +21,9 @@ public:
 
     // The path to start from; call before showing.
     void SetDatabaseName(const QString &path) { m_handedIn = path; }
+    // The open session, for what concerns the signed-in user (パスワードの変更…); none in a
+    // dialog shown before the database is open.
+    void SetDataModule(TMainDM *dm);
     // The program's folder, from which a relative path is taken.
     void SetProgramFolder(const QString &folder) { m_programFolder = folder; }
     // The path saved with 保存.
@@ -30,6 +34,8 @@ public:
     QPushButton *OkButton() const { return m_okButton; }
     QPushButton *CancelButton() const { return m_cancelButton; }
     QPushButton *MaintenanceButton() const { return m_maintenanceButton; }
+    // パスワードの変更…: shown to a member of staff signed in to a server.
+    QPushButton *PasswordButton() const { return m_passwordButton; }
 
     static QStringList FileFilters();
     // Why `typed` cannot be saved as the database path (relative names taken from
@@ -43,6 +49,7 @@ public:
     // Opens データの保守 on the database in use; a restored file the user switches to is
     // saved as if typed.
     void MaintenanceButtonClick();
+    void PasswordButtonClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -53,8 +60,10 @@ private:
     QPushButton *m_okButton;
     QPushButton *m_cancelButton;
     QPushButton *m_maintenanceButton;
+    QPushButton *m_passwordButton;
     QString m_handedIn;
     QString m_programFolder;
     QString m_remembered;
     QString m_path;
+    TMainDM *m_dm = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,82 +29,138 @@ const QString kService = QStringLiteral("Tesorin");
 // A keyring that does not answer is treated as none.
 constexpr int KeyringTimeoutMs = 5000;
 
-struct Stored
-{
-    QString user;
-    QString password;
-};
-
 #ifdef TESORIN_HAVE_KEYCHAIN
-// Runs a keyring job to its end and hands it to `done` when it succeeded; false when it failed
-// or took too long. The job deletes itself when it ends, so that one that outlives the wait
-// goes without harm.
-bool finish(QKeychain::Job *job, const std::function<void(QKeychain::Job &)> &done = {})
+// Runs a keyring job to its end and hands it to `done` when it succeeded. Returns the job's
+// error, or OtherError when it took too long. The job deletes itself when it ends, so that one
+// that outlives the wait goes without harm.
+QKeychain::Error finish(QKeychain::Job *job, const std::function<void(QKeychain::Job &)> &done = {})
 {
     job->setAutoDelete(true);
-    auto outcome = std::make_shared<int>(0); // 0 waiting, 1 succeeded, 2 failed
+    auto outcome = std::make_shared<std::optional<QKeychain::Error>>();
     QEventLoop loop;
     QObject::connect(job, &QKeychain::Job::finished, &loop, [&loop, outcome, done](QKeychain::Job *j) {
-        *outcome = j->error() == QKeychain::NoError ? 1 : 2;
-        if (*outcome == 1 && done)
+        *outcome = j->error();
+        if (j->error() == QKeychain::NoError && done)
             done(*j);
         loop.quit();
     });
     QTimer::singleShot(KeyringTimeoutMs, &loop, &QEventLoop::quit);
     job->start();
-    if (*outcome == 0)
+    if (!outcome->has_value())
         loop.exec();
-    return *outcome == 1;
+    return outcome->value_or(QKeychain::OtherError);
 }
 #endif
 
-// The credentials kept for this database (its path is the key), if any.
-std::optional<Stored> readStored(const QString &database)
+// The desktop's keyring (Secret Service or KWallet through qtkeychain).
+class DesktopKeyring : public PasswordKeeper
 {
+public:
+    QString problem() override
+    {
 #ifdef TESORIN_HAVE_KEYCHAIN
-    if (!TSignInForm::KeyringAvailable())
-        return std::nullopt;
-    auto *job = new QKeychain::ReadPasswordJob(kService);
-    job->setKey(database);
-    QString text;
-    if (!finish(job, [&text](QKeychain::Job &j) { text = static_cast<QKeychain::ReadPasswordJob &>(j).textData(); }))
-        return std::nullopt;
-    const qsizetype cut = text.indexOf(QLatin1Char('\n'));
-    if (cut <= 0)
-        return std::nullopt;
-    return Stored{text.left(cut), text.mid(cut + 1)};
+        if (qEnvironmentVariable("TESORIN_KEYRING").compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("キーリングへの保存は設定（TESORIN_KEYRING=off）で止められています。");
+        // Asked once a run: a keyring service does not come and go while the program runs.
+        static const bool answers = [] {
+            auto *job = new QKeychain::ReadPasswordJob(kService);
+            job->setKey(QStringLiteral("tesorin-keyring-probe"));
+            const QKeychain::Error e = finish(job);
+            return e == QKeychain::NoError || e == QKeychain::EntryNotFound;
+        }();
+        if (!answers)
+            return QStringLiteral("このパソコンではキーリング（パスワードの保管庫）のサービスが応答しないため、保存できません。");
+        return {};
 #else
-    Q_UNUSED(database);
-    return std::nullopt;
+        return QStringLiteral("このプログラムはキーリングを使わずに作られているため、保存できません。");
 #endif
-}
+    }
 
-bool writeStored(const QString &database, const Stored &stored)
-{
+    std::optional<Stored> read(const QString &database) override
+    {
 #ifdef TESORIN_HAVE_KEYCHAIN
-    auto *job = new QKeychain::WritePasswordJob(kService);
-    job->setKey(database);
-    job->setTextData(stored.user + QLatin1Char('\n') + stored.password);
-    return finish(job);
+        if (!problem().isEmpty())
+            return std::nullopt;
+        auto *job = new QKeychain::ReadPasswordJob(kService);
+        job->setKey(database);
+        QString text;
+        if (finish(job, [&text](QKeychain::Job &j) { text = static_cast<QKeychain::ReadPasswordJob &>(j).textData(); })
+            != QKeychain::NoError)
+            return std::nullopt;
+        const qsizetype cut = text.indexOf(QLatin1Char('\n'));
+        if (cut <= 0)
+            return std::nullopt;
+        return Stored{text.left(cut), text.mid(cut + 1)};
 #else
-    Q_UNUSED(database);
-    Q_UNUSED(stored);
-    return false;
+        Q_UNUSED(database);
+        return std::nullopt;
 #endif
-}
+    }
 
-void forgetStored(const QString &database)
-{
+    bool write(const QString &database, const Stored &stored) override
+    {
 #ifdef TESORIN_HAVE_KEYCHAIN
-    auto *job = new QKeychain::DeletePasswordJob(kService);
-    job->setKey(database);
-    finish(job);
+        auto *job = new QKeychain::WritePasswordJob(kService);
+        job->setKey(database);
+        job->setTextData(stored.user + QLatin1Char('\n') + stored.password);
+        return finish(job) == QKeychain::NoError;
 #else
-    Q_UNUSED(database);
+        Q_UNUSED(database);
+        Q_UNUSED(stored);
+        return false;
 #endif
-}
+    }
+
+    void forget(const QString &database) override
+    {
+#ifdef TESORIN_HAVE_KEYCHAIN
+        auto *job = new QKeychain::DeletePasswordJob(kService);
+        job->setKey(database);
+        finish(job);
+#else
+        Q_UNUSED(database);
+#endif
+    }
+};
+
+PasswordKeeper *g_keeper = nullptr;
+
+// Enter in the password box signs in (EnterTab would move on to the tick box).
+class EnterSignsIn : public QObject
+{
+public:
+    EnterSignsIn(QObject *parent, std::function<void()> signIn) : QObject(parent), m_signIn(std::move(signIn)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                m_signIn();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_signIn;
+};
 
 } // namespace
+
+PasswordKeeper &TSignInForm::Keeper()
+{
+    static DesktopKeyring desktop;
+    return g_keeper ? *g_keeper : desktop;
+}
+
+void TSignInForm::SetKeeper(PasswordKeeper *keeper)
+{
+    g_keeper = keeper;
+}
 
 TSignInForm::TSignInForm(TMainDM &dm, QWidget *parent)
     : QDialog(parent)
@@ -116,6 +173,7 @@ TSignInForm::TSignInForm(TMainDM &dm, QWidget *parent)
                                 .arg(fb::serverOf(dm.DatabasePath())),
                             this);
     lead->setObjectName(QStringLiteral("LeadLabel"));
+    lead->setWordWrap(true);
     m_user = new QLineEdit(dm.UserName(), this);
     m_user->setObjectName(QStringLiteral("UserEdit"));
     m_user->setMaxLength(31);
@@ -124,11 +182,16 @@ TSignInForm::TSignInForm(TMainDM &dm, QWidget *parent)
     m_password->setEchoMode(QLineEdit::Password);
     m_remember = new QCheckBox(QStringLiteral("このパソコンのキーリングに保存し、次回から入力を省く"), this);
     m_remember->setObjectName(QStringLiteral("RememberCheck"));
-    m_remember->setEnabled(KeyringAvailable());
+    if (const QString problem = Keeper().problem(); !problem.isEmpty()) {
+        m_remember->setEnabled(false);
+        m_remember->setToolTip(problem);
+    }
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("ErrorLabel"));
     m_error->setWordWrap(true);
+    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_error->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_error->hide();
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("ユーザー名"), m_user);
@@ -148,32 +211,47 @@ TSignInForm::TSignInForm(TMainDM &dm, QWidget *parent)
     layout->addWidget(m_remember);
     layout->addWidget(m_error);
     layout->addWidget(buttons);
+    // Wide enough for the lead in two lines; messages wrap within it.
+    setMinimumWidth(qMax(440, fontMetrics().horizontalAdvance(lead->text().section(QLatin1Char('\n'), 0, 0)) + 40));
     EnterTab::Install(this);
+    // Installed after EnterTab, so it sees Enter first.
+    m_password->installEventFilter(new EnterSignsIn(this, [this] { SignInActionExecute(); }));
     (m_user->text().isEmpty() ? m_user : m_password)->setFocus();
 }
 
-bool TSignInForm::KeyringAvailable()
+void TSignInForm::ShowMessage(const QString &text)
 {
-#ifdef TESORIN_HAVE_KEYCHAIN
-    return qEnvironmentVariable("TESORIN_KEYRING").compare(QLatin1String("off"), Qt::CaseInsensitive) != 0;
-#else
-    return false;
-#endif
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+    if (text.isEmpty())
+        return;
+    // A wrapped label does not make a laid-out window taller by itself: grow it until the
+    // label has the height its text needs at its width.
+    layout()->activate();
+    for (int round = 0; round < 3; ++round) {
+        const int needed = m_error->heightForWidth(m_error->width());
+        if (needed <= m_error->height())
+            break;
+        m_error->setMinimumHeight(needed);
+        layout()->activate();
+        resize(width(), qMax(height(), sizeHint().height()));
+        layout()->activate();
+    }
 }
 
 void TSignInForm::SignInActionExecute()
 {
-    m_error->clear();
+    ShowMessage(QString());
     const QString failure = m_dm.SignIn(m_user->text(), m_password->text());
     if (!failure.isEmpty()) {
-        m_error->setText(failure);
+        ShowMessage(failure);
         m_password->clear();
         (m_user->text().trimmed().isEmpty() ? m_user : m_password)->setFocus();
         return;
     }
-    if (m_remember->isChecked()
-        && !writeStored(m_dm.DatabasePath(), {m_user->text().trimmed(), m_password->text()})) {
-        // Signed in all the same; without a keyring the next start simply asks again.
+    if (m_remember->isEnabled() && m_remember->isChecked()
+        && !Keeper().write(m_dm.DatabasePath(), {m_user->text().trimmed(), m_password->text()})) {
+        // Signed in all the same; the next start asks again.
     }
     m_password->clear();
     accept();
@@ -181,12 +259,21 @@ void TSignInForm::SignInActionExecute()
 
 bool TSignInForm::SignIn(QWidget *parent, TMainDM &dm)
 {
-    if (const std::optional<Stored> stored = readStored(dm.DatabasePath())) {
-        if (dm.SignIn(stored->user, stored->password).isEmpty())
-            return true;
-        // Changed or removed on the server since: asked again, and forgotten here.
-        forgetStored(dm.DatabasePath());
-    }
     TSignInForm form(dm, parent);
+    if (const std::optional<PasswordKeeper::Stored> stored = Keeper().read(dm.DatabasePath())) {
+        const QString failure = dm.SignIn(stored->user, stored->password);
+        if (failure.isEmpty())
+            return true;
+        // Only the server's refusal makes the kept password wrong; a server out of reach (a PC
+        // started before the network) keeps it for the next try.
+        if (dm.LastConnectErrorKind() == fb::Error::Kind::Login)
+            Keeper().forget(dm.DatabasePath());
+        else {
+            form.m_password->setText(stored->password);
+            form.m_remember->setChecked(form.m_remember->isEnabled());
+        }
+        form.m_user->setText(stored->user);
+        form.ShowMessage(failure);
+    }
     return form.exec() == QDialog::Accepted && dm.ConnectionOpen();
 }

@@ -3,6 +3,7 @@
 // Internal to the database layer: what stands behind Database and Transaction. It stays in
 // place when the public objects move, so transactions and queries point at it.
 
+#include "fb/callobserver.h"
 #include "fb/database.h"
 #include "fb/handles.h"
 #include "fb/serverwatch.h"
@@ -35,6 +36,7 @@ struct Database::Connection
     template <typename Work>
     auto guarded(Work &&work) -> decltype(work())
     {
+        const detail::ObservedCall observed;
         const detail::CallWatch watch = watchCall();
         try {
             return work();

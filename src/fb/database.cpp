@@ -115,6 +115,7 @@ void Database::Connection::attach()
     if (!isRemote(params.database) && !QFileInfo::exists(params.database))
         throw Error(QStringLiteral("データベースファイルが見つかりません: %1").arg(params.database),
                     Error::Kind::FileAccess);
+    const detail::ObservedCall observed;
     detail::askBeforeAttach(server(), answerAddress, answerService);
     const QByteArray dpbBytes = dpb(params);
     const QByteArray path = params.database.toUtf8();

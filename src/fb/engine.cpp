@@ -141,7 +141,8 @@ namespace {
 const QRegularExpression &passwordLiteral()
 {
     // User management takes no parameters, so a password stands in the text itself.
-    static const QRegularExpression re(QStringLiteral("(\\bpassword\\s*)('(?:[^']|'')*')"),
+    // (also written as hexadecimal with a character set: password _UTF8 x'...')
+    static const QRegularExpression re(QStringLiteral("(\\bpassword\\s*(?:_\\w+\\s*)?x?)('(?:[^']|'')*')"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }

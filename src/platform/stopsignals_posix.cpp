@@ -2,6 +2,8 @@
 
 #include "platform/stopsignals.h"
 
+#include "platform/terminal.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -45,6 +47,8 @@ void onStopSignal(int signal)
     const int savedErrno = errno;
     int none = 0;
     g_signal.compare_exchange_strong(none, signal);
+    // A prompt without echo must not leave the terminal that way, however the process ends.
+    restoreTerminalFromSignal();
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1); // full pipe: already woken
     ::sem_post(&g_wake);

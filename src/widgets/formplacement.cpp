@@ -63,16 +63,16 @@ void FormPlacement::Restore()
             onScreen = true;
     if (!onScreen)
         return;
-    if (m_keep == Keep::PositionAndSize)
-        m_form->resize(rect.size());
-    m_form->move(rect.topLeft());
+    // The client area, as saved: move() would place the frame, whose size a window manager
+    // tells only after the window is mapped, and the window would creep by the title's height.
+    m_form->setGeometry(rect);
 }
 
 void FormPlacement::Save() const
 {
     IniFile ini(IniPath());
     ini.load();
-    const QPoint pos = m_form->pos();
+    const QPoint pos = m_form->geometry().topLeft(); // the client area, as Restore puts it back
     ini.setValue(m_section, kLeft, QString::number(pos.x()));
     ini.setValue(m_section, kTop, QString::number(pos.y()));
     if (m_keep == Keep::PositionAndSize) {

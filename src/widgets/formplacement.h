@@ -7,7 +7,8 @@ class QWidget;
 
 // Keeps a form's screen position (and, for resizable forms, its size) between runs in
 // "FORM.INI" in the current folder, in a section named after the form. The position is put
-// back when the form is first shown and written whenever it is hidden.
+// back when the form is first shown and written whenever it is hidden. Left and Top are those of
+// the client area (inside the window manager's frame), written and read alike.
 class FormPlacement : public QObject
 {
 public:

@@ -18,6 +18,11 @@ const QString kInsertCompleted = QStringLiteral(
     ":UKEOI_GAKU, :UKEOI_INC, :UKEOI_DEC, :UKEOI, :ROUMURITSU, :CHINGIN, :KAITEI_ID, :MATOME, :S_JIGYOU_BANGOU, "
     ":S_KOUJI_NAME, :S_KOUJI_ADDRESS, :S_BEGIN, :S_END, :S_HACCHUSHA, :S_UKEOI_GAKU, :MIKANRYOU) "
     "returning KOUJI_ID");
+const QString kInsertCompletedAs = QString(kInsertCompleted)
+                                       .replace(QStringLiteral("gen_id(KOUJI_ID_GEN, 1)"), QStringLiteral(":KOUJI_ID"))
+                                       .remove(QStringLiteral(" returning KOUJI_ID"));
+const QString kNextKoujiId = QStringLiteral("select gen_id(kouji_id_gen, 1) as GEN_ID from rdb$database");
+const QString kWorkCount = QStringLiteral("select count(*) from T_KOUJI where KOUJI_ID = :KOUJI_ID");
 const QString kUpdateCompleted = QStringLiteral(
     "update T_KOUJI set ROU_ID = :ROU_ID, INDUST_ID = :INDUST_ID, KOUJI_NAME = :KOUJI_NAME, "
     "KOUJI_ADDRESS = :KOUJI_ADDRESS, \"BEGIN\" = :BEGIN_DATE, \"END\" = :END_DATE, UKEOI_GAKU = :UKEOI_GAKU, "
@@ -293,6 +298,36 @@ void WorkStore::updateRow(const QString &sql, Binder bind, const WorkRow &row)
 int WorkStore::insertCompleted(const WorkRow &row)
 {
     return insertRow(kInsertCompleted, bindCompleted, row);
+}
+
+int WorkStore::nextKoujiId()
+{
+    fb::ScopedTransaction t(m_database, fb::Transaction::Mode::ServerDefault);
+    fb::Query q(m_database, *t);
+    q.setSql(kNextKoujiId);
+    q.open();
+    return int(q.asInt64(QStringLiteral("GEN_ID")));
+}
+
+void WorkStore::insertCompletedAs(int koujiId, const WorkRow &row)
+{
+    runUnit([&] {
+        fb::Query q(m_database, m_transaction);
+        q.setSql(kInsertCompletedAs);
+        bindCompleted(q, row);
+        q.setInt(QStringLiteral("KOUJI_ID"), koujiId);
+        q.execute();
+    });
+}
+
+bool WorkStore::workCommitted(int koujiId)
+{
+    fb::ScopedTransaction t(m_database, fb::Transaction::Mode::ServerDefault);
+    fb::Query q(m_database, *t);
+    q.setSql(kWorkCount);
+    q.setInt(QStringLiteral("KOUJI_ID"), koujiId);
+    q.open();
+    return q.asInt64(QStringLiteral("COUNT")) > 0;
 }
 
 void WorkStore::updateCompleted(const WorkRow &row)

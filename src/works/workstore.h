@@ -34,6 +34,13 @@ public:
     QList<WorkRow> loadCompleted(const WorksExport::KoujiFilter &filter);
     // Writes a new completed-editor row with a key from KOUJI_ID_GEN; returns the key.
     int insertCompleted(const WorkRow &row);
+    // A key for a new work from KOUJI_ID_GEN, taken on its own: nothing is written.
+    int nextKoujiId();
+    // Writes a new completed-editor row under a key taken before. A save whose answer was lost
+    // is tried again under the same key, so that the work can never be stored twice.
+    void insertCompletedAs(int koujiId, const WorkRow &row);
+    // Whether a work of this key is committed, read in a transaction of its own.
+    bool workCommitted(int koujiId);
     // Writes the completed-editor columns of a row by KOUJI_ID (P_BEGIN is left alone).
     // Throws fb::Error when the row is gone.
     void updateCompleted(const WorkRow &row);

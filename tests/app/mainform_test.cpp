@@ -38,7 +38,7 @@ using apptest::ModalDriver;
 namespace {
 
 const QString kRestart = QStringLiteral(
-    "データベースの参照先が変更されました。\n新たに設定されたデータベースの状態をチェックします。システムを再起動してください。");
+    "データベースの参照先が変更されました。\n新たに設定されたデータベースの状態をチェックします。Tesorin を再起動してください。");
 
 QPushButton *button(QWidget &form, const char *name)
 {

@@ -238,7 +238,7 @@ void MaintenanceTest::maintenanceBackupRestoreAndSwitch()
     QCOMPARE(boxes.boxes().size(), 3);
     QVERIFY2(boxes.texts().at(0).contains(QStringLiteral("使用中のデータベースには復元できません")), qPrintable(boxes.texts().at(0)));
     QVERIFY2(boxes.texts().at(1).contains(QStringLiteral("切り替えますか")), qPrintable(boxes.texts().at(1)));
-    QVERIFY2(boxes.texts().at(2).contains(QStringLiteral("システムを再起動してください")), qPrintable(boxes.texts().at(2)));
+    QVERIFY2(boxes.texts().at(2).contains(QStringLiteral("Tesorin を再起動してください")), qPrintable(boxes.texts().at(2)));
     QCOMPARE(settingsShown, 1);
     QCOMPARE(run.closed.count(), 1);
     IniFile ini(program.file(QStringLiteral("Tesorin.ini")));

@@ -1,8 +1,12 @@
 // The windows of one client showing what another client of the same server database saved.
 
 #include "data/maindm.h"
+#include "fb/callobserver.h"
+#include "fb/query.h"
+#include "fb/transaction.h"
 #include "testdb.h"
 #include "works/editkoujiform.h"
+#include "works/industrypicker.h"
 #include "works/worklistmodel.h"
 #include "works/workstore.h"
 
@@ -13,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -52,6 +57,40 @@ void searchColleaguesNumber(TEditKoujiForm &form)
     form.findChild<QComboBox *>(QStringLiteral("RouhoComboBox"))->setCurrentIndex(2);
     form.findChild<QCheckBox *>(QStringLiteral("UseYearCheckBox"))->setChecked(false);
     click(form, "Search_Button");
+}
+
+// Types into a box and leaves it, as the user does, so that its reaction runs.
+void type(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+}
+
+// A new work in the editor's boxes: industry 35, a name, its period and its price.
+void fillNewWork(TEditKoujiForm &form, const QString &name, const QString &begin = QStringLiteral("2024/05/01"))
+{
+    auto *picker = form.findChild<IndustryPicker *>(QStringLiteral("GyoushuLookupComboBox"));
+    picker->setFocus();
+    picker->setEditText(QStringLiteral("35"));
+    QTest::keyClick(picker, Qt::Key_Tab);
+    form.findChild<QLineEdit *>(QStringLiteral("DBEdit1"))->setText(name);
+    form.findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->setText(QStringLiteral("東京都世田谷区"));
+    type(form.findChild<QLineEdit *>(QStringLiteral("KoujiBeginDateEdit")), begin);
+    type(form.findChild<QLineEdit *>(QStringLiteral("KoujiEndDateEdit")), QStringLiteral("2024/06/30"));
+    type(form.findChild<QLineEdit *>(QStringLiteral("DBEdit5")), QStringLiteral("1000000"));
+}
+
+int worksNamed(TMainDM &dm, const QString &name)
+{
+    fb::ScopedTransaction t(dm.IBDatabase());
+    fb::Query q(dm.IBDatabase(), *t);
+    q.setSql(QStringLiteral("select count(*) from T_KOUJI where KOUJI_NAME = :N"));
+    q.setText(QStringLiteral("N"), name);
+    q.open();
+    return int(q.asInt64(QStringLiteral("COUNT")));
 }
 
 } // namespace
@@ -149,6 +188,87 @@ private slots:
         QCOMPARE(messages.seen.size(), before);
         QCOMPARE(form.list().rowCount(), 1);
         click("Close_Button");
+    }
+
+    // The server stops answering in the middle of a save of a new work: the user is told
+    // whether it arrived, and 保存 again once the server answers stores it once.
+    void aSaveCutOffByAHeldServerIsToldSavedOrNotAndStoredOnce()
+    {
+        testsupport::WorkingFolder cwd;
+        testsupport::PrivateFbServer server;
+        testsupport::ServerTestDb db(server, true);
+        std::unique_ptr<TMainDM> mine = db.client();
+        companytest::MessageRecorder messages;
+        TEditKoujiForm form;
+        form.show();
+        searchColleaguesNumber(form);
+        QCOMPARE(form.list().rowCount(), 0);
+        // How many calls a save of a new work makes: the last one is its commit.
+        struct Count : fb::CallObserver {
+            testsupport::PrivateFbServer *server = nullptr;
+            int holdAt = 0;
+            int calls = 0;
+            void callStarted() override
+            {
+                if (++calls == holdAt)
+                    server->freeze();
+            }
+            void callEnded() override {}
+        } count;
+        ::click(form, "New_Button");
+        fillNewWork(form, QStringLiteral("先に入れた工事"), QStringLiteral("2024/04/10"));
+        fb::setCallObserver(&count);
+        ::click(form, "OK_Button");
+        fb::setCallObserver(nullptr);
+        QCOMPARE(messages.seen.size(), qsizetype(0));
+        QCOMPARE(form.list().rowCount(), 1);
+
+        // The server is held at the commit of the next save: it may or may not have it.
+        ::click(form, "New_Button");
+        const QString name = QStringLiteral("切れた保存の工事");
+        fillNewWork(form, name);
+        count.server = &server;
+        count.holdAt = count.calls;
+        count.calls = 0;
+        fb::setCallObserver(&count);
+        ::click(form, "OK_Button");
+        fb::setCallObserver(nullptr);
+        QCOMPARE(messages.seen.size(), qsizetype(1));
+        const QString first = messages.lastText();
+        QVERIFY2(first.contains(QStringLiteral("確かめられません")) || first.contains(QStringLiteral("届いていません"))
+                     || first.contains(QStringLiteral("届いていました")),
+                 qPrintable(first));
+        QVERIFY2(!first.contains(QStringLiteral("もう一度保存してください")), qPrintable(first));
+
+        server.thaw();
+        const qsizetype told = messages.seen.size();
+        if (form.state() == WorkListState::Insert) // not known to have arrived: 保存 again
+            ::click(form, "OK_Button");
+        QCOMPARE(form.state(), WorkListState::Browse);
+        QCOMPARE(worksNamed(db.dm(), name), 1);
+        // Anything said at the second 保存 is that the first had arrived.
+        if (messages.seen.size() > told)
+            QVERIFY2(messages.lastText().contains(QStringLiteral("届いていました")), qPrintable(messages.lastText()));
+        // The cursor on the saved work, the second of the list.
+        QCOMPARE(form.list().rowCount(), 2);
+        const QModelIndex current = form.findChild<QTableView *>(QStringLiteral("DBGrid1"))->currentIndex();
+        QCOMPARE(form.list().row(current.row()).koujiName, name);
+        QCOMPARE(current.row(), 1);
+
+        // Held before anything is sent: certainly not saved.
+        ::click(form, "New_Button");
+        const QString second = QStringLiteral("届かなかった工事");
+        fillNewWork(form, second);
+        const qsizetype before = messages.seen.size();
+        server.freeze();
+        ::click(form, "OK_Button");
+        QCOMPARE(messages.seen.size(), before + 1);
+        QVERIFY2(messages.lastText().contains(QStringLiteral("届いていません（保存されていません）")), qPrintable(messages.lastText()));
+        server.thaw();
+        QCOMPARE(worksNamed(db.dm(), second), 0);
+        ::click(form, "OK_Button");
+        QCOMPARE(worksNamed(db.dm(), second), 1);
+        ::click(form, "Close_Button");
     }
 
     void theWorksEditorShowsAnotherClientsWorksAfterASearchAgain()

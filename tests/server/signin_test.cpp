@@ -7,14 +7,43 @@
 #include "fb/transaction.h"
 
 #include "fbserver.h"
+#include "modaldriver.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 using testsupport::PrivateFbServer;
+
+namespace {
+
+// Passwords kept in memory instead of the desktop's keyring.
+class MemoryKeeper : public PasswordKeeper
+{
+public:
+    QString problem() override { return {}; }
+    std::optional<Stored> read(const QString &database) override
+    {
+        ++reads;
+        if (!kept.contains(database))
+            return std::nullopt;
+        return kept.value(database);
+    }
+    bool write(const QString &database, const Stored &stored) override
+    {
+        kept.insert(database, stored);
+        return true;
+    }
+    void forget(const QString &database) override { kept.remove(database); }
+
+    QMap<QString, Stored> kept;
+    int reads = 0;
+};
+
+} // namespace
 
 class SignInTest : public QObject
 {
@@ -53,7 +82,7 @@ private slots:
     void aStaffUserAddedByTheAdministratorWorksWithoutTheAdministratorsPassword()
     {
         const auto [added, addText] = cli({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("clerk")},
-                                          "clerk's secret\n");
+                                          "clerk's secret\nclerk's secret\n");
         QVERIFY2(added == 0, qPrintable(addText));
         QVERIFY2(!addText.contains(QStringLiteral("clerk's secret")), "the password is shown");
 
@@ -128,7 +157,7 @@ private slots:
             QString says;
         };
         const Case cases[] = {
-            {"a name that is no identifier", {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("x; drop")}, "pw\n",
+            {"a name that is no identifier", {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("x; drop")}, "password\npassword\n",
              QStringLiteral("使えません")},
             {"no password given", {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("clerk2")}, "",
              QStringLiteral("パスワード")},
@@ -140,11 +169,152 @@ private slots:
             QVERIFY2(code != 0, c.name);
             QVERIFY2(text.contains(c.says), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), text)));
         }
-        const auto [first, firstText] = cli({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("twice")}, "pw\n");
+        const auto [first, firstText] = cli({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("twice")}, "password\npassword\n");
         QVERIFY2(first == 0, qPrintable(firstText));
-        const auto [second, secondText] = cli({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("twice")}, "pw\n");
+        const auto [second, secondText] = cli({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("twice")}, "password\npassword\n");
         QVERIFY(second != 0);
         QVERIFY2(secondText.contains(QStringLiteral("既にあります")), qPrintable(secondText));
+    }
+
+    void enterInThePasswordBoxSignsIn()
+    {
+        const auto [added, addText] = cli({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("enterer")},
+                                          "enter-pass\nenter-pass\n");
+        QVERIFY2(added == 0, qPrintable(addText));
+        testsupport::ProgramFolder pc;
+        testsupport::writeServerIni(pc.exeDir(), m_database, QStringLiteral("enterer"), QString());
+        TMainDM dm(pc.exeDir());
+        TSignInForm form(dm);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *password = form.findChild<QLineEdit *>(QStringLiteral("PasswordEdit"));
+        auto *error = form.findChild<QLabel *>(QStringLiteral("ErrorLabel"));
+        QVERIFY(password->hasFocus());
+        // A wrong one: Enter tries it and stays in the box.
+        QTest::keyClicks(password, QStringLiteral("wrong-pass"));
+        QTest::keyClick(password, Qt::Key_Return);
+        QVERIFY2(error->text().contains(QStringLiteral("ユーザー名「enterer」")), qPrintable(error->text()));
+        QVERIFY(form.isVisible());
+        QVERIFY(password->hasFocus());
+        QTest::keyClicks(password, QStringLiteral("enter-pass"));
+        QTest::keyClick(password, Qt::Key_Return);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(dm.ConnectionOpen());
+    }
+
+    void messagesWrapAndAreNeverCut()
+    {
+        testsupport::ProgramFolder pc;
+        testsupport::writeServerIni(pc.exeDir(), m_database, QStringLiteral("clerk"), QString());
+        TMainDM dm(pc.exeDir());
+        TSignInForm form(dm);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *error = form.findChild<QLabel *>(QStringLiteral("ErrorLabel"));
+        const QString longText = QStringLiteral("データベースサーバー「127.0.0.1/3050」が応答しません。サーバーが動いているか、"
+                                                "ネットワークにつながっているかを確かめてから、もう一度サインインしてください。")
+                                     .repeated(4)
+            + QStringLiteral("最後の文");
+        for (const QString &text : {longText, QStringLiteral("短い文"), longText + longText}) {
+            form.ShowMessage(text);
+            QCoreApplication::processEvents();
+            QVERIFY(error->isVisible());
+            QVERIFY(error->wordWrap());
+            QCOMPARE(error->text(), text);
+            // The label has the height its text needs at its width, and lies inside the window.
+            QVERIFY2(error->height() >= error->heightForWidth(error->width()),
+                     qPrintable(QStringLiteral("%1 < %2").arg(error->height()).arg(error->heightForWidth(error->width()))));
+            const QRect inForm(error->mapTo(&form, QPoint(0, 0)), error->size());
+            QVERIFY(form.rect().contains(inForm));
+            QVERIFY(error->width() <= form.width());
+        }
+    }
+
+    void theKeyringTickIsOffWithItsReasonWhenNoKeyringAnswers()
+    {
+        testsupport::ProgramFolder pc;
+        testsupport::writeServerIni(pc.exeDir(), m_database, QStringLiteral("clerk"), QString());
+        TMainDM dm(pc.exeDir());
+        {
+            // Turned off by the setting.
+            TSignInForm form(dm);
+            auto *tick = form.findChild<QCheckBox *>(QStringLiteral("RememberCheck"));
+            QVERIFY(!tick->isEnabled());
+            QVERIFY2(tick->toolTip().contains(QStringLiteral("TESORIN_KEYRING")), qPrintable(tick->toolTip()));
+        }
+        // No keyring service: no session bus to find one on.
+        const QByteArray savedKeyring = qgetenv("TESORIN_KEYRING");
+        const QByteArray savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("TESORIN_KEYRING");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tesorin-test-bus");
+        {
+            TSignInForm form(dm);
+            auto *tick = form.findChild<QCheckBox *>(QStringLiteral("RememberCheck"));
+            QVERIFY(!tick->isEnabled());
+            QVERIFY2(tick->toolTip().contains(QStringLiteral("キーリング")), qPrintable(tick->toolTip()));
+            QVERIFY(!tick->isChecked());
+        }
+        qputenv("TESORIN_KEYRING", savedKeyring);
+        if (savedBus.isEmpty())
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        else
+            qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
+    }
+
+    void aKeptPasswordOutlivesAnUnreachableServerButNotARefusal()
+    {
+        const auto [added, addText] = cli({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("keeper")},
+                                          "kept-pass-1\nkept-pass-1\n");
+        QVERIFY2(added == 0, qPrintable(addText));
+        MemoryKeeper keeper;
+        TSignInForm::SetKeeper(&keeper);
+        const auto restore = qScopeGuard([] { TSignInForm::SetKeeper(nullptr); });
+
+        struct Case {
+            const char *name;
+            QString database;
+            QString keptPassword;
+            bool keptAfter;
+            QString says;
+        };
+        const QString unreachable = QStringLiteral("127.0.0.1/%1:%2").arg(testsupport::freeLoopbackPort())
+                                        .arg(m_server->dataDir() + QStringLiteral("/office.fdb"));
+        const Case cases[] = {
+            {"no server listens", unreachable, QStringLiteral("kept-pass-1"), true, QStringLiteral("127.0.0.1")},
+            {"the server refuses the password", m_database, QStringLiteral("changed-since"), false, QStringLiteral("ユーザー名「keeper」")},
+        };
+        for (const Case &c : cases) {
+            testsupport::ProgramFolder pc;
+            testsupport::writeServerIni(pc.exeDir(), c.database, QStringLiteral("keeper"), QString());
+            TMainDM dm(pc.exeDir());
+            keeper.kept.clear();
+            keeper.kept.insert(dm.DatabasePath(), {QStringLiteral("keeper"), c.keptPassword});
+            testsupport::ModalDriver driver;
+            QString shown;
+            QString offered;
+            driver.on(QStringLiteral("SignInForm"), [&](QDialog *d) {
+                shown = d->findChild<QLabel *>(QStringLiteral("ErrorLabel"))->text();
+                offered = d->findChild<QLineEdit *>(QStringLiteral("PasswordEdit"))->text();
+                d->reject();
+            });
+            QVERIFY2(!TSignInForm::SignIn(nullptr, dm), c.name);
+            QCOMPARE(driver.seen(), QStringList{QStringLiteral("SignInForm")});
+            QVERIFY2(shown.contains(c.says), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), shown)));
+            QVERIFY2(!shown.contains(c.keptPassword), c.name);
+            QCOMPARE(keeper.kept.contains(dm.DatabasePath()), c.keptAfter);
+            // Offered again for the next try only while it is kept.
+            QCOMPARE(offered == c.keptPassword, c.keptAfter);
+        }
+
+        // A kept password that works signs in without the dialog.
+        testsupport::ProgramFolder pc;
+        testsupport::writeServerIni(pc.exeDir(), m_database, QStringLiteral("keeper"), QString());
+        TMainDM dm(pc.exeDir());
+        keeper.kept.insert(dm.DatabasePath(), {QStringLiteral("keeper"), QStringLiteral("kept-pass-1")});
+        testsupport::ModalDriver driver;
+        QVERIFY(TSignInForm::SignIn(nullptr, dm));
+        QVERIFY(driver.seen().isEmpty());
+        QVERIFY(dm.ConnectionOpen());
     }
 
     void cleanupTestCase() { m_server.reset(); }

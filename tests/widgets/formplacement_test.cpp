@@ -1,0 +1,143 @@
+// Windows reopen where they were closed, under a window manager too: what is written at the
+// close is what the next opening puts back, the window manager's frame counted alike on both
+// ways. The wait cursor of database calls.
+
+#include "data/maindm.h"
+#include "fb/callobserver.h"
+#include "widgets/formplacement.h"
+#include "widgets/waitcursor.h"
+
+#include "testdb.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+// Opens a window with its placement kept, puts it at `moveTo` (as a user dragging it would,
+// by its frame) unless null, waits and closes it; returns the frame's top-left before closing.
+QPoint openMoveClose(const QPoint &moveTo, QPoint *shownAt = nullptr)
+{
+    QWidget window(nullptr, Qt::Window);
+    window.setObjectName(QStringLiteral("Probe"));
+    window.setWindowTitle(QStringLiteral("Probe"));
+    window.resize(320, 200);
+    new FormPlacement(&window, QStringLiteral("Probe"));
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return QPoint(-1, -1);
+    QTest::qWait(400); // the window manager puts its frame around the window
+    if (shownAt)
+        *shownAt = window.frameGeometry().topLeft();
+    if (!moveTo.isNull()) {
+        window.move(moveTo);
+        QTest::qWait(400);
+    }
+    const QPoint frame = window.frameGeometry().topLeft();
+    window.close();
+    return frame;
+}
+
+// The round trip several times: each opening starts where the one before was closed.
+int roundTrip()
+{
+    const QPoint first = openMoveClose(QPoint(200, 151));
+    QPoint at = first;
+    for (int i = 0; i < 3; ++i) {
+        QPoint shown;
+        at = openMoveClose(QPoint(), &shown);
+        if (shown != first) {
+            std::fprintf(stderr, "opening %d at (%d,%d), closed at (%d,%d)\n", i + 2, shown.x(), shown.y(), first.x(), first.y());
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "every opening at (%d,%d)\n", first.x(), first.y());
+    return 0;
+}
+
+} // namespace
+
+class FormPlacementTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QDir::setCurrent(m_cwd.path()); }
+
+    void aWindowReopensWhereItWasClosed()
+    {
+        QCOMPARE(roundTrip(), 0);
+    }
+
+    void underAWindowManagerTheFrameDoesNotCreep()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        const QString twm = QStandardPaths::findExecutable(QStringLiteral("twm"));
+        if (xvfb.isEmpty() || twm.isEmpty())
+            QSKIP("xvfb-run or twm is not installed: the round trip under a window manager needs both");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(m_cwd.path());
+        const QString script = QStringLiteral("%1 & sleep 1; exec '%2' --round-trip").arg(twm, QCoreApplication::applicationFilePath());
+        p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"), script});
+        QVERIFY(p.waitForFinished(60000));
+        const QString output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        QVERIFY2(p.exitCode() == 0, qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("every opening at")), qPrintable(output));
+    }
+
+    void aDatabaseCallShowsTheWaitCursorUntilItEnds()
+    {
+        WaitCursor cursor;
+        QVERIFY(!QGuiApplication::overrideCursor());
+        {
+            const fb::detail::ObservedCall outer;
+            QVERIFY(QGuiApplication::overrideCursor());
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            {
+                const fb::detail::ObservedCall nested;
+            }
+            QVERIFY2(QGuiApplication::overrideCursor(), "a nested call ended the wait");
+        }
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        // Real calls to the engine go through the mark.
+        struct Counter : fb::CallObserver {
+            int started = 0;
+            int ended = 0;
+            void callStarted() override { ++started; }
+            void callEnded() override { ++ended; }
+        } counter;
+        fb::setCallObserver(&counter);
+        {
+            testsupport::TestDb db;
+            QVERIFY(db.dm().GetDBVersion() > 0);
+        }
+        fb::setCallObserver(nullptr);
+        QVERIFY(counter.started > 0);
+        QCOMPARE(counter.ended, counter.started);
+    }
+
+private:
+    QTemporaryDir m_cwd;
+};
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[argc - 1], "--round-trip") == 0) {
+        QApplication app(argc, argv);
+        return roundTrip();
+    }
+    QApplication app(argc, argv);
+    FormPlacementTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "formplacement_test.moc"
