@@ -62,6 +62,8 @@ void lastResort(int)
     std::fflush(stderr);
     if (!g_interruptSaid.exchange(true))
         std::fputs(kInterrupted, stderr);
+    // A backup's or restore's temporary file, which the stuck command cannot remove itself.
+    platform::runStopCleanups();
     fb::shutdownEngine(1000);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/dbmaintenance.h"
+#include "data/maintenancejob.h"
 #include "fb/database.h"
 
 #include <QDialog>
@@ -39,6 +40,12 @@ private:
     // Runs `work` with a progress window whose 中止 cancels it; the window says `caption`.
     void runWithProgress(const QString &caption, const std::function<void(const dbmaintenance::ProgressFn &)> &work);
     void say(const QString &text);
+    // Runs tesorin-cli on a database on a server, with the progress window. `targets` are the
+    // files the child writes beside (what a killed child leaves of them is removed).
+    maintenancejob::Outcome runChild(const QString &caption, const QStringList &arguments, const fb::ConnectParams &credentials,
+                                     const QStringList &targets = {});
+    // What to tell the user of a child that did not end well; empty when it did.
+    static QString childFailure(const maintenancejob::Outcome &o, const QString &doing);
 
     fb::ConnectParams m_database;
     QString m_exeDir;

@@ -147,7 +147,11 @@ void TSetDBProForm::OkButtonClick()
 
 void TSetDBProForm::MaintenanceButtonClick()
 {
-    TMaintenanceForm form(TMainDM::ConfiguredParams(m_programFolder, m_remembered), m_programFolder, this);
+    // The signed-in session's user where the form works on the database in use (staff sign in
+    // with their own name; Tesorin.ini may name nobody).
+    const bool inUse = MainDM && TMainDM::ResolveDatabasePath(MainDM->Paths().DataDir(), m_remembered) == MainDM->DatabasePath();
+    TMaintenanceForm form(inUse ? MainDM->ConnectionParams() : TMainDM::ConfiguredParams(m_programFolder, m_remembered),
+                          m_programFolder, this);
     if (form.exec() != QDialog::Accepted || form.SwitchTo().isEmpty())
         return;
     m_filenameEdit->setText(QDir::toNativeSeparators(form.SwitchTo()));

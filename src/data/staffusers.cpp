@@ -18,6 +18,9 @@ const QString kUserTables = QStringLiteral(
 const QString kUserGenerators = QStringLiteral(
     "select trim(RDB$GENERATOR_NAME) as NAME from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
     "order by RDB$GENERATOR_NAME");
+const QString kOwnerIsMe = QStringLiteral(
+    "select count(*) from MON$DATABASE where trim(MON$OWNER) = trim(CURRENT_USER) or trim(CURRENT_USER) = 'SYSDBA' "
+    "or trim(CURRENT_ROLE) = 'RDB$ADMIN'");
 const QString kUserExists = QStringLiteral("select count(*) from SEC$USERS where SEC$USER_NAME = :NAME");
 
 // A name taken from the catalogue or checked by IsValidUserName, as a quoted identifier.
@@ -77,17 +80,8 @@ void checkName(const QString &name)
                             .arg(name));
 }
 
-} // namespace
-
-bool IsValidUserName(const QString &name)
+void grantStaffRole(fb::Database &database)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,30}$"));
-    return pattern.match(name).hasMatch();
-}
-
-void GrantStaffRole(TMainDM &dm)
-{
-    fb::Database &database = dm.IBDatabase();
     const QString role = TMainDM::StaffRole();
     {
         fb::ScopedTransaction create(database);
@@ -102,6 +96,43 @@ void GrantStaffRole(TMainDM &dm)
     for (const QString &generator : names(database, *t, kUserGenerators))
         run(database, *t, QStringLiteral("grant usage on generator %1 to %2").arg(quotedName(generator), role));
     t.commit();
+}
+
+} // namespace
+
+bool IsValidUserName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,30}$"));
+    return pattern.match(name).hasMatch();
+}
+
+void GrantStaffRole(TMainDM &dm)
+{
+    grantStaffRole(dm.IBDatabase());
+}
+
+void RenewStaffGrants(TMainDM &dm)
+{
+    RenewStaffGrants(dm.IBDatabase(), TMainDM::IsServerPath(dm.DatabasePath()));
+}
+
+void RenewStaffGrants(fb::Database &database, bool onServer)
+{
+    if (!onServer) {
+        fb::ScopedTransaction t(database);
+        if (count(database, *t, kRoleExists, QStringLiteral("ROLE"), TMainDM::StaffRole()) == 0)
+            return;
+    }
+    grantStaffRole(database);
+}
+
+bool MayManageDatabase(TMainDM &dm)
+{
+    fb::ScopedTransaction t(dm.IBDatabase());
+    fb::Query q(dm.IBDatabase(), *t);
+    q.setSql(kOwnerIsMe);
+    q.open();
+    return q.asInt64(QStringLiteral("COUNT")) > 0;
 }
 
 void AddUser(TMainDM &dm, const QString &name, const QString &password)
