@@ -65,7 +65,9 @@ public:
         if (m_clock.elapsed() < 1000 * (m_lines + 1))
             return true;
         ++m_lines;
-        QString text = m_what + QStringLiteral(": ") + megabytes(p.done);
+        QString text = m_what + QStringLiteral(":");
+        if (p.done > 0 || p.total > 0)
+            text += QLatin1Char(' ') + megabytes(p.done);
         if (p.total > 0 && p.done <= p.total)
             text += QStringLiteral(" / %1 (%2%)").arg(megabytes(p.total)).arg(p.done * 100 / p.total);
         if (!p.step.isEmpty())

@@ -116,6 +116,13 @@ Answer readAnswer(const QByteArray &buffer)
     return a;
 }
 
+// "lock" as a word of the engine's text (not the end of "block").
+const QRegularExpression &lockWord()
+{
+    static const QRegularExpression word(QStringLiteral("\\block"), QRegularExpression::CaseInsensitiveOption);
+    return word;
+}
+
 QString temporaryNameFor(const QString &target)
 {
     // Unique within this run as well: an engine may still be letting go of an earlier one.
@@ -538,7 +545,7 @@ CheckResult ParseValidation(const QStringList &lines)
             if (!e.hasMatch())
                 continue;
             const QString what = e.captured(1);
-            if (what.contains(QLatin1String("lock"), Qt::CaseInsensitive)) {
+            if (what.contains(lockWord())) {
                 ++lockFailures;
                 if (!relation.isEmpty() && !r.lockedTables.contains(TableCaption(relation)))
                     r.lockedTables << TableCaption(relation);
@@ -655,6 +662,15 @@ bool anyOf(long code, std::initializer_list<long> codes)
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
+// The engine would not validate with others attached, or met a lock another one holds.
+bool othersAttached(const fb::Error &e)
+{
+    const QString engine = e.engineMessage();
+    return e.kind() == fb::Error::Kind::InUse || anyOf(e.gdsCode(), {isc_lock_timeout, isc_lock_conflict, isc_obj_in_use, isc_already_opened})
+        || engine.contains(lockWord()) || engine.contains(QLatin1String("in use"), Qt::CaseInsensitive)
+        || engine.contains(QLatin1String("cannot validate"), Qt::CaseInsensitive);
+}
+
 const QString kTryAgain = QStringLiteral("他の人が Tesorin を閉じてから、もう一度検査してください。");
 
 // What a failure of the engine says about the check: damage, or a reason it could not be made.
@@ -671,8 +687,7 @@ void raiseUnlessDamage(const fb::Error &e, const fb::ConnectParams &database)
     if (anyOf(code, {isc_bad_db_format, isc_db_corrupt, isc_bug_check, isc_badpage, isc_bad_checksum, isc_page_type_err, isc_wrong_ods})
         || (code == isc_io_error && (engine.contains(QLatin1String("\"read\"")) || engine.contains(QLatin1String("size is less")))))
         return;
-    if (e.kind() == fb::Error::Kind::InUse || anyOf(code, {isc_lock_timeout, isc_lock_conflict, isc_obj_in_use, isc_already_opened})
-        || engine.contains(QLatin1String("lock"), Qt::CaseInsensitive) || engine.contains(QLatin1String("in use"), Qt::CaseInsensitive))
+    if (othersAttached(e))
         throw CheckNotDone(Reason::InUse, QStringLiteral("データベースは他の人（または他のプログラム）が使用中のため、検査できませんでした。") + kTryAgain,
                            engine);
     if (e.kind() == fb::Error::Kind::Login)
@@ -787,12 +802,9 @@ CheckResult Check(const fb::ConnectParams &database, const ProgressFn &progress)
             result = ParseValidationSummary(e.engineMessage());
             ProgramLog::Write(QStringLiteral("検査: 損傷あり: %1").arg(e.engineMessage()));
             if (result.sound())
-                result.otherErrors = 1; // the engine said it found errors without counting them
+                result.uncounted = true;
         } else {
-            const bool inUseOnServer = onServer
-                && (anyOf(e.gdsCode(), {isc_lock_timeout, isc_lock_conflict, isc_obj_in_use, isc_already_opened})
-                    || e.kind() == fb::Error::Kind::InUse || e.engineMessage().contains(QLatin1String("in use"), Qt::CaseInsensitive)
-                    || e.engineMessage().contains(QLatin1String("lock"), Qt::CaseInsensitive));
+            const bool inUseOnServer = onServer && othersAttached(e);
             if (!inUseOnServer) {
                 raiseUnlessDamage(e, database);
                 result.failure = unreadableFile();

@@ -92,6 +92,7 @@ struct CheckResult
     int indexErrors = 0;
     int recordErrors = 0;
     int otherErrors = 0;   // counted by the full validation without a kind of ours
+    bool uncounted = false; // the engine said it found damage without counting it
     QString failure;       // the file cannot be read as a database at all (in Japanese)
     QStringList errorLines; // the engine's own lines about each error
     // Only what the engine validates while others work with the database was checked.
@@ -102,7 +103,7 @@ struct CheckResult
     bool sound() const
     {
         return failure.isEmpty() && pageErrors == 0 && indexErrors == 0 && recordErrors == 0 && otherErrors == 0
-            && damagedTables.isEmpty();
+            && !uncounted && damagedTables.isEmpty();
     }
     // For the user, in Japanese: what is damaged and what to do.
     QString summary() const;

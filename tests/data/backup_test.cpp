@@ -416,7 +416,8 @@ TEST(Backup, CancelLeavesNoPartialFile)
     const QString db = sampleDatabase(folder);
     addWorks(db, 6000);
     const QString out = folder.file(QStringLiteral("older.fbk"));
-    writeFile(out, "the backup of last week\n");
+    dbmaintenance::Backup(paramsOf(db), out);
+    const QByteArray lastWeek = contentsOf(out);
 
     int calls = 0;
     qint64 seen = 0;
@@ -429,7 +430,7 @@ TEST(Backup, CancelLeavesNoPartialFile)
                  dbmaintenance::Cancelled);
     EXPECT_GT(seen, 0) << "the backup ended before it could be cancelled";
     // The older file is as it was and nothing else is left beside it.
-    EXPECT_EQ(contentsOf(out), QByteArray("the backup of last week\n"));
+    EXPECT_EQ(contentsOf(out), lastWeek);
     EXPECT_EQ(strayFiles(folder.path(), {QStringLiteral("office.fdb"), QStringLiteral("older.fbk")}), QStringList());
 
     // The same for a restore cancelled half way: no target, no temporary database.
