@@ -379,7 +379,9 @@ void Backup(const fb::ConnectParams &database, const QString &outFile, const Pro
         fb::Service service(database);
         service.start(fb::spb::tag(isc_action_svc_backup)
                       + fb::spb::text(isc_spb_dbname, fb::Service::fileOnEngine(database.database))
-                      + fb::spb::text(isc_spb_bkp_file, streamed ? QStringLiteral("stdout") : QFileInfo(file.fileName()).absoluteFilePath()));
+                      + fb::spb::text(isc_spb_bkp_file, streamed ? QStringLiteral("stdout") : QFileInfo(file.fileName()).absoluteFilePath())
+                      // A connect trigger of the database must not stop (or run with) its backup.
+                      + fb::spb::int32(isc_spb_options, isc_spb_bkp_no_triggers));
         const QByteArray send = backupSend();
         const QByteArray receive = streamed ? backupReceive() : fb::spb::tag(isc_info_svc_line);
         // The backup's size is known only at its end (it is smaller than the database).
@@ -541,16 +543,17 @@ CheckResult ParseValidation(const QStringList &lines)
                     lockFailures = 0;
                 relation = m.captured(1).trimmed();
             }
-            const auto e = errorLine.match(line);
-            if (!e.hasMatch())
-                continue;
-            const QString what = e.captured(1);
-            if (what.contains(lockWord())) {
+            // "Acquire relation lock failed": another transaction holds the table.
+            if (line.contains(lockWord()) && line.contains(QLatin1String("failed"), Qt::CaseInsensitive)) {
                 ++lockFailures;
                 if (!relation.isEmpty() && !r.lockedTables.contains(TableCaption(relation)))
                     r.lockedTables << TableCaption(relation);
                 continue;
             }
+            const auto e = errorLine.match(line);
+            if (!e.hasMatch())
+                continue;
+            const QString what = e.captured(1);
             r.errorLines << what.trimmed();
             if (what.contains(QLatin1String("index"), Qt::CaseInsensitive))
                 ++r.indexErrors;
@@ -819,7 +822,10 @@ CheckResult Check(const fb::ConnectParams &database, const ProgressFn &progress)
     // (it is all that can be checked now).
     const bool damageFound = !result.partial;
     try {
-        CheckResult online = ParseValidation(runOnlineValidation(database, progress));
+        const QStringList lines = runOnlineValidation(database, progress);
+        CheckResult online = ParseValidation(lines);
+        if (!online.sound() || !online.lockedTables.isEmpty())
+            ProgramLog::Write(QStringLiteral("検査（使用中のまま）の結果:\n%1").arg(lines.join(QLatin1Char('\n'))));
         if (damageFound) {
             result.damagedTables = online.damagedTables;
             result.errorLines += online.errorLines;

@@ -591,6 +591,23 @@ TEST(Check, ValidationLinesMakeTheSummary)
           QStringLiteral("Relation 130 (M_COMPANY) : 1 ERRORS found")},
          false, 0, 1, {QStringLiteral("M_COMPANY")}},
     };
+    // A table another transaction holds was not read: not damage, but no answer for it either.
+    {
+        const dbmaintenance::CheckResult locked = dbmaintenance::ParseValidation(
+            {QStringLiteral("17:55:52.27 Relation 136 (T_KOUJI) "), QStringLiteral("17:55:55.01 Acquire relation lock failed "),
+             QStringLiteral("17:55:55.01 Relation 136 (T_KOUJI) : 1 ERRORS found ")});
+        EXPECT_TRUE(locked.sound());
+        EXPECT_EQ(locked.lockedTables, QStringList{dbmaintenance::TableCaption(QStringLiteral("T_KOUJI"))});
+    }
+    // The full validation's summary, as the engine's error carries it.
+    {
+        const dbmaintenance::CheckResult summary = dbmaintenance::ParseValidationSummary(
+            QStringLiteral("Summary of validation errors\n-\tNumber of data page errors\t: 12\n-\tNumber of database page errors\t: 3\n"
+                           "-\tNumber of pointer page warnings\t: 12\n-\tNumber of index page errors\t: 2\n"));
+        EXPECT_FALSE(summary.sound());
+        EXPECT_EQ(summary.pageErrors, 15);
+        EXPECT_EQ(summary.indexErrors, 2);
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const dbmaintenance::CheckResult r = dbmaintenance::ParseValidation(c.lines);

@@ -220,7 +220,7 @@ TEST(ServerSafety, CheckThatCouldNotFinishIsNotDamage)
         fb::Query q(colleague->IBDatabase(), colleague->IBTransaction());
         q.setSql(QStringLiteral("update T_KOUJI set KOUJI_NAME = KOUJI_NAME where KOUJI_ID = 21"));
         q.execute();
-        const testsupport::CliRun r = cliAs(who, {QStringLiteral("check")});
+        const testsupport::CliRun r = cliAs(who, {QStringLiteral("check"), QStringLiteral("--details")});
         EXPECT_EQ(r.exitCode, 2) << r.out.toStdString() << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("使用中"))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("閉じてから"))) << r.err.toStdString();
