@@ -531,6 +531,39 @@ TEST(AutoBackup, EachDatabaseKeepsItsOwnSetWhateverTheClockSays)
     EXPECT_NE(autobackup::SetName(QStringLiteral("officepc:") + first), autobackup::SetName(first));
 }
 
+// A timer on the server: a dated backup into a folder, the newest N of this database kept.
+TEST(BackupCli, BackupIntoAFolderKeepsTheNewest)
+{
+    testsupport::TempFolder folder;
+    const QString db = sampleDatabase(folder);
+    const QString into = folder.file(QStringLiteral("nightly"));
+    QDir().mkpath(into);
+    writeFile(into + QStringLiteral("/readme.txt"), "the office's notes\n");
+    QStringList written;
+    for (int night = 0; night < 3; ++night) {
+        const testsupport::CliRun r = runCli(db, {QStringLiteral("backup"), QStringLiteral("--out"), into, QStringLiteral("--keep"), QStringLiteral("2")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral(" KB)"))) << r.out.toStdString();
+    }
+    const QStringList kept = autobackup::Existing(into, db);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_TRUE(kept.last().endsWith(QStringLiteral("-000003.fbk"))) << kept.last().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(into + QStringLiteral("/readme.txt")));
+    // --keep belongs to a folder; a missing folder is not made.
+    EXPECT_EQ(runCli(db, {QStringLiteral("backup"), QStringLiteral("--out"), folder.file(QStringLiteral("one.fbk")), QStringLiteral("--keep"),
+                          QStringLiteral("2")})
+                  .exitCode,
+              2);
+    EXPECT_EQ(runCli(db, {QStringLiteral("backup"), QStringLiteral("--out"), into, QStringLiteral("--keep"), QStringLiteral("0")}).exitCode, 2);
+}
+
+TEST(Backup, SizesBelowAMegabyteInKilobytes)
+{
+    EXPECT_EQ(dbmaintenance::SizeText(35 * 1024), QStringLiteral("35 KB"));
+    EXPECT_EQ(dbmaintenance::SizeText(1), QStringLiteral("1 KB"));
+    EXPECT_EQ(dbmaintenance::SizeText(3 * 1024 * 1024 / 2), QStringLiteral("1.5 MB"));
+}
+
 TEST(AutoBackup, SettingsFromTesorinIni)
 {
     struct Case
