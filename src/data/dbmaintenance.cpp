@@ -116,6 +116,11 @@ Answer readAnswer(const QByteArray &buffer)
     return a;
 }
 
+bool anyOf(long code, std::initializer_list<long> codes)
+{
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
 // "lock" as a word of the engine's text (not the end of "block").
 const QRegularExpression &lockWord()
 {
@@ -500,7 +505,7 @@ RestoreResult Restore(const QString &backupFile, const fb::ConnectParams &target
         // Made by someone else meanwhile: not ours to remove.
         if (e.engineMessage().contains(QLatin1String("already exists"), Qt::CaseInsensitive))
             leftover.server.database.clear();
-        if (e.kind() != fb::Error::Kind::General)
+        if (e.kind() != fb::Error::Kind::General || anyOf(e.gdsCode(), {isc_adm_task_denied, isc_no_priv, isc_svcnoexe}))
             throw fb::Error(FailureMessage(e, QStringLiteral("復元")), e.kind(), e.engineMessage(), e.gdsCode(), e.sqlState());
         ProgramLog::Write(QStringLiteral("復元に失敗 (%1): %2").arg(e.gdsCode()).arg(e.engineMessage()));
         throw fb::Error(QStringLiteral("復元できませんでした。バックアップファイルが壊れているか、途中で切れている可能性があります。"),
@@ -659,11 +664,6 @@ CheckResult ParseValidationSummary(const QString &summary)
 }
 
 namespace {
-
-bool anyOf(long code, std::initializer_list<long> codes)
-{
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
 
 // The engine would not validate with others attached, or met a lock another one holds.
 bool othersAttached(const fb::Error &e)
