@@ -1,6 +1,7 @@
 // Backup and restore of a database of 200,000 works through the engine's services (as the
 // program and tesorin-cli make them) next to gbak -b / gbak -c of the same file. Prints the
-// median times and the ratios; exits 1 when either costs 1.2 times gbak's or more.
+// median times and the ratios; exits 1 when the backup costs 1.2 times gbak's or more, or the
+// restore 1.1 times.
 
 #include "data/dbmaintenance.h"
 #include "data/dbsetup.h"
@@ -23,7 +24,8 @@ namespace {
 
 constexpr int WorkCount = 200000;
 constexpr int Rounds = 3;
-constexpr double Limit = 1.2;
+constexpr double BackupLimit = 1.2;
+constexpr double RestoreLimit = 1.1;
 
 void fill(TMainDM &dm)
 {
@@ -112,5 +114,5 @@ int main(int argc, char *argv[])
                 double(QFile(ours).size()) / 1048576.0);
     std::printf("backup:  ours %.0f ms, gbak -b %.0f ms, ratio %.2f\n", ourBackup, gbakBackup, backupRatio);
     std::printf("restore: ours %.0f ms, gbak -c %.0f ms, ratio %.2f\n", ourRestore, gbakRestore, restoreRatio);
-    return backupRatio < Limit && restoreRatio < Limit ? 0 : 1;
+    return backupRatio <= BackupLimit && restoreRatio <= RestoreLimit ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "company/editcompanyform.h"
 #include "company/edituserform.h"
 #include "data/autobackup.h"
+#include "data/staffusers.h"
 #include "data/createdbform.h"
 #include "data/maindm.h"
 #include "data/setdbproform.h"
@@ -13,6 +14,7 @@
 #include "data/warningform.h"
 #include "fb/database.h"
 #include "help/helpform.h"
+#include "platform/programlog.h"
 #include "printdialogs/tprinttesorinform.h"
 #include "printdialogs/printkaishitodokeform.h"
 #include "update/updatecheck.h"
@@ -367,35 +369,53 @@ void TMainForm::BackupAtClose()
     const autobackup::Settings settings = autobackup::Load(m_dm.ExeDir(), m_dm.DatabasePath());
     if (!settings.enabled)
         return;
+    // A database on a server is backed up by its administrator (or the server's timer): the
+    // engine refuses anyone else, so for staff nothing is tried.
+    if (TMainDM::IsServerPath(m_dm.DatabasePath())) {
+        try {
+            if (!staffusers::MayManageDatabase(m_dm))
+                return;
+        } catch (const fb::Error &e) {
+            ProgramLog::Write(QStringLiteral("終了時の自動バックアップ: 権限を確かめられません: %1").arg(e.engineMessage().isEmpty() ? e.message() : e.engineMessage()));
+            return;
+        }
+    }
     try {
         m_dm.RollbackIfActive();
     } catch (const fb::Error &) {
         // the backup reads what is committed in any case
     }
-    // A small database is done before the window would show; a large one can be stopped.
-    QProgressDialog progress(QStringLiteral("終了時のバックアップを作成しています…"), QStringLiteral("中止"), 0, 0);
-    progress.setObjectName(QStringLiteral("CloseBackupProgress"));
-    progress.setWindowTitle(QStringLiteral("Tesorin"));
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(700);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    try {
-        autobackup::Run(m_dm.ConnectionParams(), settings, QDateTime::currentDateTime(), [&](const dbmaintenance::Progress &p) {
-            progress.setValue(0);
-            if (p.done > 0)
-                progress.setLabelText(QStringLiteral("終了時のバックアップを作成しています…\n%1 MB")
-                                          .arg(QString::number(double(p.done) / (1024.0 * 1024.0), 'f', 1)));
-            QApplication::processEvents();
-            return !progress.wasCanceled();
-        });
-    } catch (const dbmaintenance::Cancelled &) {
-        // the user chose to close without it
-    } catch (const fb::Error &e) {
-        messages::warning(this, QStringLiteral("終了時の自動バックアップを作成できませんでした。プログラムは終了します。\n%1\n\n"
-                                               "バックアップのフォルダ（Tesorin.ini の [Backup] Folder）を確認してください。")
-                                    .arg(e.message()));
-    }
+    QString failure;
+    bool folderProblem = false;
+    {
+        // A small database is done before the window would show; a large one can be stopped.
+        QProgressDialog progress(QStringLiteral("終了時のバックアップを作成しています…"), QStringLiteral("中止"), 0, 0);
+        progress.setObjectName(QStringLiteral("CloseBackupProgress"));
+        progress.setWindowTitle(QStringLiteral("Tesorin"));
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setMinimumDuration(700);
+        progress.setAutoReset(false);
+        progress.setAutoClose(false);
+        try {
+            autobackup::Run(m_dm.ConnectionParams(), settings, QDateTime::currentDateTime(), [&](const dbmaintenance::Progress &p) {
+                progress.setValue(0);
+                if (p.done > 0)
+                    progress.setLabelText(QStringLiteral("終了時のバックアップを作成しています…\n%1").arg(dbmaintenance::SizeText(p.done)));
+                QApplication::processEvents();
+                return !progress.wasCanceled();
+            });
+        } catch (const dbmaintenance::Cancelled &) {
+            // the user chose to close without it
+        } catch (const fb::Error &e) {
+            failure = e.message();
+            folderProblem = e.kind() == fb::Error::Kind::FileAccess && e.engineMessage().isEmpty();
+        }
+    } // the progress window is gone before anything is said
+    if (failure.isEmpty())
+        return;
+    messages::warning(this, QStringLiteral("終了時の自動バックアップを作成できませんでした。プログラムは終了します。\n%1%2")
+                                .arg(failure, folderProblem ? QStringLiteral("\n\nバックアップのフォルダ（Tesorin.ini の [Backup] Folder）を確認してください。")
+                                                            : QString()));
 }
 
 void TMainForm::CloseButtonClick()

@@ -5,9 +5,12 @@
 #include "data/maindm.h"
 #include "fb/service.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace autobackup {
 namespace {
@@ -47,24 +50,58 @@ Settings Load(const QString &exeDir, const QString &databasePath)
     return s;
 }
 
-QString FileName(const QString &databasePath, const QDateTime &at)
+QString Identity(const QString &databasePath)
 {
-    return QStringLiteral("%1-%2.fbk").arg(baseName(databasePath), at.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    if (TMainDM::IsServerPath(databasePath)) {
+        // The host's name is not case-sensitive; the path on the server may be.
+        const qsizetype colon = databasePath.indexOf(QLatin1Char(':'));
+        return databasePath.left(colon).toLower() + databasePath.mid(colon);
+    }
+    const QFileInfo info(databasePath);
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : real;
 }
+
+QString SetName(const QString &databasePath)
+{
+    const QByteArray hash = QCryptographicHash::hash(Identity(databasePath).toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("%1-%2").arg(baseName(databasePath), QString::fromLatin1(hash.left(8)));
+}
+
+QString FileName(const QString &databasePath, const QDateTime &at, int number)
+{
+    return QStringLiteral("%1-%2-%3.fbk")
+        .arg(SetName(databasePath), at.toString(QStringLiteral("yyyyMMdd-HHmmss")))
+        .arg(number, 6, 10, QLatin1Char('0'));
+}
+
+QString ManualFileName(const QString &databasePath, const QDateTime &at)
+{
+    return QStringLiteral("%1-%2-手動.fbk").arg(baseName(databasePath), at.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+namespace {
+
+// The set's files in `folder` with their numbers, in the order of the numbers.
+QList<std::pair<int, QString>> numbered(const QString &folder, const QString &databasePath)
+{
+    const QRegularExpression ours(QStringLiteral("^%1-\\d{8}-\\d{6}-(\\d{1,9})\\.fbk$").arg(QRegularExpression::escape(SetName(databasePath))),
+                                  QRegularExpression::CaseInsensitiveOption);
+    QList<std::pair<int, QString>> found;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files))
+        if (const auto m = ours.match(name); m.hasMatch())
+            found.append({m.captured(1).toInt(), dir.filePath(name)});
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+} // namespace
 
 QStringList Existing(const QString &folder, const QString &databasePath)
 {
-    const QRegularExpression ours(QStringLiteral("^%1-(\\d{8}-\\d{6})(?:-(\\d+))?\\.fbk$")
-                                      .arg(QRegularExpression::escape(baseName(databasePath))),
-                                  QRegularExpression::CaseInsensitiveOption);
-    // The name carries the moment; a second backup within the same second carries "-2".
-    QList<std::pair<std::pair<QString, int>, QString>> found;
-    for (const QString &name : QDir(folder).entryList(QDir::Files))
-        if (const auto m = ours.match(name); m.hasMatch())
-            found.append({{m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()}, QDir(folder).filePath(name)});
-    std::sort(found.begin(), found.end());
     QStringList paths;
-    for (const auto &f : found)
+    for (const auto &f : numbered(folder, databasePath))
         paths << f.second;
     return paths;
 }
@@ -76,13 +113,16 @@ QString Run(const fb::ConnectParams &database, const Settings &settings, const Q
         throw fb::Error(QStringLiteral("バックアップのフォルダを作成できません: %1").arg(QDir::toNativeSeparators(settings.folder)),
                         fb::Error::Kind::FileAccess);
     const QDir dir(settings.folder);
-    QString file = dir.filePath(FileName(database.database, now));
-    for (int n = 2; QFileInfo::exists(file); ++n)
-        file = dir.filePath(FileName(database.database, now).replace(QStringLiteral(".fbk"), QStringLiteral("-%1.fbk").arg(n)));
+    const auto before = numbered(settings.folder, database.database);
+    int number = before.isEmpty() ? 1 : before.last().first + 1;
+    QString file = dir.filePath(FileName(database.database, now, number));
+    while (QFileInfo::exists(file))
+        file = dir.filePath(FileName(database.database, now, ++number));
     dbmaintenance::Backup(database, file, progress);
     const QStringList all = Existing(settings.folder, database.database);
     for (qsizetype i = 0; i + settings.keep < all.size(); ++i)
-        QFile::remove(all.at(i));
+        if (all.at(i) != file)
+            QFile::remove(all.at(i));
     return file;
 }
 

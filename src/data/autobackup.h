@@ -28,15 +28,28 @@ QString DefaultFolder(const QString &dataDir, const QString &databasePath);
 // Folder is taken from the data folder, a Keep below 1 counts as 1.
 Settings Load(const QString &exeDir, const QString &databasePath);
 
-// "TESORINDB-20261213-081500.fbk" for the database TESORINDB.FDB at that moment.
-QString FileName(const QString &databasePath, const QDateTime &at);
+// What tells the database apart from another of the same name: its full path (the file's
+// real path when it exists) or, on a server, host and path.
+QString Identity(const QString &databasePath);
 
-// The automatic backups of this database in `folder`, oldest first (other files are never
-// counted nor removed).
+// "TESORINDB-1a2b3c4d": the readable base name and a short hash of the identity; every
+// automatic backup of the database starts with it.
+QString SetName(const QString &databasePath);
+
+// "TESORINDB-1a2b3c4d-20261213-081500-000007.fbk": the set's name, the moment and the
+// backup's number in the set, which orders the set (a clock set back does not).
+QString FileName(const QString &databasePath, const QDateTime &at, int number);
+
+// A name for a backup made by hand ("TESORINDB-20261213-081500-手動.fbk"), outside the set.
+QString ManualFileName(const QString &databasePath, const QDateTime &at);
+
+// The automatic backups of this database in `folder`, oldest first (other files, another
+// database's set and backups named the way older versions did are never counted nor removed).
 QStringList Existing(const QString &folder, const QString &databasePath);
 
 // Makes the backup into the folder (created when missing) and removes the oldest automatic
-// backups beyond `keep`. Returns the file written. Throws fb::Error (dbmaintenance::Cancelled).
+// backups beyond `keep`; the one just written is never among them. Returns the file written.
+// Throws fb::Error (dbmaintenance::Cancelled).
 QString Run(const fb::ConnectParams &database, const Settings &settings, const QDateTime &now,
             const dbmaintenance::ProgressFn &progress = {});
 

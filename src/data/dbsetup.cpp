@@ -1,6 +1,10 @@
 #include "data/dbsetup.h"
 
 #include "data/maindm.h"
+#include "data/staffusers.h"
+#include "fb/query.h"
+#include "fb/transaction.h"
+#include "platform/programlog.h"
 #include "platform/stopsignals.h"
 
 #include <QDir>
@@ -84,6 +88,25 @@ QString MigrationScriptName(int from)
     return QStringLiteral("mig%1to%2.sql").arg(from).arg(from + 1);
 }
 
+int ReadVersion(fb::Database &database)
+{
+    fb::ScopedTransaction t(database, fb::Transaction::Mode::ServerDefault);
+    fb::Query q(database, *t);
+    q.setSql(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'M_RESOURCE'"));
+    q.open();
+    if (q.asInt64(QStringLiteral("COUNT")) == 0)
+        return 0;
+    q.close();
+    q.setSql(QStringLiteral("select DATA from M_RESOURCE where ID = 'VERSION'"));
+    q.open();
+    const QString data = q.eof() ? QString() : q.asText(QStringLiteral("DATA")).trimmed();
+    bool ok = false;
+    const int version = data.toInt(&ok);
+    if (!ok)
+        throw fb::Error(QStringLiteral("'%1' は有効な整数値ではありません。").arg(data));
+    return version;
+}
+
 bool Migrate(TMainDM &dm, const std::function<void(const QString &)> &message, QStringList *ran)
 {
     const int version = dm.GetDBVersion();
@@ -110,6 +133,17 @@ bool Migrate(TMainDM &dm, const std::function<void(const QString &)> &message, Q
         }
     }
     dm.RollbackIfActive();
+    if (ok) {
+        // Tables a step added reach the staff only through the role.
+        try {
+            staffusers::RenewStaffGrants(dm);
+        } catch (const fb::Error &e) {
+            ProgramLog::Write(QStringLiteral("職員ロールの権限の更新に失敗: %1").arg(e.engineMessage().isEmpty() ? e.message() : e.engineMessage()));
+            message(QStringLiteral("職員用のロール %1 に新しい表の権限を与えられませんでした。"
+                                   "管理者（SYSDBA）で tesorin-cli migrate を実行してください。")
+                        .arg(TMainDM::StaffRole()));
+        }
+    }
     message(ok ? QStringLiteral("データベースが更新されました。") : QStringLiteral("データベースの更新に失敗しました。"));
     return ok;
 }

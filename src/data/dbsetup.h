@@ -7,6 +7,10 @@
 
 class TMainDM;
 
+namespace fb {
+class Database;
+}
+
 // Creating a database from the delivered scripts and bringing an old one up to date.
 namespace dbsetup {
 
@@ -22,6 +26,11 @@ void CheckCreationPlace(const QString &path);
 // data. Throws fb::Error (fb::ScriptFileError for a missing script); when a script fails after
 // the file was made, the half-built file is removed so that the next attempt can succeed.
 void CreateDatabase(TMainDM &dm, bool withSample);
+
+// The structure version of the database `database` is attached to, as TMainDM::GetDBVersion
+// reads it, on a connection of its own (a restored database is read before the program takes
+// it). Throws fb::Error.
+int ReadVersion(fb::Database &database);
 
 // "mig7to8.sql" for 7.
 QString MigrationScriptName(int from);

@@ -3,6 +3,7 @@
 #include "data/apppaths.h"
 #include "data/autobackup.h"
 #include "data/maindm.h"
+#include "fb/service.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -22,11 +24,21 @@ namespace {
 
 QString nativeChooser(QWidget *parent, const QString &caption, const QString &start, bool save)
 {
+    // A new database on a server is named, not picked: the server's folders are not here.
+    if (TMainDM::IsServerPath(start)) {
+        QInputDialog dialog(parent);
+        dialog.setObjectName(QStringLiteral("ServerPathDialog"));
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(QStringLiteral("サーバー上の新しいデータベース（サーバー名:パス）"));
+        dialog.setTextValue(start);
+        dialog.resize(560, dialog.sizeHint().height());
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.textValue().trimmed();
+    }
     QFileDialog dialog(parent, caption);
     dialog.setObjectName(save ? QStringLiteral("SaveFileDialog") : QStringLiteral("OpenFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // An existing file is refused by the operation itself, with its own words.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const bool backup = start.endsWith(QLatin1String(".fbk"), Qt::CaseInsensitive) || QFileInfo(start).isDir();
@@ -49,8 +61,38 @@ TMaintenanceForm::FileChooser &chooser()
 
 QString megabytes(qint64 bytes)
 {
-    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+    return dbmaintenance::SizeText(bytes);
 }
+
+// The program's own connection to the database the form works on, let go of while the engine
+// needs the database to itself (the embedded engine holds its file; the full check wants no
+// other attachment) and taken again afterwards.
+class OwnConnectionAside
+{
+public:
+    OwnConnectionAside(TMainDM *program, const QString &database)
+    {
+        if (program && program->ConnectionOpen() && program->DatabasePath() == database) {
+            try {
+                program->RollbackIfActive();
+            } catch (const fb::Error &) {
+                // it is rolled back by the detach in any case
+            }
+            program->SetConnected(false);
+            m_module = program;
+        }
+    }
+    ~OwnConnectionAside()
+    {
+        if (m_module)
+            m_module->SetConnected(true);
+    }
+    OwnConnectionAside(const OwnConnectionAside &) = delete;
+    OwnConnectionAside &operator=(const OwnConnectionAside &) = delete;
+
+private:
+    TMainDM *m_module = nullptr;
+};
 
 } // namespace
 
@@ -188,16 +230,62 @@ void TMaintenanceForm::runWithProgress(const QString &caption, const std::functi
     });
 }
 
+maintenancejob::Outcome TMaintenanceForm::runChild(const QString &caption, const QStringList &arguments,
+                                                   const fb::ConnectParams &credentials, const QStringList &targets)
+{
+    maintenancejob::Job job;
+    job.arguments = arguments;
+    job.credentials = credentials;
+    job.targets = targets;
+    maintenancejob::Outcome outcome;
+    runWithProgress(caption, [&](const dbmaintenance::ProgressFn &p) { outcome = maintenancejob::Run(job, p); });
+    return outcome;
+}
+
+QString TMaintenanceForm::childFailure(const maintenancejob::Outcome &o, const QString &doing)
+{
+    if (!o.started)
+        return o.message;
+    if (o.silent)
+        return QStringLiteral("データベースサーバーが応答しなくなったため、%1を打ち切りました。"
+                              "サーバーとネットワークを確かめて、もう一度行ってください。")
+            .arg(doing);
+    if (o.exitCode == 0)
+        return {};
+    if (!o.message.isEmpty())
+        return o.message;
+    return QStringLiteral("%1できませんでした。").arg(doing);
+}
+
 void TMaintenanceForm::BackupButtonClick()
 {
     const QString folder = autobackup::Load(m_exeDir, m_database.database).folder;
-    QDir().mkpath(folder);
     // Not named like the automatic ones, so that keeping the newest never removes it.
-    const QString suggested = QDir(folder).filePath(
-        autobackup::FileName(m_database.database, QDateTime::currentDateTime()).replace(QStringLiteral(".fbk"), QStringLiteral("-手動.fbk")));
+    const QString suggested = QDir(folder).filePath(autobackup::ManualFileName(m_database.database, QDateTime::currentDateTime()));
     const QString file = chooser()(this, QStringLiteral("バックアップの保存先"), suggested, true);
     if (file.isEmpty())
         return;
+    if (const QString why = dbmaintenance::BackupRefusal(m_database, file); !why.isEmpty()) {
+        say(QStringLiteral("バックアップしませんでした。"));
+        messages::error(this, why);
+        return;
+    }
+    if (TMainDM::IsServerPath(m_database.database)) {
+        const maintenancejob::Outcome o =
+            runChild(QStringLiteral("バックアップを作成しています…"),
+                     {QStringLiteral("--db"), m_database.database, QStringLiteral("backup"), QStringLiteral("--out"), file}, m_database, {file});
+        if (o.cancelled) {
+            say(QStringLiteral("バックアップを中止しました。ファイルは作成されていません。"));
+            return;
+        }
+        if (const QString why = childFailure(o, QStringLiteral("バックアップ")); !why.isEmpty()) {
+            say(QStringLiteral("バックアップに失敗しました。"));
+            messages::error(this, why);
+            return;
+        }
+        say(QStringLiteral("バックアップを作成しました: %1 (%2)").arg(QDir::toNativeSeparators(file), megabytes(QFileInfo(file).size())));
+        return;
+    }
     try {
         runWithProgress(QStringLiteral("バックアップを作成しています…"),
                         [&](const dbmaintenance::ProgressFn &p) { dbmaintenance::Backup(m_database, file, p); });
@@ -218,37 +306,92 @@ void TMaintenanceForm::RestoreButtonClick()
                                    autobackup::Load(m_exeDir, m_database.database).folder, false);
     if (from.isEmpty())
         return;
-    const QString here = TMainDM::IsServerPath(m_database.database) ? AppPaths::forProgram(m_exeDir).DataDir()
-                                                                     : QFileInfo(m_database.database).absolutePath();
-    const QString suggested = QDir(here).filePath(QStringLiteral("%1-復元.fdb").arg(QFileInfo(from).completeBaseName()));
-    const QString target = chooser()(this, QStringLiteral("復元先の新しいデータベースファイル"), suggested, true);
+    const bool serverOpen = TMainDM::IsServerPath(m_database.database);
+    bool toServer = false;
+    if (serverOpen) {
+        messages::Box where{messages::Kind::Confirmation, QStringLiteral("復元先"),
+                            QStringLiteral("復元先を選んでください。\n\n"
+                                           "はい: 事務所のサーバー（%1）に新しいデータベースを作ります。事務所の全員が使えます"
+                                           "（作成は管理者が行います）。\n"
+                                           "いいえ: このPCだけのデータベースファイルを作ります。他のPCからは使えません。")
+                                .arg(fb::serverOf(m_database.database)),
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel};
+        const auto answer = messages::show(this, where);
+        if (answer == QMessageBox::Cancel)
+            return;
+        toServer = answer == QMessageBox::Yes;
+    }
+    const QString name = QStringLiteral("%1-復元.fdb").arg(QFileInfo(from).completeBaseName());
+    QString suggested;
+    if (toServer) {
+        const QString onEngine = fb::Service::fileOnEngine(m_database.database);
+        const qsizetype slash = std::max(onEngine.lastIndexOf(QLatin1Char('/')), onEngine.lastIndexOf(QLatin1Char('\\')));
+        suggested = fb::serverOf(m_database.database) + QLatin1Char(':') + onEngine.left(slash + 1) + name;
+    } else {
+        const QString here = serverOpen ? AppPaths::forProgram(m_exeDir).DataDir() : QFileInfo(m_database.database).absolutePath();
+        suggested = QDir(here).filePath(name);
+    }
+    const QString target = chooser()(this, toServer ? QStringLiteral("復元先のサーバー上の新しいデータベース")
+                                                    : QStringLiteral("復元先の新しいデータベースファイル"),
+                                     suggested, true);
     if (target.isEmpty())
         return;
-    if (QFileInfo(target).absoluteFilePath() == QFileInfo(m_database.database).absoluteFilePath()) {
+    const bool targetOnServer = TMainDM::IsServerPath(target);
+    if (targetOnServer ? target == m_database.database
+                       : QFileInfo(target).absoluteFilePath() == QFileInfo(m_database.database).absoluteFilePath()) {
         messages::error(this, QStringLiteral("使用中のデータベースには復元できません。新しいファイル名を指定してください。"));
         return;
     }
     fb::ConnectParams params = m_database;
     params.database = target;
-    dbmaintenance::RestoreResult result;
-    try {
-        runWithProgress(QStringLiteral("バックアップを復元しています…"),
-                        [&](const dbmaintenance::ProgressFn &p) { result = dbmaintenance::Restore(from, params, m_exeDir, p); });
-    } catch (const dbmaintenance::Cancelled &) {
-        say(QStringLiteral("復元を中止しました。ファイルは作成されていません。"));
-        return;
-    } catch (const fb::Error &e) {
-        say(QStringLiteral("復元に失敗しました。"));
-        messages::error(this, e.message());
-        return;
+    if (!targetOnServer && serverOpen) {
+        // A file of this PC is made by its embedded engine, which asks for no password.
+        params = TMainDM::ConfiguredParams(m_exeDir, target);
     }
-    say(QStringLiteral("復元しました: %1").arg(QDir::toNativeSeparators(target)));
+    dbmaintenance::RestoreResult result;
+    if (targetOnServer) {
+        const maintenancejob::Outcome o =
+            runChild(QStringLiteral("バックアップを復元しています…"),
+                     {QStringLiteral("--db"), target, QStringLiteral("restore"), QStringLiteral("--from"), from}, params);
+        if (o.cancelled) {
+            say(QStringLiteral("復元を中止しました。"));
+            return;
+        }
+        if (const QString why = childFailure(o, QStringLiteral("復元")); !why.isEmpty()) {
+            say(QStringLiteral("復元に失敗しました。"));
+            messages::error(this, why);
+            return;
+        }
+        for (const QString &line : o.out.split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("実行: ")))
+                result.migrations << line.mid(4).trimmed();
+    } else {
+        try {
+            runWithProgress(QStringLiteral("バックアップを復元しています…"),
+                            [&](const dbmaintenance::ProgressFn &p) { result = dbmaintenance::Restore(from, params, m_exeDir, p); });
+        } catch (const dbmaintenance::Cancelled &) {
+            say(QStringLiteral("復元を中止しました。データベースは作成されていません。"));
+            return;
+        } catch (const fb::Error &e) {
+            say(QStringLiteral("復元に失敗しました。"));
+            messages::error(this, e.message());
+            return;
+        }
+    }
+    say(QStringLiteral("復元しました: %1").arg(targetOnServer ? target : QDir::toNativeSeparators(target)));
     if (!result.migrations.isEmpty())
         say(QStringLiteral("古い構造のバックアップだったため、新しい構造に変換しました（%1）。").arg(result.migrations.join(QStringLiteral("、"))));
+    const QString which = targetOnServer
+        ? QStringLiteral("事務所のサーバーのデータベース %1 に切り替えます。").arg(target)
+        : QStringLiteral("このPCだけのデータベースファイル %1 に切り替えます。%2")
+              .arg(QDir::toNativeSeparators(target),
+                   serverOpen ? QStringLiteral("このPCは事務所のサーバーではなく、このファイルだけで作業することになります（他のPCの入力は見えません）。")
+                              : QString());
     const auto answer = messages::confirm(this,
-                                          QStringLiteral("復元しました: %1\n\nこのデータベースに切り替えますか？\n"
-                                                         "切り替えたあと、Tesorin を再起動してください。いまのデータベースはそのまま残ります。")
-                                              .arg(QDir::toNativeSeparators(target)),
+                                          QStringLiteral("復元しました: %1\n\nこのデータベースに切り替えますか？\n%2\n"
+                                                         "このPCの設定（Tesorin.ini）を書き換え、切り替えたあと、Tesorin を再起動してください。"
+                                                         "いまのデータベースはそのまま残ります。")
+                                              .arg(targetOnServer ? target : QDir::toNativeSeparators(target), which),
                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes) {
         m_switchTo = target;
@@ -258,16 +401,46 @@ void TMaintenanceForm::RestoreButtonClick()
 
 void TMaintenanceForm::CheckButtonClick()
 {
+    if (TMainDM::IsServerPath(m_database.database)) {
+        maintenancejob::Outcome o;
+        {
+            const OwnConnectionAside aside(m_programModule, m_database.database);
+            o = runChild(QStringLiteral("データベースを検査しています…"), {QStringLiteral("--db"), m_database.database, QStringLiteral("check")},
+                         m_database);
+        }
+        if (o.cancelled) {
+            say(QStringLiteral("検査を中止しました。"));
+            return;
+        }
+        const QString summary = o.out.trimmed();
+        if (o.exitCode == 0 || (o.exitCode == 1 && !summary.isEmpty())) {
+            say(summary);
+            if (o.exitCode == 0)
+                messages::information(this, summary);
+            else
+                messages::warning(this, summary);
+            return;
+        }
+        say(QStringLiteral("検査できませんでした。"));
+        messages::warning(this, childFailure(o, QStringLiteral("検査")));
+        return;
+    }
     dbmaintenance::CheckResult result;
     try {
+        // The full check reads the file with nobody attached, this program included.
+        const OwnConnectionAside aside(m_programModule, m_database.database);
         runWithProgress(QStringLiteral("データベースを検査しています…"),
                         [&](const dbmaintenance::ProgressFn &p) { result = dbmaintenance::Check(m_database, p); });
     } catch (const dbmaintenance::Cancelled &) {
         say(QStringLiteral("検査を中止しました。"));
         return;
+    } catch (const dbmaintenance::CheckNotDone &e) {
+        say(QStringLiteral("検査できませんでした。"));
+        messages::warning(this, e.message());
+        return;
     } catch (const fb::Error &e) {
         say(QStringLiteral("検査できませんでした。"));
-        messages::error(this, e.message());
+        messages::error(this, dbmaintenance::FailureMessage(e, QStringLiteral("検査")));
         return;
     }
     say(result.summary());

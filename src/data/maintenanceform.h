@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/dbmaintenance.h"
+#include "data/maintenancejob.h"
 #include "fb/database.h"
 
 #include <QDialog>
@@ -10,6 +11,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class TMainDM;
 
 // データの保守: backup, restore and check of the database in use, opened from 設定. A restore
 // goes into a new file, never over the open database; afterwards the user may switch to it
@@ -24,6 +26,9 @@ public:
 
     // The restored file the user chose to switch to; empty when none.
     const QString &SwitchTo() const { return m_switchTo; }
+    // The program's session on the same database, let go of while the engine needs the file to
+    // itself and taken again afterwards; none when the form works on another database.
+    void SetProgramModule(TMainDM *dm) { m_programModule = dm; }
 
     void BackupButtonClick();
     void RestoreButtonClick();
@@ -39,9 +44,16 @@ private:
     // Runs `work` with a progress window whose 中止 cancels it; the window says `caption`.
     void runWithProgress(const QString &caption, const std::function<void(const dbmaintenance::ProgressFn &)> &work);
     void say(const QString &text);
+    // Runs tesorin-cli on a database on a server, with the progress window. `targets` are the
+    // files the child writes beside (what a killed child leaves of them is removed).
+    maintenancejob::Outcome runChild(const QString &caption, const QStringList &arguments, const fb::ConnectParams &credentials,
+                                     const QStringList &targets = {});
+    // What to tell the user of a child that did not end well; empty when it did.
+    static QString childFailure(const maintenancejob::Outcome &o, const QString &doing);
 
     fb::ConnectParams m_database;
     QString m_exeDir;
+    TMainDM *m_programModule = nullptr;
     QLabel *m_autoLabel;
     QPushButton *m_backupButton;
     QPushButton *m_restoreButton;

@@ -158,7 +158,13 @@ void TSetDBProForm::OkButtonClick()
 
 void TSetDBProForm::MaintenanceButtonClick()
 {
-    TMaintenanceForm form(TMainDM::ConfiguredParams(m_programFolder, m_remembered), m_programFolder, this);
+    // The signed-in session's user where the form works on the database in use (staff sign in
+    // with their own name; Tesorin.ini may name nobody).
+    const bool inUse = m_dm && TMainDM::ResolveDatabasePath(m_dm->Paths().DataDir(), m_remembered) == m_dm->DatabasePath();
+    TMaintenanceForm form(inUse ? m_dm->ConnectionParams() : TMainDM::ConfiguredParams(m_programFolder, m_remembered),
+                          m_programFolder, this);
+    if (inUse)
+        form.SetProgramModule(m_dm);
     if (form.exec() != QDialog::Accepted || form.SwitchTo().isEmpty())
         return;
     m_filenameEdit->setText(QDir::toNativeSeparators(form.SwitchTo()));

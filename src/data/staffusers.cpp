@@ -18,6 +18,9 @@ const QString kUserTables = QStringLiteral(
 const QString kUserGenerators = QStringLiteral(
     "select trim(RDB$GENERATOR_NAME) as NAME from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
     "order by RDB$GENERATOR_NAME");
+const QString kOwnerIsMe = QStringLiteral(
+    "select count(*) from MON$DATABASE where trim(MON$OWNER) = trim(CURRENT_USER) or trim(CURRENT_USER) = 'SYSDBA' "
+    "or trim(CURRENT_ROLE) = 'RDB$ADMIN'");
 const QString kUserExists = QStringLiteral("select count(*) from SEC$USERS where SEC$USER_NAME = :NAME");
 // Users (type 8) granted the role (object type 13) on this database.
 const QString kStaff = QStringLiteral(
@@ -105,6 +108,24 @@ void checkPassword(const QString &password)
         throw fb::Error(refusal);
 }
 
+void grantStaffRole(fb::Database &database)
+{
+    const QString role = TMainDM::StaffRole();
+    {
+        fb::ScopedTransaction create(database);
+        if (count(database, *create, kRoleExists, {{QStringLiteral("ROLE"), role}}) == 0) {
+            run(database, *create, QStringLiteral("create role %1").arg(role));
+            create.commit();
+        }
+    }
+    fb::ScopedTransaction t(database);
+    for (const QString &table : names(database, *t, kUserTables))
+        run(database, *t, QStringLiteral("grant select, insert, update, delete on %1 to %2").arg(quotedName(table), role));
+    for (const QString &generator : names(database, *t, kUserGenerators))
+        run(database, *t, QStringLiteral("grant usage on generator %1 to %2").arg(quotedName(generator), role));
+    t.commit();
+}
+
 } // namespace
 
 bool IsValidUserName(const QString &name)
@@ -130,21 +151,31 @@ QString PasswordRefusal(const QString &password)
 
 void GrantStaffRole(TMainDM &dm)
 {
-    fb::Database &database = dm.IBDatabase();
-    const QString role = TMainDM::StaffRole();
-    {
-        fb::ScopedTransaction create(database);
-        if (count(database, *create, kRoleExists, {{QStringLiteral("ROLE"), role}}) == 0) {
-            run(database, *create, QStringLiteral("create role %1").arg(role));
-            create.commit();
-        }
+    grantStaffRole(dm.IBDatabase());
+}
+
+void RenewStaffGrants(TMainDM &dm)
+{
+    RenewStaffGrants(dm.IBDatabase(), TMainDM::IsServerPath(dm.DatabasePath()));
+}
+
+void RenewStaffGrants(fb::Database &database, bool onServer)
+{
+    if (!onServer) {
+        fb::ScopedTransaction t(database);
+        if (count(database, *t, kRoleExists, {{QStringLiteral("ROLE"), TMainDM::StaffRole()}}) == 0)
+            return;
     }
-    fb::ScopedTransaction t(database);
-    for (const QString &table : names(database, *t, kUserTables))
-        run(database, *t, QStringLiteral("grant select, insert, update, delete on %1 to %2").arg(quotedName(table), role));
-    for (const QString &generator : names(database, *t, kUserGenerators))
-        run(database, *t, QStringLiteral("grant usage on generator %1 to %2").arg(quotedName(generator), role));
-    t.commit();
+    grantStaffRole(database);
+}
+
+bool MayManageDatabase(TMainDM &dm)
+{
+    fb::ScopedTransaction t(dm.IBDatabase());
+    fb::Query q(dm.IBDatabase(), *t);
+    q.setSql(kOwnerIsMe);
+    q.open();
+    return q.asInt64(QStringLiteral("COUNT")) > 0;
 }
 
 void AddUser(TMainDM &dm, const QString &name, const QString &password)

@@ -5,6 +5,10 @@
 
 class TMainDM;
 
+namespace fb {
+class Database;
+}
+
 // The staff of an office on one database server: a role holding the rights the program needs,
 // and users who connect in it, so that nobody but the administrator needs the administrator's
 // password. Adding and removing are run with the administrator's credentials; passwords are
@@ -18,6 +22,17 @@ inline constexpr int MinPasswordLength = 8;
 // table and using every generator of the database. Safe to repeat (after a migration added a
 // table). Throws fb::Error.
 void GrantStaffRole(TMainDM &dm);
+
+// GrantStaffRole where staff may come: on a server, or where the role exists already (a
+// database restored from an office's backup). Run after a migration and after a restore, so
+// that tables added since reach the staff. Throws fb::Error.
+void RenewStaffGrants(TMainDM &dm);
+// The same on a connection of its own (`onServer`: the database is on a server).
+void RenewStaffGrants(fb::Database &database, bool onServer);
+
+// Whether the connected user may back up, restore and validate the database through the
+// engine's services: the administrator (SYSDBA) or the database's owner. Throws fb::Error.
+bool MayManageDatabase(TMainDM &dm);
 
 // Whether a user name can be used as it is: a letter, then letters, digits or "_", at most 31.
 bool IsValidUserName(const QString &name);

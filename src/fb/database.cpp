@@ -32,6 +32,8 @@ QByteArray dpb(const ConnectParams &p, int pageSize = 0, const QString &dbCharse
             b->insertString(st, isc_dpb_sql_role_name, p.role.toLatin1().constData());
         if (pageSize > 0)
             b->insertInt(st, isc_dpb_page_size, pageSize);
+        if (p.withoutDatabaseTriggers)
+            b->insertInt(st, isc_dpb_no_db_triggers, 1);
         if (!dbCharset.isEmpty())
             b->insertString(st, isc_dpb_set_db_charset, dbCharset.toLatin1().constData());
         if (pageSize > 0)
@@ -255,6 +257,19 @@ void Database::attach()
 void Database::ensureAttached()
 {
     connection().handle();
+}
+
+void Database::dropDatabase()
+{
+    Connection &c = connection();
+    IAttachment *a = c.handle();
+    for (Transaction::Core *t : std::vector<Transaction::Core *>(c.transactions))
+        t->endImplicitly();
+    c.guarded([&] { detail::call([&](ThrowStatusWrapper *st) { a->dropDatabase(st); }); });
+    // The engine released the attachment with the database.
+    static_cast<void>(c.attachment.release());
+    detail::watchAttachment(&c, nullptr, {}, {});
+    ++c.generation;
 }
 
 void Database::create(int pageSize, const QString &defaultCharset)

@@ -27,6 +27,7 @@ struct ConnectParams
     QString password;
     QString charset = QStringLiteral("SJIS_0208"); // client character set (lc_ctype)
     QString role; // the SQL role to connect in; one the user was not granted is ignored
+    bool withoutDatabaseTriggers = false; // the database's connect triggers do not run
 };
 
 // One attachment to a Firebird database. Movable, not copyable: the attachment and what hangs on
@@ -73,6 +74,9 @@ public:
     // rollback would undo a large unit row by row and hold the program for seconds.
     void detach() noexcept;
     bool isAttached() const;
+    // Removes the database it is attached to (attaching first) and ends the attachment.
+    // Throws Error.
+    void dropDatabase();
 
     Firebird::IAttachment *handle();
     // Changes with every attach, create and detach: statements prepared under another value

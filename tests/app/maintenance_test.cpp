@@ -11,6 +11,8 @@
 #include "config/inifile.h"
 #include "data/maindm.h"
 #include "data/maintenanceform.h"
+#include "data/staffusers.h"
+#include "fbserver.h"
 #include "fb/query.h"
 
 #include <QDir>
@@ -273,4 +275,46 @@ void MaintenanceTest::maintenanceCheckSaysTheDatabaseIsSound()
     QCOMPARE(boxes.boxes().first().kind, messages::Kind::Information);
     QCOMPARE(settingsShown, 2);
     QCOMPARE(run.closed.count(), 0);
+    // The check let go of the program's connection for the full validation and took it again.
+    QVERIFY(run.dm().ConnectionOpen());
+    QVERIFY(run.form().WorkAllowed());
+}
+
+// A member of staff on the office's server: the engine would refuse the backup, so at close
+// nothing is tried, nothing is said and no folder is made; the administrator's close backs up.
+void MaintenanceTest::staffClosingOnTheServerTriesNothing()
+{
+    testsupport::PrivateFbServer &server = testsupport::sharedFbServer();
+    testsupport::ServerTestDb office(server, true);
+    try {
+        staffusers::AddUser(office.dm(), QStringLiteral("clerk"), QStringLiteral("clerk's secret"));
+    } catch (const fb::Error &) {
+        staffusers::GrantStaffRole(office.dm()); // the user is on the shared server already
+    }
+    struct Case
+    {
+        const char *name;
+        QString user;
+        QString password;
+        int backups;
+    };
+    const Case cases[] = {
+        {"staff", QStringLiteral("clerk"), QStringLiteral("clerk's secret"), 0},
+        {"the administrator", server.user(), server.password(), 1},
+    };
+    for (const Case &c : cases) {
+        testsupport::ProgramFolder program;
+        testsupport::writeServerIni(program.exeDir(), office.database(), c.user, c.password);
+        const QString folder = AppPaths::forProgram(program.exeDir()).DataDir() + QStringLiteral("/backup");
+        {
+            Run run(program.exeDir());
+            QVERIFY2(run.form().WorkAllowed(), c.name);
+            MessageScript boxes;
+            run.form().close();
+            QCOMPARE(run.closed.count(), 1);
+            QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('\n'))));
+        }
+        QVERIFY2(c.backups > 0 || !QFileInfo::exists(folder), c.name);
+        QCOMPARE(backupsIn(folder).size(), c.backups);
+    }
 }

@@ -21,6 +21,7 @@ private slots:
     void failedBackupWarnsAndTheProgramStillCloses();
     void maintenanceBackupRestoreAndSwitch();
     void maintenanceCheckSaysTheDatabaseIsSound();
+    void staffClosingOnTheServerTriesNothing();
 
 private:
     std::unique_ptr<testsupport::TempFolder> m_cwd;

@@ -20,6 +20,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 using testsupport::runCli;
@@ -201,6 +204,181 @@ TEST(BackupCli, RestoreRefusesWhatItMustNotTouch)
     }
 }
 
+// A backup's target is a new file or an older backup; never a database, whatever its name.
+TEST(BackupCli, BackupNeverReplacesADatabase)
+{
+    testsupport::TempFolder folder;
+    const QString db = sampleDatabase(folder);
+    const QString other = sampleDatabase(folder, QStringLiteral("other.fdb"));
+    const QString older = folder.file(QStringLiteral("older.fbk"));
+    ASSERT_EQ(runCli(db, {QStringLiteral("backup"), QStringLiteral("--out"), older}).exitCode, 0);
+    const QByteArray expected = reportJson(db);
+    const QByteArray otherExpected = reportJson(other);
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_TRUE(QFile::link(db, folder.file(QStringLiteral("link.fbk"))));
+    QDir().mkpath(folder.file(QStringLiteral("sub")));
+    writeFile(folder.file(QStringLiteral("notes.txt")), "someone's notes\n");
+
+    struct Case
+    {
+        const char *name;
+        QString out;
+        int exitCode;
+        QString says; // a part of the message on refusal
+    };
+    const Case cases[] = {
+        {"the database itself", db, 1, QStringLiteral("データベースそのもの")},
+        {"the database by another way to its name", folder.file(QStringLiteral("sub/../office.fdb")), 1,
+         QStringLiteral("データベースそのもの")},
+        {"the database by a link", folder.file(QStringLiteral("link.fbk")), 1, QStringLiteral("データベースそのもの")},
+        {"another database", other, 1, QStringLiteral("バックアップファイルではありません")},
+        {"a file that is no backup", folder.file(QStringLiteral("notes.txt")), 1, QStringLiteral("バックアップファイルではありません")},
+        {"an older backup of the same name", older, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = contentsOf(c.out);
+        const testsupport::CliRun r = runCli(db, {QStringLiteral("backup"), QStringLiteral("--out"), c.out});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+            EXPECT_EQ(contentsOf(c.out), before);
+        } else {
+            EXPECT_TRUE(dbmaintenance::LooksLikeBackup(c.out));
+        }
+        // Both databases still open and give their reports.
+        EXPECT_EQ(reportJson(db), expected);
+        EXPECT_EQ(reportJson(other), otherExpected);
+    }
+    EXPECT_EQ(strayFiles(folder.path(), {QStringLiteral("office.fdb"), QStringLiteral("other.fdb"), QStringLiteral("older.fbk"),
+                                         QStringLiteral("link.fbk"), QStringLiteral("notes.txt")}),
+              QStringList());
+
+    // The same through the core while both are open in this process.
+    testsupport::ProgramFolder program;
+    TMainDM mine(program.exeDir(), db);
+    ASSERT_TRUE(mine.ConnectionOpen());
+    auto theirs = std::make_unique<TMainDM>(program.exeDir(), other);
+    ASSERT_TRUE(theirs->ConnectionOpen());
+    EXPECT_THROW(dbmaintenance::Backup(paramsOf(db), other), fb::Error);
+    EXPECT_THROW(dbmaintenance::Backup(paramsOf(db), db), fb::Error);
+    EXPECT_EQ(theirs->GetDBVersion(), TMainDM::RequiredDBVersion);
+    EXPECT_EQ(mine.GetDBVersion(), TMainDM::RequiredDBVersion);
+}
+
+// The data pages of `table` in a database file: pages of the data type whose relation is the
+// table's (the page size and the relation's number come from the engine).
+QList<qint64> dataPagesOf(const QString &db, const QString &table, qint64 *pageSize)
+{
+    qint64 relationId = -1;
+    {
+        testsupport::ProgramFolder program;
+        TMainDM dm(program.exeDir(), db);
+        EXPECT_TRUE(dm.ConnectionOpen()) << dm.LastConnectError().toStdString();
+        fb::Query q(dm.IBDatabase(), dm.IBTransaction());
+        q.setSql(QStringLiteral("select MON$PAGE_SIZE as PS from MON$DATABASE"));
+        q.open();
+        *pageSize = q.asInt64(QStringLiteral("PS"));
+        q.close();
+        q.setSql(QStringLiteral("select RDB$RELATION_ID as ID from RDB$RELATIONS where RDB$RELATION_NAME = :NAME"));
+        q.setText(QStringLiteral("NAME"), table);
+        q.open();
+        relationId = q.asInt64(QStringLiteral("ID"));
+        q.close();
+        dm.RollbackIfActive();
+    }
+    QList<qint64> pages;
+    const QByteArray bytes = contentsOf(db);
+    // A page begins with its type (5: data); a data page holds its relation at byte 20.
+    for (qint64 page = 0; (page + 1) * *pageSize <= bytes.size(); ++page) {
+        const char *at = bytes.constData() + page * *pageSize;
+        const int relation = quint8(at[20]) | (quint8(at[21]) << 8);
+        if (at[0] == 5 && relation == relationId)
+            pages << page;
+    }
+    return pages;
+}
+
+void overwritePages(const QString &file, const QList<qint64> &pages, qint64 pageSize)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    for (const qint64 page : pages) {
+        f.seek(page * pageSize);
+        f.write(QByteArray(int(pageSize), char(0x5A)));
+    }
+}
+
+// Damage the engine's own tables hold is damage too, and a file that is no database any more.
+TEST(BackupCli, CheckFindsDamageWhereverItIs)
+{
+    testsupport::TempFolder folder;
+    const QString db = sampleDatabase(folder);
+    addWorks(db, 2000);
+    ASSERT_EQ(runCli(db, {QStringLiteral("check")}).exitCode, 0);
+    qint64 pageSize = 0;
+    const QList<qint64> systemPages = dataPagesOf(db, QStringLiteral("RDB$RELATION_FIELDS"), &pageSize);
+    const QList<qint64> workPages = dataPagesOf(db, QStringLiteral("T_KOUJI"), &pageSize);
+    ASSERT_GT(pageSize, 0);
+    ASSERT_GE(systemPages.size(), 2);
+    ASSERT_GE(workPages.size(), 10);
+
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &)> damage;
+        QString names; // what the summary names, when it can
+    };
+    const Case cases[] = {
+        {"a page of the engine's own table", [&](const QString &f) { overwritePages(f, {systemPages.at(1)}, pageSize); },
+         QStringLiteral("管理領域")},
+        {"a page of the works", [&](const QString &f) { overwritePages(f, {workPages.at(workPages.size() / 2)}, pageSize); },
+         QStringLiteral("工事")},
+        {"the header page", [&](const QString &f) { overwritePages(f, {0}, pageSize); }, QStringLiteral("データベースとして読めません")},
+        {"the file cut in half",
+         [&](const QString &f) {
+             QFile file(f);
+             ASSERT_TRUE(file.resize(file.size() / 2));
+         },
+         QStringLiteral("データベースとして読めません")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copy = folder.file(QStringLiteral("damaged%1.fdb").arg(++n));
+        ASSERT_TRUE(QFile::copy(db, copy));
+        c.damage(copy);
+        const testsupport::CliRun r = runCli(copy, {QStringLiteral("check")});
+        const QString summary = QString::fromUtf8(r.out);
+        EXPECT_EQ(r.exitCode, 1) << summary.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(summary.contains(QStringLiteral("損傷が見つかりました"))) << summary.toStdString();
+        EXPECT_TRUE(summary.contains(c.names)) << summary.toStdString();
+        EXPECT_TRUE(summary.contains(QStringLiteral("最新のバックアップ"))) << summary.toStdString();
+    }
+}
+
+// No answer about damage is given when the check could not look: exit 2 and why.
+TEST(BackupCli, CheckThatCannotLookSaysWhy)
+{
+    testsupport::TempFolder folder;
+    const QString db = sampleDatabase(folder);
+    {
+        // The program has the file open (the embedded engine keeps it to itself).
+        testsupport::ProgramFolder program;
+        TMainDM open(program.exeDir(), db);
+        ASSERT_TRUE(open.ConnectionOpen());
+        const testsupport::CliRun r = runCli(db, {QStringLiteral("check")});
+        EXPECT_EQ(r.exitCode, 2) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("使用中"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("閉じてから"))) << r.err.toStdString();
+        EXPECT_FALSE(QString::fromUtf8(r.out).contains(QStringLiteral("損傷"))) << r.out.toStdString();
+    }
+    const testsupport::CliRun missing = runCli(folder.file(QStringLiteral("nowhere.fdb")), {QStringLiteral("check")});
+    EXPECT_EQ(missing.exitCode, 2) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("見つかりません"))) << missing.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("nowhere.fdb"))));
+}
+
 // A copy whose pages in the middle of the works are overwritten, as a failing disk leaves it.
 TEST(BackupCli, CheckPassesASoundFileAndFailsADamagedOne)
 {
@@ -238,7 +416,8 @@ TEST(Backup, CancelLeavesNoPartialFile)
     const QString db = sampleDatabase(folder);
     addWorks(db, 6000);
     const QString out = folder.file(QStringLiteral("older.fbk"));
-    writeFile(out, "the backup of last week\n");
+    dbmaintenance::Backup(paramsOf(db), out);
+    const QByteArray lastWeek = contentsOf(out);
 
     int calls = 0;
     qint64 seen = 0;
@@ -251,7 +430,7 @@ TEST(Backup, CancelLeavesNoPartialFile)
                  dbmaintenance::Cancelled);
     EXPECT_GT(seen, 0) << "the backup ended before it could be cancelled";
     // The older file is as it was and nothing else is left beside it.
-    EXPECT_EQ(contentsOf(out), QByteArray("the backup of last week\n"));
+    EXPECT_EQ(contentsOf(out), lastWeek);
     EXPECT_EQ(strayFiles(folder.path(), {QStringLiteral("office.fdb"), QStringLiteral("older.fbk")}), QStringList());
 
     // The same for a restore cancelled half way: no target, no temporary database.
@@ -278,6 +457,8 @@ TEST(AutoBackup, KeepsTheNewestAndLeavesOtherFilesAlone)
     QDir().mkpath(s.folder);
     writeFile(s.folder + QStringLiteral("/notes.fbk"), "mine\n");
     writeFile(s.folder + QStringLiteral("/OTHER-20200101-000000.fbk"), "another database's\n");
+    // Named the way an older version did: not ours to remove.
+    writeFile(s.folder + QStringLiteral("/TESORINDB-20200101-000000.fbk"), "an old version's backup\n");
 
     const QDateTime start(QDate(2026, 12, 13), QTime(9, 0, 0));
     QStringList written;
@@ -285,18 +466,102 @@ TEST(AutoBackup, KeepsTheNewestAndLeavesOtherFilesAlone)
         written << QFileInfo(autobackup::Run(paramsOf(db), s, start.addSecs(i * 3600))).fileName();
     // Two closings within the same second keep both.
     written << QFileInfo(autobackup::Run(paramsOf(db), s, start.addSecs(s.keep * 3600))).fileName();
-    EXPECT_EQ(written.at(0), QStringLiteral("TESORINDB-20261213-090000.fbk"));
-    EXPECT_EQ(written.last(), QStringLiteral("TESORINDB-20261213-120000-2.fbk"));
+    const QString set = autobackup::SetName(db);
+    EXPECT_TRUE(set.startsWith(QStringLiteral("TESORINDB-"))) << set.toStdString();
+    EXPECT_EQ(written.at(0), set + QStringLiteral("-20261213-090000-000001.fbk"));
+    EXPECT_EQ(written.last(), set + QStringLiteral("-20261213-120000-000005.fbk"));
 
     QStringList kept;
     for (const QString &path : autobackup::Existing(s.folder, db))
         kept << QFileInfo(path).fileName();
     EXPECT_EQ(kept, written.mid(written.size() - s.keep));
-    EXPECT_TRUE(QFileInfo::exists(s.folder + QStringLiteral("/notes.fbk")));
-    EXPECT_TRUE(QFileInfo::exists(s.folder + QStringLiteral("/OTHER-20200101-000000.fbk")));
+    for (const char *other : {"/notes.fbk", "/OTHER-20200101-000000.fbk", "/TESORINDB-20200101-000000.fbk"})
+        EXPECT_TRUE(QFileInfo::exists(s.folder + QLatin1String(other))) << other;
     // What is kept restores.
     const QString target = folder.file(QStringLiteral("back.fdb"));
     EXPECT_NO_THROW(dbmaintenance::Restore(autobackup::Existing(s.folder, db).last(), paramsOf(target), testsupport::binDir()));
+}
+
+// Two databases named alike (a PC's own and a copy elsewhere) backing up into one folder, and a
+// clock set back between two closings.
+TEST(AutoBackup, EachDatabaseKeepsItsOwnSetWhateverTheClockSays)
+{
+    testsupport::TempFolder folder;
+    QDir().mkpath(folder.file(QStringLiteral("a")));
+    QDir().mkpath(folder.file(QStringLiteral("b")));
+    const QString first = sampleDatabase(folder, QStringLiteral("a/TESORINDB.FDB"));
+    const QString second = sampleDatabase(folder, QStringLiteral("b/TESORINDB.FDB"));
+    ASSERT_NE(autobackup::SetName(first), autobackup::SetName(second));
+    autobackup::Settings s;
+    s.folder = folder.file(QStringLiteral("backup"));
+    s.keep = 2;
+
+    struct Closing
+    {
+        const char *name;
+        QString db;
+        QDateTime at;
+    };
+    const QDateTime noon(QDate(2026, 12, 13), QTime(12, 0, 0));
+    const Closing closings[] = {
+        {"first, noon", first, noon},
+        {"second, noon", second, noon},
+        {"first, an hour later", first, noon.addSecs(3600)},
+        {"second, an hour later", second, noon.addSecs(3600)},
+        {"first, after the clock was set back a day", first, noon.addDays(-1)},
+        {"second, after the clock was set back a day", second, noon.addDays(-1)},
+        {"first, the clock set back further", first, noon.addDays(-2)},
+    };
+    for (const Closing &c : closings) {
+        SCOPED_TRACE(c.name);
+        const QString written = autobackup::Run(paramsOf(c.db), s, c.at);
+        const QStringList set = autobackup::Existing(s.folder, c.db);
+        // The backup just written is the newest of its set and kept, whatever its date.
+        ASSERT_FALSE(set.isEmpty());
+        EXPECT_EQ(set.last(), written);
+        EXPECT_TRUE(QFileInfo::exists(written));
+        EXPECT_LE(set.size(), s.keep);
+        EXPECT_TRUE(written.contains(c.at.toString(QStringLiteral("yyyyMMdd-HHmmss")))) << written.toStdString();
+    }
+    // Each kept its own two; neither removed the other's.
+    EXPECT_EQ(autobackup::Existing(s.folder, first).size(), 2);
+    EXPECT_EQ(autobackup::Existing(s.folder, second).size(), 2);
+    EXPECT_EQ(QDir(s.folder).entryList({QStringLiteral("*.fbk")}, QDir::Files).size(), 4);
+    // The server's database of the same name has a set of its own too.
+    EXPECT_NE(autobackup::SetName(QStringLiteral("officepc:") + first), autobackup::SetName(first));
+}
+
+// A timer on the server: a dated backup into a folder, the newest N of this database kept.
+TEST(BackupCli, BackupIntoAFolderKeepsTheNewest)
+{
+    testsupport::TempFolder folder;
+    const QString db = sampleDatabase(folder);
+    const QString into = folder.file(QStringLiteral("nightly"));
+    QDir().mkpath(into);
+    writeFile(into + QStringLiteral("/readme.txt"), "the office's notes\n");
+    QStringList written;
+    for (int night = 0; night < 3; ++night) {
+        const testsupport::CliRun r = runCli(db, {QStringLiteral("backup"), QStringLiteral("--out"), into, QStringLiteral("--keep"), QStringLiteral("2")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral(" KB)"))) << r.out.toStdString();
+    }
+    const QStringList kept = autobackup::Existing(into, db);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_TRUE(kept.last().endsWith(QStringLiteral("-000003.fbk"))) << kept.last().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(into + QStringLiteral("/readme.txt")));
+    // --keep belongs to a folder; a missing folder is not made.
+    EXPECT_EQ(runCli(db, {QStringLiteral("backup"), QStringLiteral("--out"), folder.file(QStringLiteral("one.fbk")), QStringLiteral("--keep"),
+                          QStringLiteral("2")})
+                  .exitCode,
+              2);
+    EXPECT_EQ(runCli(db, {QStringLiteral("backup"), QStringLiteral("--out"), into, QStringLiteral("--keep"), QStringLiteral("0")}).exitCode, 2);
+}
+
+TEST(Backup, SizesBelowAMegabyteInKilobytes)
+{
+    EXPECT_EQ(dbmaintenance::SizeText(35 * 1024), QStringLiteral("35 KB"));
+    EXPECT_EQ(dbmaintenance::SizeText(1), QStringLiteral("1 KB"));
+    EXPECT_EQ(dbmaintenance::SizeText(3 * 1024 * 1024 / 2), QStringLiteral("1.5 MB"));
 }
 
 TEST(AutoBackup, SettingsFromTesorinIni)
@@ -359,6 +624,23 @@ TEST(Check, ValidationLinesMakeTheSummary)
           QStringLiteral("Relation 130 (M_COMPANY) : 1 ERRORS found")},
          false, 0, 1, {QStringLiteral("M_COMPANY")}},
     };
+    // A table another transaction holds was not read: not damage, but no answer for it either.
+    {
+        const dbmaintenance::CheckResult locked = dbmaintenance::ParseValidation(
+            {QStringLiteral("17:55:52.27 Relation 136 (T_KOUJI) "), QStringLiteral("17:55:55.01 Acquire relation lock failed "),
+             QStringLiteral("17:55:55.01 Relation 136 (T_KOUJI) : 1 ERRORS found ")});
+        EXPECT_TRUE(locked.sound());
+        EXPECT_EQ(locked.lockedTables, QStringList{dbmaintenance::TableCaption(QStringLiteral("T_KOUJI"))});
+    }
+    // The full validation's summary, as the engine's error carries it.
+    {
+        const dbmaintenance::CheckResult summary = dbmaintenance::ParseValidationSummary(
+            QStringLiteral("Summary of validation errors\n-\tNumber of data page errors\t: 12\n-\tNumber of database page errors\t: 3\n"
+                           "-\tNumber of pointer page warnings\t: 12\n-\tNumber of index page errors\t: 2\n"));
+        EXPECT_FALSE(summary.sound());
+        EXPECT_EQ(summary.pageErrors, 15);
+        EXPECT_EQ(summary.indexErrors, 2);
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const dbmaintenance::CheckResult r = dbmaintenance::ParseValidation(c.lines);
