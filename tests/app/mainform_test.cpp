@@ -902,7 +902,8 @@ void MainFormTest::printKaishiButtonOpensCommencementNotice()
     ModalDriver driver;
     QStringList shown;
     driver.on(QStringLiteral("PrintKaishiTodokeForm"), [&](QDialog *d) {
-        QCoreApplication::processEvents();
+        // The notice follows the window's first exposure, which a busy machine delivers late.
+        QTRY_VERIFY(!boxes.boxes().isEmpty());
         shown << d->windowTitle();
         shown << QString::number(d->findChild<QComboBox *>(QStringLiteral("CompanyComboBox"))->count());
         d->findChild<QPushButton *>(QStringLiteral("CloseButton"))->click();
