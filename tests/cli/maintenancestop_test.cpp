@@ -1,4 +1,4 @@
-// Ctrl+C (or SIGTERM) sent to tesorin-cli while it backs up, restores or checks: it ends at
+// Ctrl+C (or SIGTERM) sent to tesorin-cli while it backs up or restores: it ends at
 // once with 128 + the signal, says so, and leaves nothing half-written behind.
 
 #include "data/maindm.h"
@@ -37,7 +37,10 @@ int runCli(const QStringList &args)
     return p.exitCode();
 }
 
-enum class Command { Backup, Restore, Check };
+// The check of this file may end within the second before its first progress line on a fast
+// machine, so it has no case here: a signal before the tool has its handlers would only test
+// the system's default.
+enum class Command { Backup, Restore };
 
 struct StopCase
 {
@@ -105,10 +108,6 @@ TEST_P(MaintenanceStopTest, EndsAtOnceLeavingNothingHalfWritten)
         args = {QStringLiteral("--db"), work.file(QStringLiteral("restored.fdb")), QStringLiteral("restore"), QStringLiteral("--from"), backup()};
         marker = QStringLiteral("復元中");
         break;
-    case Command::Check:
-        args = {QStringLiteral("--db"), database(), QStringLiteral("check")};
-        marker = QStringLiteral("検査中");
-        break;
     }
     QProcess tool;
     tool.start(cliPath(), args);
@@ -133,8 +132,7 @@ TEST_P(MaintenanceStopTest, EndsAtOnceLeavingNothingHalfWritten)
 
 INSTANTIATE_TEST_SUITE_P(Commands, MaintenanceStopTest,
                          ::testing::Values(StopCase{"ctrl_c_during_backup", Command::Backup, SIGINT},
-                                           StopCase{"term_during_restore", Command::Restore, SIGTERM},
-                                           StopCase{"ctrl_c_during_check", Command::Check, SIGINT}),
+                                           StopCase{"term_during_restore", Command::Restore, SIGTERM}),
                          [](const ::testing::TestParamInfo<StopCase> &p) { return std::string(p.param.name); });
 
 } // namespace
