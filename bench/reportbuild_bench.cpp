@@ -1,6 +1,6 @@
 // Cost of building one report next to reading its works: 10,000 works of one labour insurance
 // number in one fiscal year. Prints the median times of a plain read of the works query and of
-// the whole build, and their ratio; exits 1 when the build costs 1.5 reads or more.
+// the whole build, and their ratio; exits 1 when the build costs 1.1 reads or more.
 
 #include "calendar/datevalue.h"
 #include "data/maindm.h"
@@ -145,6 +145,6 @@ int main(int argc, char *argv[])
     const double ratio = median(builds) / median(reads);
     std::printf("%s works: %d, report rows: %zu (check %lld)\n", overServer ? "loopback server," : "embedded,",
                 WorkCount, rows, static_cast<long long>(check));
-    std::printf("plain select: %.1f ms, whole build: %.1f ms, ratio %.2f (limit 1.5)\n", median(reads), median(builds), ratio);
-    return ratio < 1.5 ? 0 : 1;
+    std::printf("plain select: %.1f ms, whole build: %.1f ms, ratio %.2f (limit 1.1)\n", median(reads), median(builds), ratio);
+    return ratio < 1.1 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Times the import of 10,000 completed works with recalculation against inserting the same rows
-// with one prepared statement in one transaction. Prints both times and their ratio; run by hand.
+// with one prepared statement in one transaction. Prints both times and their ratio; exits 1
+// when the import costs 1.15 plain runs or more.
 #include "cache/cachekoujilookups.h"
 #include "cache/mindustrycache.h"
 #include "cache/mkaiteidatecache.h"
@@ -113,9 +114,9 @@ int main(int argc, char **argv)
         importMs = importMs < 0 ? i : std::min(importMs, i);
         plainMs = plainMs < 0 ? p : std::min(plainMs, p);
     }
-    std::printf("%s rows %d (best of %d): import %lld ms, plain inserts %lld ms, ratio %.2f (limit 1.5)\n",
+    std::printf("%s rows %d (best of %d): import %lld ms, plain inserts %lld ms, ratio %.2f (limit 1.15)\n",
                 overServer ? "loopback server," : "embedded,", rows, Rounds,
                 static_cast<long long>(importMs), static_cast<long long>(plainMs),
                 plainMs > 0 ? double(importMs) / double(plainMs) : 0.0);
-    return 0;
+    return plainMs > 0 && double(importMs) / double(plainMs) < 1.15 ? 0 : 1;
 }

@@ -250,6 +250,50 @@ void MainFormTest::firstStartCreatesDatabase()
     QCOMPARE(run.posted.count(), 1);
 }
 
+// As the program starts: only the main window and the data module before the window shows;
+// the other forms follow in their order once it is on the screen, and a start-up dialog the
+// window needs earlier (here the creation dialog of a missing database) is there when asked for.
+void MainFormTest::formsFollowTheShownWindow()
+{
+    const QStringList order = {QStringLiteral("EditUserForm"),       QStringLiteral("EditCompanyForm"),
+                               QStringLiteral("HelpForm"),           QStringLiteral("UpdateForm"),
+                               QStringLiteral("CreateDBForm"),       QStringLiteral("EditMikanKoujiForm"),
+                               QStringLiteral("PrintKaishiTodokeForm"), QStringLiteral("WarningForm"),
+                               QStringLiteral("PrintTesorinForm")};
+    auto made = [&order](QWidget &window) {
+        QStringList names;
+        for (QObject *child : window.children())
+            if (order.contains(child->objectName()))
+                names << child->objectName();
+        return names;
+    };
+    {
+        testsupport::ProgramFolder program;
+        apptest::makeDatabase(program.exeDir(), 10);
+        ApplicationObjects objects(program.exeDir(), ApplicationObjects::Forms::AfterShow);
+        QVERIFY(MainDM);
+        QVERIFY(!EditUserForm);
+        QVERIFY(!PrintTesorinForm);
+        QCOMPARE(made(objects.mainForm()), QStringList());
+        objects.mainForm().show();
+        QTRY_VERIFY(PrintTesorinForm);
+        QCOMPARE(made(objects.mainForm()), order);
+        QCOMPARE(enabledButtons(objects.mainForm()), kAllButtons);
+    }
+    {
+        testsupport::ProgramFolder program;
+        program.copyScripts();
+        MessageScript boxes;
+        ModalDriver driver;
+        driver.on(QStringLiteral("CreateDBForm"), [](QDialog *d) { d->reject(); });
+        ApplicationObjects objects(program.exeDir(), ApplicationObjects::Forms::AfterShow);
+        QSignalSpy closed(&objects.mainForm(), &TMainForm::Closed);
+        objects.mainForm().show();
+        QCOMPARE(driver.seen(), QStringList{QStringLiteral("CreateDBForm")});
+        QTRY_COMPARE(closed.count(), 1);
+    }
+}
+
 void MainFormTest::creationErrorKeepsDialogOpen()
 {
     testsupport::ProgramFolder program;

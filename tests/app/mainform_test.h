@@ -20,6 +20,7 @@ private slots:
     void captionsAndHints();
     void firstStartCreatesDatabase_data();
     void firstStartCreatesDatabase();
+    void formsFollowTheShownWindow();
     void creationErrorKeepsDialogOpen();
     void oldDatabaseIsMigrated();
     void failedMigrationEndsProgram();
