@@ -63,16 +63,21 @@ void FormPlacement::Restore()
             onScreen = true;
     if (!onScreen)
         return;
-    // The client area, as saved: move() would place the frame, whose size a window manager
-    // tells only after the window is mapped, and the window would creep by the title's height.
-    m_form->setGeometry(rect);
+    if (m_keep == Keep::PositionAndSize)
+        m_form->resize(rect.size());
+    m_form->move(rect.topLeft());
+    // The frame a window manager puts around the window is known only once the window is
+    // mapped; until then the system may place the client area where the frame belongs, and the
+    // window would creep by the height of its title at every opening.
+    m_wanted = rect.topLeft();
+    m_correcting = true;
 }
 
 void FormPlacement::Save() const
 {
     IniFile ini(IniPath());
     ini.load();
-    const QPoint pos = m_form->geometry().topLeft(); // the client area, as Restore puts it back
+    const QPoint pos = m_form->pos(); // the frame's corner, as Restore puts it back
     ini.setValue(m_section, kLeft, QString::number(pos.x()));
     ini.setValue(m_section, kTop, QString::number(pos.y()));
     if (m_keep == Keep::PositionAndSize) {
@@ -88,6 +93,13 @@ bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_form) {
         if (event->type() == QEvent::Show && !m_restored)
             Restore();
+        else if (m_correcting && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+                 && m_form->isVisible() && m_form->frameGeometry() != m_form->geometry()) {
+            // The frame is known now: put it where it was saved, once.
+            m_correcting = false;
+            if (m_form->pos() != m_wanted)
+                m_form->move(m_wanted);
+        }
         else if (event->type() == QEvent::Hide && m_restored && !event->spontaneous())
             Save();
     }

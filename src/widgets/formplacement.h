@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 class QWidget;
@@ -8,7 +9,7 @@ class QWidget;
 // Keeps a form's screen position (and, for resizable forms, its size) between runs in
 // "FORM.INI" in the current folder, in a section named after the form. The position is put
 // back when the form is first shown and written whenever it is hidden. Left and Top are those of
-// the client area (inside the window manager's frame), written and read alike.
+// the window manager's frame, written and put back alike.
 class FormPlacement : public QObject
 {
 public:
@@ -28,4 +29,6 @@ private:
     QString m_section;
     Keep m_keep;
     bool m_restored = false;
+    QPoint m_wanted;
+    bool m_correcting = false;
 };
