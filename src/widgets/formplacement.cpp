@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -71,6 +72,8 @@ void FormPlacement::Restore()
     // window would creep by the height of its title at every opening.
     m_wanted = rect.topLeft();
     m_correcting = true;
+    m_checks = 0;
+    QTimer::singleShot(CheckMs, this, &FormPlacement::correctOnceFramed);
 }
 
 void FormPlacement::Save() const
@@ -88,20 +91,34 @@ void FormPlacement::Save() const
     ini.save();
 }
 
+void FormPlacement::correctOnceFramed()
+{
+    if (!m_correcting || !m_form->isVisible())
+        return;
+    // The frame is known once it differs from the client area; a system without frames never
+    // gets there and needs nothing.
+    if (m_form->frameGeometry() == m_form->geometry()) {
+        if (++m_checks < MaxChecks)
+            QTimer::singleShot(CheckMs, this, &FormPlacement::correctOnceFramed);
+        else
+            m_correcting = false;
+        return;
+    }
+    m_correcting = false;
+    if (m_form->pos() != m_wanted)
+        m_form->move(m_wanted);
+}
+
 bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_form) {
-        if (event->type() == QEvent::Show && !m_restored)
+        if (event->type() == QEvent::Show && !m_restored) {
             Restore();
-        else if (m_correcting && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-                 && m_form->isVisible() && m_form->frameGeometry() != m_form->geometry()) {
-            // The frame is known now: put it where it was saved, once.
+        } else if (event->type() == QEvent::Hide) {
             m_correcting = false;
-            if (m_form->pos() != m_wanted)
-                m_form->move(m_wanted);
+            if (m_restored && !event->spontaneous())
+                Save();
         }
-        else if (event->type() == QEvent::Hide && m_restored && !event->spontaneous())
-            Save();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -28,7 +28,14 @@ private:
     QWidget *m_form;
     QString m_section;
     Keep m_keep;
+    // Puts the frame where it was saved once the window manager has framed the window, looked
+    // at every CheckMs for at most MaxChecks times.
+    void correctOnceFramed();
+    static constexpr int CheckMs = 50;
+    static constexpr int MaxChecks = 40;
+
     bool m_restored = false;
     QPoint m_wanted;
     bool m_correcting = false;
+    int m_checks = 0;
 };
