@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -63,16 +64,23 @@ void FormPlacement::Restore()
             onScreen = true;
     if (!onScreen)
         return;
-    // The client area, as saved: move() would place the frame, whose size a window manager
-    // tells only after the window is mapped, and the window would creep by the title's height.
-    m_form->setGeometry(rect);
+    if (m_keep == Keep::PositionAndSize)
+        m_form->resize(rect.size());
+    m_form->move(rect.topLeft());
+    // The frame a window manager puts around the window is known only once the window is
+    // mapped; until then the system may place the client area where the frame belongs, and the
+    // window would creep by the height of its title at every opening.
+    m_wanted = rect.topLeft();
+    m_correcting = true;
+    m_checks = 0;
+    QTimer::singleShot(CheckMs, this, &FormPlacement::correctOnceFramed);
 }
 
 void FormPlacement::Save() const
 {
     IniFile ini(IniPath());
     ini.load();
-    const QPoint pos = m_form->geometry().topLeft(); // the client area, as Restore puts it back
+    const QPoint pos = m_form->pos(); // the frame's corner, as Restore puts it back
     ini.setValue(m_section, kLeft, QString::number(pos.x()));
     ini.setValue(m_section, kTop, QString::number(pos.y()));
     if (m_keep == Keep::PositionAndSize) {
@@ -83,13 +91,34 @@ void FormPlacement::Save() const
     ini.save();
 }
 
+void FormPlacement::correctOnceFramed()
+{
+    if (!m_correcting || !m_form->isVisible())
+        return;
+    // The frame is known once it differs from the client area; a system without frames never
+    // gets there and needs nothing.
+    if (m_form->frameGeometry() == m_form->geometry()) {
+        if (++m_checks < MaxChecks)
+            QTimer::singleShot(CheckMs, this, &FormPlacement::correctOnceFramed);
+        else
+            m_correcting = false;
+        return;
+    }
+    m_correcting = false;
+    if (m_form->pos() != m_wanted)
+        m_form->move(m_wanted);
+}
+
 bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_form) {
-        if (event->type() == QEvent::Show && !m_restored)
+        if (event->type() == QEvent::Show && !m_restored) {
             Restore();
-        else if (event->type() == QEvent::Hide && m_restored && !event->spontaneous())
-            Save();
+        } else if (event->type() == QEvent::Hide) {
+            m_correcting = false;
+            if (m_restored && !event->spontaneous())
+                Save();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -132,6 +133,25 @@ void MainFormTest::cleanup()
     m_cwd.reset();
 }
 
+void MainFormTest::databaseCaptionNamesTheServerAndTheFile()
+{
+    struct Case {
+        const char *name;
+        QString path;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"a server by name", QStringLiteral("officepc:/srv/firebird/tesorin.fdb"),
+         QStringLiteral("サーバー「officepc」のデータベース /srv/firebird/tesorin.fdb")},
+        {"a server with its port", QStringLiteral("192.168.1.5/3051:/srv/firebird/tesorin.fdb"),
+         QStringLiteral("サーバー「192.168.1.5/3051」のデータベース /srv/firebird/tesorin.fdb")},
+        {"a file on this PC", QStringLiteral("/home/jimusho/tesorin/TESORINDB.FDB"),
+         QStringLiteral("このPCのデータベース /home/jimusho/tesorin/TESORINDB.FDB")},
+    };
+    for (const Case &c : cases)
+        QVERIFY2(TMainForm::DatabaseCaption(c.path) == c.caption, c.name);
+}
+
 void MainFormTest::windowLayout()
 {
     testsupport::ProgramFolder program;
@@ -140,7 +160,13 @@ void MainFormTest::windowLayout()
     run.start();
     TMainForm &form = run.form();
 
-    QCOMPARE(form.windowTitle(), QStringLiteral("Tesorin"));
+    // The title and the foot line say which database: here a file on this PC, all of it shown.
+    QVERIFY2(form.windowTitle().startsWith(QStringLiteral("Tesorin － このPCのデータベース ")), qPrintable(form.windowTitle()));
+    auto *where = form.findChild<QLabel *>(QStringLiteral("DatabaseLabel"));
+    QVERIFY(where && where->isVisible());
+    QCOMPARE(where->text(), QStringLiteral("このPCのデータベース %1").arg(QDir::toNativeSeparators(MainDM->DatabasePath())));
+    QVERIFY(where->height() >= where->heightForWidth(where->width()));
+    QVERIFY(form.rect().contains(QRect(where->mapTo(&form, QPoint(0, 0)), where->size())));
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));

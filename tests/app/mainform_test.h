@@ -15,6 +15,7 @@ private slots:
     void init();
     void cleanup();
 
+    void databaseCaptionNamesTheServerAndTheFile();
     void windowLayout();
     void captionsAndHints_data();
     void captionsAndHints();

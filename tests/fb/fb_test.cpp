@@ -507,21 +507,34 @@ TEST_F(FbTest, APasswordInAFailedStatementReachesNeitherTheLogNorTheError)
 {
     TempFolder data;
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    Query q(db, tr);
-    // Without a user name the statement fails at once, with the password in its text.
-    q.setSql(QStringLiteral("create user password 'Geheim''42'"));
-    try {
-        q.execute();
-        FAIL() << "the statement ran";
-    } catch (const Error &e) {
-        EXPECT_FALSE(e.statement().contains(QStringLiteral("Geheim"))) << e.statement().toStdString();
-        EXPECT_FALSE(e.message().contains(QStringLiteral("Geheim"))) << e.message().toStdString();
+    // Quoted, and as UTF-8 bytes in hexadecimal (what the staff accounts write); without a user
+    // name each statement fails at once, with the password in its text.
+    const struct {
+        const char *sql;
+        const char *secret;
+        const char *logged;
+    } cases[] = {
+        {"create user password 'Geheim''42'", "Geheim", "create user password '***'"},
+        {"create user password _UTF8 x'4765686569d0bc3432'", "4765686569", "create user password _UTF8 x'***'"},
+    };
+    for (const auto &c : cases) {
+        Query q(db, tr);
+        q.setSql(QString::fromLatin1(c.sql));
+        try {
+            q.execute();
+            ADD_FAILURE() << c.sql << ": the statement ran";
+        } catch (const Error &e) {
+            EXPECT_FALSE(e.statement().contains(QLatin1String(c.secret))) << e.statement().toStdString();
+            EXPECT_FALSE(e.message().contains(QLatin1String(c.secret))) << e.message().toStdString();
+        }
     }
     QFile log(ProgramLog::FilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << ProgramLog::FilePath().toStdString();
     const QByteArray text = log.readAll();
-    EXPECT_TRUE(text.contains("create user password '***'")) << text.constData();
-    EXPECT_FALSE(text.contains("Geheim"));
+    for (const auto &c : cases) {
+        EXPECT_TRUE(text.contains(c.logged)) << text.constData();
+        EXPECT_FALSE(text.contains(c.secret)) << c.sql;
+    }
     qunsetenv("XDG_DATA_HOME");
 }
 

@@ -201,9 +201,11 @@ private slots:
         companytest::MessageRecorder messages;
         TEditKoujiForm form;
         form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form)); // the boxes react when they are left
         searchColleaguesNumber(form);
         QCOMPARE(form.list().rowCount(), 0);
-        // How many calls a save of a new work makes: the last one is its commit.
+        // Counts the calls to the engine and holds the server at one of them.
         struct Count : fb::CallObserver {
             testsupport::PrivateFbServer *server = nullptr;
             int holdAt = 0;
@@ -220,21 +222,36 @@ private slots:
         fb::setCallObserver(&count);
         ::click(form, "OK_Button");
         fb::setCallObserver(nullptr);
-        QCOMPARE(messages.seen.size(), qsizetype(0));
+        QVERIFY2(messages.seen.isEmpty(), qPrintable(messages.lastText().simplified()));
         QCOMPARE(form.list().rowCount(), 1);
+
+        // The calls of a save of a new work, made through the store as the editor does: the
+        // commit is the last of them.
+        count.calls = 0;
+        fb::setCallObserver(&count);
+        WorkStore store(mine->IBDatabase(), mine->IBTransaction());
+        const int probeId = store.nextKoujiId();
+        const int keyCalls = count.calls;
+        WorkRow probe = colleaguesWork(QStringLiteral("数えるための工事"));
+        probe.rouId = 1; // another number than the editor's
+        store.insertCompletedAs(probeId, probe);
+        fb::setCallObserver(nullptr);
+        const int saveCalls = count.calls;
+        QVERIFY(saveCalls > keyCalls);
 
         // The server is held at the commit of the next save: it may or may not have it.
         ::click(form, "New_Button");
         const QString name = QStringLiteral("切れた保存の工事");
         fillNewWork(form, name);
         count.server = &server;
-        count.holdAt = count.calls;
+        count.holdAt = saveCalls;
         count.calls = 0;
         fb::setCallObserver(&count);
         ::click(form, "OK_Button");
         fb::setCallObserver(nullptr);
         QCOMPARE(messages.seen.size(), qsizetype(1));
         const QString first = messages.lastText();
+        qInfo("told at the cut: %s", qPrintable(first.simplified()));
         QVERIFY2(first.contains(QStringLiteral("確かめられません")) || first.contains(QStringLiteral("届いていません"))
                      || first.contains(QStringLiteral("届いていました")),
                  qPrintable(first));

@@ -2,6 +2,8 @@
 
 #include "company/companystore.h"
 #include "data/maindm.h"
+#include "data/changepasswordform.h"
+#include "data/setdbproform.h"
 #include "data/signinform.h"
 #include "fb/query.h"
 #include "fb/transaction.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -63,6 +66,15 @@ private:
         p.closeWriteChannel();
         p.waitForFinished(60000);
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+    }
+
+    // A sign-in from another PC: empty when connected.
+    QString later(const QString &user, const QString &password)
+    {
+        testsupport::ProgramFolder pc;
+        testsupport::writeServerIni(pc.exeDir(), m_database, user, QString());
+        TMainDM dm(pc.exeDir());
+        return dm.SignIn(user, password);
     }
 
     std::unique_ptr<PrivateFbServer> m_server;
@@ -315,6 +327,69 @@ private slots:
         QVERIFY(TSignInForm::SignIn(nullptr, dm));
         QVERIFY(driver.seen().isEmpty());
         QVERIFY(dm.ConnectionOpen());
+    }
+
+    void aSignedInMemberChangesTheirPasswordFromTheSettings()
+    {
+        const auto [added, addText] = cli({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("changer")},
+                                          "before-pass\nbefore-pass\n");
+        QVERIFY2(added == 0, qPrintable(addText));
+        MemoryKeeper keeper;
+        TSignInForm::SetKeeper(&keeper);
+        const auto restore = qScopeGuard([] { TSignInForm::SetKeeper(nullptr); });
+        testsupport::ProgramFolder pc;
+        testsupport::writeServerIni(pc.exeDir(), m_database, QStringLiteral("changer"), QString());
+        TMainDM dm(pc.exeDir());
+        QCOMPARE(dm.SignIn(QStringLiteral("changer"), QStringLiteral("before-pass")), QString());
+        keeper.kept.insert(dm.DatabasePath(), {QStringLiteral("changer"), QStringLiteral("before-pass")});
+
+        // 設定 offers it to the member signed in.
+        {
+            TSetDBProForm settings;
+            QVERIFY(!settings.PasswordButton()->isHidden());
+        }
+
+        TChangePasswordForm form(dm);
+        auto *current = form.findChild<QLineEdit *>(QStringLiteral("CurrentPasswordEdit"));
+        auto *next = form.findChild<QLineEdit *>(QStringLiteral("NewPasswordEdit"));
+        auto *confirm = form.findChild<QLineEdit *>(QStringLiteral("ConfirmPasswordEdit"));
+        auto *message = form.findChild<QLabel *>(QStringLiteral("MessageLabel"));
+        QVERIFY(current && next && confirm && message);
+        struct Refusal {
+            const char *name;
+            QString current, next, confirm, says;
+        };
+        const Refusal refusals[] = {
+            {"a wrong present password", QStringLiteral("guess-pass"), QStringLiteral("after-pass"), QStringLiteral("after-pass"),
+             QStringLiteral("いまのパスワードが違います")},
+            {"the two new ones differ", QStringLiteral("before-pass"), QStringLiteral("after-pass"), QStringLiteral("after-pazz"),
+             QStringLiteral("一致しません")},
+            {"too short", QStringLiteral("before-pass"), QStringLiteral("short"), QStringLiteral("short"), QStringLiteral("8文字以上")},
+        };
+        for (const Refusal &r : refusals) {
+            current->setText(r.current);
+            next->setText(r.next);
+            confirm->setText(r.confirm);
+            form.OkButtonClick();
+            QVERIFY2(message->text().contains(r.says), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(r.name), message->text())));
+            QCOMPARE(form.result(), int(QDialog::Rejected));
+        }
+        QVERIFY(later(QStringLiteral("changer"), QStringLiteral("before-pass")).isEmpty());
+
+        testsupport::ModalDriver boxes; // the notice of the change
+        current->setText(QStringLiteral("before-pass"));
+        next->setText(QStringLiteral("after-pass①"));
+        confirm->setText(QStringLiteral("after-pass①"));
+        form.OkButtonClick();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(dm.ConnectionOpen());
+        QCOMPARE(later(QStringLiteral("changer"), QStringLiteral("after-pass①")), QString());
+        QVERIFY(!later(QStringLiteral("changer"), QStringLiteral("before-pass")).isEmpty());
+        // The keyring keeps the new one; this data module reconnects with it.
+        QCOMPARE(keeper.kept.value(dm.DatabasePath()).password, QStringLiteral("after-pass①"));
+        dm.SetConnected(false);
+        dm.SetConnected(true);
+        QVERIFY2(dm.ConnectionOpen(), qPrintable(dm.LastConnectError()));
     }
 
     void cleanupTestCase() { m_server.reset(); }

@@ -77,15 +77,19 @@ private slots:
     void underAWindowManagerTheFrameDoesNotCreep()
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        const QString twm = QStandardPaths::findExecutable(QStringLiteral("twm"));
+        // Openbox places a window's client area where the frame was asked for, as the window
+        // managers that made windows creep do; twm honours the frame.
+        QString twm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (twm.isEmpty())
+            twm = QStandardPaths::findExecutable(QStringLiteral("twm"));
         if (xvfb.isEmpty() || twm.isEmpty())
-            QSKIP("xvfb-run or twm is not installed: the round trip under a window manager needs both");
+            QSKIP("xvfb-run or a window manager (openbox, twm) is not installed: the round trip under one needs both");
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_cwd.path());
-        const QString script = QStringLiteral("%1 & sleep 1; exec '%2' --round-trip").arg(twm, QCoreApplication::applicationFilePath());
+        const QString script = QStringLiteral("%1 & sleep 1.5; exec '%2' --round-trip").arg(twm, QCoreApplication::applicationFilePath());
         p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"), script});
         QVERIFY(p.waitForFinished(60000));
         const QString output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
