@@ -164,7 +164,7 @@ void MainFormTest::windowLayout()
     QVERIFY2(form.windowTitle().startsWith(QStringLiteral("Tesorin － このPCのデータベース ")), qPrintable(form.windowTitle()));
     auto *where = form.findChild<QLabel *>(QStringLiteral("DatabaseLabel"));
     QVERIFY(where && where->isVisible());
-    QCOMPARE(where->text(), QStringLiteral("このPCのデータベース %1").arg(QDir::toNativeSeparators(MainDM->DatabasePath())));
+    QCOMPARE(where->text(), QStringLiteral("このPCのデータベース %1").arg(QDir::toNativeSeparators(run.dm().DatabasePath())));
     QVERIFY(where->height() >= where->heightForWidth(where->width()));
     QVERIFY(form.rect().contains(QRect(where->mapTo(&form, QPoint(0, 0)), where->size())));
     QCOMPARE(form.minimumSize(), form.maximumSize());
@@ -297,7 +297,7 @@ void MainFormTest::formsFollowTheShownWindow()
         testsupport::ProgramFolder program;
         apptest::makeDatabase(program.exeDir(), 10);
         ApplicationObjects objects(program.exeDir(), ApplicationObjects::Forms::AfterShow);
-        QVERIFY(MainDM);
+        QVERIFY(objects.dataModule().ConnectionOpen());
         QVERIFY(!EditUserForm);
         QVERIFY(!PrintTesorinForm);
         QCOMPARE(made(objects.mainForm()), QStringList());
