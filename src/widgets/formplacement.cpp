@@ -114,6 +114,9 @@ bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_form) {
         if (event->type() == QEvent::Show && !m_restored) {
             Restore();
+        } else if (event->type() == QEvent::Move && m_correcting && !event->spontaneous()) {
+            // Placed on purpose by the program (the window manager's moves come from outside).
+            m_correcting = false;
         } else if (event->type() == QEvent::Hide) {
             m_correcting = false;
             if (m_restored && !event->spontaneous())
