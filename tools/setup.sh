@@ -12,8 +12,9 @@ packages=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qtkeychain-qt6-dev qt6-qpa-plugins qt6-translations-l10n libgtest-dev
   fonts-noto-cjk fonts-ipaexfont fonts-ipafont xvfb xauth poppler-utils
   ca-certificates)
-# The tests run a server of their own; the package's service is never started by them.
-if [ "$cmd" = test ]; then packages+=(firebird3.0-server); fi
+# The tests run a server of their own (the package's service is never started by them) and a
+# window manager under Xvfb for the window placement test.
+if [ "$cmd" = test ]; then packages+=(firebird3.0-server openbox); fi
 
 missing=()
 for p in "${packages[@]}"; do
