@@ -142,8 +142,8 @@ int main(int argc, char **argv)
             std::fputs("startup_bench: cannot copy the program\n", stderr);
             return 2;
         }
-        // The engine of this process lets the file go before the others attach it.
-        fb::shutdownEngine(5000);
+        // The data module has detached: with no attachment left the engine closes the file
+        // (no linger is set), so the programs started below may open it.
 
         const QString self = QCoreApplication::applicationFilePath();
         std::vector<double> bare;

@@ -199,7 +199,7 @@ private slots:
         testsupport::ServerTestDb db(server, true);
         std::unique_ptr<TMainDM> mine = db.client();
         companytest::MessageRecorder messages;
-        TEditKoujiForm form;
+        TEditKoujiForm form{*mine};
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form)); // the boxes react when they are left
