@@ -2,6 +2,7 @@
 // once with 128 + the signal, says so, and leaves nothing half-written behind.
 
 #include "data/maindm.h"
+#include "data/maintenancejob.h"
 #include "fb/query.h"
 
 #include "testdb.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <csignal>
 #include <memory>
@@ -73,7 +75,7 @@ protected:
             q.execute();
             dm.CommitIfActive();
             q.setSql(QStringLiteral(
-                "execute block as begin while (gen_id(STOP_TEST_ROWS, 0) < 200000) do "
+                "execute block as begin while (gen_id(STOP_TEST_ROWS, 0) < 800000) do "
                 "insert into T_KOUJI (KOUJI_ID, ROU_ID, MIKANRYOU, INDUST_ID, KOUJI_NAME, KOUJI_ADDRESS, \"BEGIN\", \"END\", "
                 "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME) values "
                 "(100000 + gen_id(STOP_TEST_ROWS, 1), 1, 'F', 5, 'setagaya youga kyoudou juutaku shinchiku kouji', "
@@ -102,14 +104,19 @@ TEST_P(MaintenanceStopTest, EndsAtOnceLeavingNothingHalfWritten)
     switch (c.command) {
     case Command::Backup:
         args = {QStringLiteral("--db"), database(), QStringLiteral("backup"), QStringLiteral("--out"), work.file(QStringLiteral("out.fbk"))};
-        marker = QStringLiteral("バックアップ中");
+        marker = QStringLiteral("@progress ");
         break;
     case Command::Restore:
         args = {QStringLiteral("--db"), work.file(QStringLiteral("restored.fdb")), QStringLiteral("restore"), QStringLiteral("--from"), backup()};
-        marker = QStringLiteral("復元中");
+        marker = QStringLiteral("@progress ");
         break;
     }
     QProcess tool;
+    // Progress lines from the first round with the service, as the program asks of its child:
+    // a fast machine may finish before the first line a person would see.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(maintenancejob::ProgressLinesVariable), QStringLiteral("1"));
+    tool.setProcessEnvironment(env);
     tool.start(cliPath(), args);
     QByteArray err;
     QElapsedTimer clock;

@@ -346,6 +346,8 @@ private slots:
         // 設定 offers it to the member signed in.
         {
             TSetDBProForm settings;
+            QVERIFY(settings.PasswordButton()->isHidden()); // before the session is handed in
+            settings.SetDataModule(&dm);
             QVERIFY(!settings.PasswordButton()->isHidden());
         }
 
