@@ -140,18 +140,9 @@ CompanyStore::CompanyStore(fb::Database &database, fb::Transaction &transaction)
 {
 }
 
-template<typename Work>
-void CompanyStore::runUnit(Work work)
-{
-    fb::TransactionGuard unit(m_transaction);
-    work();
-    unit.commit();
-}
-
 void CompanyStore::discardPending()
 {
-    if (m_transaction.isActive())
-        m_transaction.rollbackRetaining();
+    fb::discardPending(m_transaction);
 }
 
 CompanyStore::CompanyRow CompanyStore::readCompany(const fb::Query &q)
@@ -308,7 +299,7 @@ void CompanyStore::insertRouho(int compId, int order, RouhoRow &row)
 int CompanyStore::insertCompany(CompanyRow company, RouhoRows &numbers)
 {
     RouhoRows written = numbers;
-    runUnit([&] {
+    fb::runUnit(m_transaction, [&] {
         fb::Query gen(m_database, m_transaction);
         gen.setSql(kNextCompId);
         gen.open();
@@ -330,7 +321,7 @@ int CompanyStore::insertCompany(CompanyRow company, RouhoRows &numbers)
 void CompanyStore::updateCompany(const CompanyRow &company, RouhoRows &numbers)
 {
     RouhoRows written = numbers;
-    runUnit([&] {
+    fb::runUnit(m_transaction, [&] {
         for (int n = 1; n <= RouhoCount; ++n) {
             RouhoRow &row = written[size_t(n - 1)];
             if (row.rouId == 0) {
@@ -359,7 +350,7 @@ void CompanyStore::updateCompany(const CompanyRow &company, RouhoRows &numbers)
 
 void CompanyStore::deleteCompany(int compId)
 {
-    runUnit([&] {
+    fb::runUnit(m_transaction, [&] {
         QList<int> rouIds;
         fb::Query ids(m_database, m_transaction);
         ids.setSql(kSelectRouIds);

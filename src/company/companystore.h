@@ -118,8 +118,6 @@ private:
     void insertRouho(int compId, int order, RouhoRow &row);
     static void bindCompany(fb::Query &query, const CompanyRow &company);
     static CompanyRow readCompany(const fb::Query &query);
-    template<typename Work>
-    void runUnit(Work work);
 
     fb::Database &m_database;
     fb::Transaction &m_transaction;

@@ -130,4 +130,21 @@ private:
     bool m_committed = false;
 };
 
+// Runs work as one unit on the transaction: committed (retaining) when it returns, rolled back
+// when it throws.
+template<typename Work>
+void runUnit(Transaction &transaction, Work &&work)
+{
+    TransactionGuard unit(transaction);
+    work();
+    unit.commit();
+}
+
+// Throws away what is written and not committed, keeping the transaction's context. Throws Error.
+inline void discardPending(Transaction &transaction)
+{
+    if (transaction.isActive())
+        transaction.rollbackRetaining();
+}
+
 } // namespace fb

@@ -107,6 +107,20 @@ TPrintTesorinForm::TPrintTesorinForm(TMainDM &dm, QWidget *parent)
     setObjectName(QStringLiteral("PrintTesorinForm"));
     setWindowTitle(QStringLiteral("印刷情報の設定"));
 
+    // The order of building is the tab order.
+    buildFields();
+    QGroupBox *userGroup = buildUserGroup();
+    buildChecks();
+    QPushButton *pdfIkkatsuButton = buildActionsAndButtons();
+    buildLayout(userGroup, pdfIkkatsuButton);
+    connectFields();
+
+    EnterTab::Install(this);
+    new FormPlacement(this, objectName());
+}
+
+void TPrintTesorinForm::buildFields()
+{
     m_companyBox = new QComboBox(this);
     m_companyBox->setObjectName(QStringLiteral("CompanyComboBox"));
     m_companyBox->setMinimumWidth(360);
@@ -134,7 +148,10 @@ TPrintTesorinForm::TPrintTesorinForm(TMainDM &dm, QWidget *parent)
     m_chiikiBox->setMaxVisibleItems(10);
     m_chiikiBox->setMinimumWidth(m_chiikiBox->fontMetrics().horizontalAdvance(QStringLiteral("鹿児島県")) + 48);
     InputMode::set(m_chiikiBox, InputMode::Japanese);
+}
 
+QGroupBox *TPrintTesorinForm::buildUserGroup()
+{
     auto *userGroup = new QGroupBox(QStringLiteral("社会保険労務士記載欄"), this);
     userGroup->setObjectName(QStringLiteral("UserGroupBox"));
     m_sakuseiDate = new TNoxDateEdit(userGroup);
@@ -154,7 +171,11 @@ TPrintTesorinForm::TPrintTesorinForm(TMainDM &dm, QWidget *parent)
     m_userTelEdit->setObjectName(QStringLiteral("UserTelEdit"));
     m_userTelEdit->setMinimumWidth(200);
     InputMode::set(m_userTelEdit, InputMode::Off);
+    return userGroup;
+}
 
+void TPrintTesorinForm::buildChecks()
+{
     m_motoukeCheck = new QCheckBox(QStringLiteral("工事が登録されていない場合、元請実績なし　と印字する"), this);
     m_motoukeCheck->setObjectName(QStringLiteral("MotoukeCheckBox"));
     m_motoukeCheck->setChecked(true);
@@ -162,7 +183,10 @@ TPrintTesorinForm::TPrintTesorinForm(TMainDM &dm, QWidget *parent)
     m_hukushaCheck->setObjectName(QStringLiteral("HukushaCheckBox"));
     m_matomeCheck = new QCheckBox(QStringLiteral("500万円未満の工事をまとめて印刷する"), this);
     m_matomeCheck->setObjectName(QStringLiteral("MatomePrintCheckBox"));
+}
 
+QPushButton *TPrintTesorinForm::buildActionsAndButtons()
+{
     m_previewAction = new QAction(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"), this);
     m_previewAction->setObjectName(QStringLiteral("PreviewAction"));
     connect(m_previewAction, &QAction::triggered, this, [this] { widgets::guarded([this] { PreviewActionExecute(); }); });
@@ -207,7 +231,11 @@ TPrintTesorinForm::TPrintTesorinForm(TMainDM &dm, QWidget *parent)
     summaryEditButton->setObjectName(QStringLiteral("frxRSEditBtn"));
     for (QPushButton *hidden : {clipboardButton, debugButton, reportEditButton, summaryEditButton})
         hidden->hide();
+    return pdfIkkatsuButton;
+}
 
+void TPrintTesorinForm::buildLayout(QGroupBox *userGroup, QPushButton *pdfIkkatsuButton)
+{
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
@@ -263,14 +291,14 @@ TPrintTesorinForm::TPrintTesorinForm(TMainDM &dm, QWidget *parent)
     root->addSpacing(4);
     root->addLayout(buttons);
     root->setSizeConstraint(QLayout::SetFixedSize);
+}
 
+void TPrintTesorinForm::connectFields()
+{
     connect(m_companyBox, &QComboBox::currentIndexChanged, this, &TPrintTesorinForm::CompanyComboBoxChange);
     connect(m_rouhoBox, &QComboBox::currentIndexChanged, this, &TPrintTesorinForm::RouhoComboBoxChange);
     connect(m_yearEdit, &QLineEdit::textChanged, this, &TPrintTesorinForm::YearEditChange);
     connect(m_teishutsuDate, &TNoxDateEdit::exited, this, &TPrintTesorinForm::TeishutsuDateEditExit);
-
-    EnterTab::Install(this);
-    new FormPlacement(this, objectName());
 }
 
 TPrintTesorinForm::~TPrintTesorinForm()

@@ -16,6 +16,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -92,6 +93,14 @@ protected:
 
 private:
     TMainDM &m_dm;
+    // The constructor's steps, in the order the tab order needs.
+    void buildFields();
+    QGroupBox *buildUserGroup();
+    void buildChecks();
+    // Returns the PDF button, which only the layout places.
+    QPushButton *buildActionsAndButtons();
+    void buildLayout(QGroupBox *userGroup, QPushButton *pdfIkkatsuButton);
+    void connectFields();
     void FormClose();
     // Takes what is typed into the date boxes; false when a box refuses its text.
     bool acceptDates();

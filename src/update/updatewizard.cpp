@@ -120,6 +120,19 @@ TUpdateWizard::TUpdateWizard(TWebUpdate &webUpdate, QWidget *parent)
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("WizardPages"));
 
+    // Built in the tab order.
+    buildCheckPages(t);
+    buildTextPages(t);
+    buildDownloadPages(t);
+    QHBoxLayout *buttons = buildButtons(t);
+    buildLayout(buttons);
+    connectDownload();
+
+    showPage(Page::Welcome, {m_startButton, m_cancelButton});
+}
+
+void TUpdateWizard::buildCheckPages(const UpdateWizardTexts &t)
+{
     // Welcome
     auto *welcome = new QWidget(m_pages);
     welcome->setObjectName(QStringLiteral("WelcomePage"));
@@ -151,7 +164,10 @@ TUpdateWizard::TUpdateWizard(TWebUpdate &webUpdate, QWidget *parent)
     versionLayout->addWidget(m_versionRows);
     versionLayout->addStretch();
     m_pages->addWidget(version);
+}
 
+void TUpdateWizard::buildTextPages(const UpdateWizardTexts &t)
+{
     m_pages->addWidget(textPage("WhatsNewPage", t.WhatsNew, &m_whatsNewMemo, t.WhatsNewPopup));
 
     auto *choice = new QWidget(this);
@@ -165,7 +181,10 @@ TUpdateWizard::TUpdateWizard(TWebUpdate &webUpdate, QWidget *parent)
     choiceLayout->addWidget(m_notAcceptLicense);
     choiceLayout->addStretch();
     m_pages->addWidget(textPage("LicensePage", t.License, &m_licenseMemo, t.LicensePopup, choice));
+}
 
+void TUpdateWizard::buildDownloadPages(const UpdateWizardTexts &t)
+{
     // The files of the update
     auto *components = new QWidget(m_pages);
     components->setObjectName(QStringLiteral("ComponentsPage"));
@@ -210,7 +229,10 @@ TUpdateWizard::TUpdateWizard(TWebUpdate &webUpdate, QWidget *parent)
     finishLayout->addWidget(m_finishText);
     finishLayout->addStretch();
     m_pages->addWidget(finish);
+}
 
+QHBoxLayout *TUpdateWizard::buildButtons(const UpdateWizardTexts &t)
+{
     m_startButton = wizardButton("StartButton", t.StartButton, this);
     m_nextButton = wizardButton("NextButton", t.NextButton, this);
     m_getUpdateButton = wizardButton("GetUpdateButton", t.GetUpdateButton, this);
@@ -231,7 +253,11 @@ TUpdateWizard::TUpdateWizard(TWebUpdate &webUpdate, QWidget *parent)
     buttons->addStretch();
     for (QPushButton *b : {m_startButton, m_nextButton, m_getUpdateButton, m_restartButton, m_exitButton, m_cancelButton})
         buttons->addWidget(b);
+    return buttons;
+}
 
+void TUpdateWizard::buildLayout(QHBoxLayout *buttons)
+{
     auto *icon = new QLabel(this);
     icon->setPixmap(widgets::programIcon().pixmap(64, 64));
     icon->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -246,7 +272,10 @@ TUpdateWizard::TUpdateWizard(TWebUpdate &webUpdate, QWidget *parent)
     layout->addSpacing(10);
     layout->addLayout(buttons);
     resize(560, 400);
+}
 
+void TUpdateWizard::connectDownload()
+{
     connect(&m_web, &TWebUpdate::FileProgress, this, [this](int index, qint64 received, qint64 total) {
         const update::FileEntry &f = m_web.Control().files.at(index);
         m_currentFileLabel->setText(QStringLiteral("%1（%2）").arg(f.name, f.target));
@@ -258,8 +287,6 @@ TUpdateWizard::TUpdateWizard(TWebUpdate &webUpdate, QWidget *parent)
         m_totalProgress->setValue(total > 0 ? int(received * 1000 / total) : 1000);
     });
     connect(&m_web, &TWebUpdate::DownloadFinished, this, &TUpdateWizard::onDownloadFinished);
-
-    showPage(Page::Welcome, {m_startButton, m_cancelButton});
 }
 
 QWidget *TUpdateWizard::textPage(const char *name, const QString &title, QPlainTextEdit **memo, const QString &popup,

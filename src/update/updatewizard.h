@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -77,6 +78,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The constructor's steps: the pages (welcome and version; what's new and licence; components,
+    // download and finish), the buttons, the window's layout, the download's progress.
+    void buildCheckPages(const UpdateWizardTexts &t);
+    void buildTextPages(const UpdateWizardTexts &t);
+    void buildDownloadPages(const UpdateWizardTexts &t);
+    QHBoxLayout *buildButtons(const UpdateWizardTexts &t);
+    void buildLayout(QHBoxLayout *buttons);
+    void connectDownload();
     void showPage(Page page, const QList<QPushButton *> &buttons);
     void showFinish(const QString &title, const QString &text, bool installed);
     void showAfter(Page page);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hookscope.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -62,16 +64,6 @@ bool confirmDelete(QWidget *parent, const QString &text);
 bool confirmDiscard(QWidget *parent, const QString &text);
 
 // Sets a hook for its lifetime and puts the one it replaced back afterwards.
-class HookScope
-{
-public:
-    explicit HookScope(Hook hook) : m_previous(setHook(std::move(hook))) {}
-    ~HookScope() { setHook(std::move(m_previous)); }
-    HookScope(const HookScope &) = delete;
-    HookScope &operator=(const HookScope &) = delete;
-
-private:
-    Hook m_previous;
-};
+using HookScope = ScopedHook<Hook, &setHook>;
 
 } // namespace messages

@@ -122,6 +122,33 @@ QLineEdit *TEditMikanKoujiForm::addTextBox(const char *name, int maxBytes, const
 
 void TEditMikanKoujiForm::buildUi()
 {
+    // Built in the tab order, but for the work's boxes, whose order is set below.
+    QGridLayout *upper = buildSearchPanel();
+    buildList();
+    QGroupBox *group = buildWorkBoxes();
+    QGridLayout *buttons = buildButtons();
+
+    auto *lower = new QHBoxLayout;
+    lower->addWidget(group, 1);
+    lower->addLayout(buttons);
+
+    auto *root = new QVBoxLayout(this);
+    root->addLayout(upper);
+    root->addWidget(m_grid, 1);
+    root->addLayout(lower);
+
+    // Enter and Tab go through the boxes of the work in this order.
+    const QList<QWidget *> order = {m_jigyouBangou, m_koujiName, m_koujiAddress, m_sBegin,
+                                    m_sEnd,         m_pBegin,    m_hacchusha,    m_ukeoiGaku};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+
+    setMinimumWidth(635);
+    resize(980, 620); // every column in sight
+}
+
+QGridLayout *TEditMikanKoujiForm::buildSearchPanel()
+{
     // Upper panel: whose works, and which month.
     m_company = new QComboBox(this);
     m_company->setObjectName(QStringLiteral("CompanyComboBox"));
@@ -167,8 +194,11 @@ void TEditMikanKoujiForm::buildUi()
     upper->addWidget(m_searchButton, 1, 4);
     upper->addWidget(m_changeButton, 1, 5);
     upper->setColumnStretch(2, 1);
+    return upper;
+}
 
-    // The list.
+void TEditMikanKoujiForm::buildList()
+{
     m_model = new WorkListModel(
         {
             {WorkListModel::SJigyouBangou, QStringLiteral("事業番号")},
@@ -193,7 +223,10 @@ void TEditMikanKoujiForm::buildUi()
         m_grid->setColumnWidth(i, widths[i]);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showCurrentRow(); });
+}
 
+QGroupBox *TEditMikanKoujiForm::buildWorkBoxes()
+{
     // Lower panel: the work.
     m_jigyouBangou = addTextBox("JigyouBangouEdit", kJigyouBangouBytes, QStringLiteral("事業番号"));
     m_jigyouBangou->setMaximumWidth(160);
@@ -240,7 +273,11 @@ void TEditMikanKoujiForm::buildUi()
     amount->addWidget(label(QStringLiteral("円"), group));
     amount->addStretch();
     form->addRow(QStringLiteral("請負金額"), amount);
+    return group;
+}
 
+QGridLayout *TEditMikanKoujiForm::buildButtons()
+{
     m_insertButton = makeButton("InsertButton", QStringLiteral("追加"), [this] { InsertActionExecute(); });
     m_editButton = makeButton("EditButton", QStringLiteral("編集"), [this] { EditActionExecute(); });
     m_okButton = makeButton("OKButton", QStringLiteral("保存"), [this] { SaveActionExecute(); });
@@ -269,24 +306,7 @@ void TEditMikanKoujiForm::buildUi()
     buttons->addWidget(m_importButton, 4, 1);
     buttons->setRowStretch(5, 1);
     buttons->addWidget(m_closeButton, 6, 1);
-
-    auto *lower = new QHBoxLayout;
-    lower->addWidget(group, 1);
-    lower->addLayout(buttons);
-
-    auto *root = new QVBoxLayout(this);
-    root->addLayout(upper);
-    root->addWidget(m_grid, 1);
-    root->addLayout(lower);
-
-    // Enter and Tab go through the boxes of the work in this order.
-    const QList<QWidget *> order = {m_jigyouBangou, m_koujiName, m_koujiAddress, m_sBegin,
-                                    m_sEnd,         m_pBegin,    m_hacchusha,    m_ukeoiGaku};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order.at(i - 1), order.at(i));
-
-    setMinimumWidth(635);
-    resize(980, 620); // every column in sight
+    return buttons;
 }
 
 QList<QWidget *> TEditMikanKoujiForm::dataBoxes() const

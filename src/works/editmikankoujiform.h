@@ -8,6 +8,8 @@ class CompanySelector;
 class MoneyEdit;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -54,6 +56,11 @@ protected:
 
 private:
     void buildUi();
+    // The steps of buildUi(); each returns what only the root layout places.
+    QGridLayout *buildSearchPanel();
+    void buildList();
+    QGroupBox *buildWorkBoxes();
+    QGridLayout *buildButtons();
     QLineEdit *addTextBox(const char *name, int maxBytes, const QString &caption);
     // Reads the list of m_filter again and makes row `at` (clamped) the current one. False,
     // with the error shown and the list left as it was, when the database fails.

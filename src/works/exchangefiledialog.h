@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/hookscope.h"
+
 #include <QString>
 
 #include <functional>
@@ -23,16 +25,7 @@ QStringList nameFilters();
 using Hook = std::function<QString(Purpose)>;
 Hook setHook(Hook hook);
 
-class HookScope
-{
-public:
-    explicit HookScope(Hook hook) : m_previous(setHook(std::move(hook))) {}
-    ~HookScope() { setHook(std::move(m_previous)); }
-    HookScope(const HookScope &) = delete;
-    HookScope &operator=(const HookScope &) = delete;
-
-private:
-    Hook m_previous;
-};
+// Sets a hook for its lifetime and puts the one it replaced back afterwards.
+using HookScope = ScopedHook<Hook, &setHook>;
 
 } // namespace ExchangeFileDialog

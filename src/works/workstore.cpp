@@ -165,18 +165,9 @@ WorkStore::WorkStore(fb::Database &database, fb::Transaction &transaction)
 {
 }
 
-template<typename Work>
-void WorkStore::runUnit(Work work)
-{
-    fb::TransactionGuard unit(m_transaction);
-    work();
-    unit.commit();
-}
-
 void WorkStore::discardPending()
 {
-    if (m_transaction.isActive())
-        m_transaction.rollbackRetaining();
+    fb::discardPending(m_transaction);
 }
 
 QList<Industry> WorkStore::loadIndustries()
@@ -274,7 +265,7 @@ void WorkStore::bindCommenced(fb::Query &q, const WorkRow &row)
 int WorkStore::insertRow(const QString &sql, Binder bind, const WorkRow &row)
 {
     int koujiId = 0;
-    runUnit([&] {
+    fb::runUnit(m_transaction, [&] {
         fb::Query q(m_database, m_transaction);
         q.setSql(sql);
         bind(q, row);
@@ -311,7 +302,7 @@ int WorkStore::nextKoujiId()
 
 void WorkStore::insertCompletedAs(int koujiId, const WorkRow &row)
 {
-    runUnit([&] {
+    fb::runUnit(m_transaction, [&] {
         fb::Query q(m_database, m_transaction);
         q.setSql(kInsertCompletedAs);
         bindCompleted(q, row);
@@ -332,7 +323,7 @@ bool WorkStore::workCommitted(int koujiId)
 
 void WorkStore::updateCompleted(const WorkRow &row)
 {
-    runUnit([&] { updateRow(kUpdateCompleted, bindCompleted, row); });
+    fb::runUnit(m_transaction, [&] { updateRow(kUpdateCompleted, bindCompleted, row); });
 }
 
 QList<WorkRow> WorkStore::loadCommenced(const WorksExport::MikanKoujiFilter &filter)
@@ -358,7 +349,7 @@ void WorkStore::prepareCommencedInsert(fb::Query &q, const WorkRow &row)
 
 void WorkStore::updateCommenced(const WorkRow &row)
 {
-    runUnit([&] { updateRow(kUpdateCommenced, bindCommenced, row); });
+    fb::runUnit(m_transaction, [&] { updateRow(kUpdateCommenced, bindCommenced, row); });
 }
 
 std::optional<WorkRow> WorkStore::loadWork(int koujiId)
@@ -397,7 +388,7 @@ void WorkStore::deleteWork(int koujiId)
 
 void WorkStore::deleteWorks(const QList<int> &koujiIds)
 {
-    runUnit([&] {
+    fb::runUnit(m_transaction, [&] {
         fb::Query q(m_database, m_transaction);
         q.setSql(kDeleteWork);
         for (int id : koujiIds) {

@@ -90,8 +90,6 @@ private:
     static void bindCompleted(fb::Query &query, const WorkRow &row);
     static void bindCommencementColumns(fb::Query &query, const WorkRow &row); // the S_ columns
     static void bindCommenced(fb::Query &query, const WorkRow &row);
-    template<typename Work>
-    void runUnit(Work work);
 
     fb::Database &m_database;
     fb::Transaction &m_transaction;

@@ -204,9 +204,24 @@ TEST(ServerAnswer, ACallToAServerThatStopsAnsweringEndsWithAMessageAndTheNextOne
     EXPECT_EQ(again, companies);
 }
 
+// Sets how long a server may leave the watch's question unanswered, for the scope's life.
+class AnswerTimeScope
+{
+public:
+    explicit AnswerTimeScope(std::chrono::milliseconds time) { fb::detail::setAnswerTime(time); }
+    ~AnswerTimeScope() { fb::detail::setAnswerTime(std::chrono::seconds(fb::Database::AnswerSeconds)); }
+    AnswerTimeScope(const AnswerTimeScope &) = delete;
+    AnswerTimeScope &operator=(const AnswerTimeScope &) = delete;
+};
+
 TEST(ServerAnswer, AServerThatAnswersIsLeftToFinishACallThatWaitsLongerThanTheWatch)
 {
     PrivateFbServer &s = testsupport::sharedFbServer();
+    // The watch asks after this long, and the colleague lets go after three times as long:
+    // the change waits through at least two of the watch's questions. Long enough for a server
+    // that answers to answer them on a loaded machine.
+    constexpr std::chrono::seconds answer(2);
+    const AnswerTimeScope answerTime(answer);
     ServerTestDb db(s, true);
     auto colleague = db.client();
 
@@ -217,7 +232,7 @@ TEST(ServerAnswer, AServerThatAnswersIsLeftToFinishACallThatWaitsLongerThanTheWa
     hold.setSql(QStringLiteral("update M_COMPANY set COMP_NAME = COMP_NAME where COMP_ID = (select min(COMP_ID) from M_COMPANY)"));
     hold.execute();
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::seconds(fb::Database::AnswerSeconds + 3));
+        std::this_thread::sleep_for(3 * answer);
         held.commit();
     });
     fb::Error::Kind kind = fb::Error::Kind::General;
@@ -231,7 +246,7 @@ TEST(ServerAnswer, AServerThatAnswersIsLeftToFinishACallThatWaitsLongerThanTheWa
     }, &kind);
     const auto waited = std::chrono::steady_clock::now() - began;
     release.join();
-    ASSERT_GE(waited, std::chrono::seconds(fb::Database::AnswerSeconds + 1)) << "the change did not wait for the colleague";
+    ASSERT_GE(waited, 2 * answer) << "the change did not wait for the colleague";
     // The wait ends in the engine's own verdict on the row, never in a closed connection.
     EXPECT_NE(int(kind), int(fb::Error::Kind::ConnectionLost)) << told.toStdString();
     EXPECT_EQ(companyCount(db.dm()), companyCount(*colleague));

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 
 #include <iostream>
 
@@ -290,6 +291,27 @@ QString worksFile(TMainDM &dm, const Fixture &f, int lines, const QString &folde
     return path;
 }
 
+// The server's view of the imports: the transactions of the processes `pids` that hold
+// inserted rows not yet committed. A read between two looks that share one of them ran while
+// that import was under way.
+QSet<qint64> importsUnderWay(TMainDM &dm, const QList<qint64> &pids)
+{
+    QStringList list;
+    for (qint64 pid : pids)
+        list << QString::number(pid);
+    fb::Transaction t(dm.IBDatabase(), fb::Transaction::Mode::ServerDefault);
+    fb::Query q(dm.IBDatabase(), t);
+    q.setSql(QStringLiteral("select T.MON$TRANSACTION_ID as ID from MON$TRANSACTIONS T "
+                            "join MON$ATTACHMENTS A on A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID "
+                            "join MON$RECORD_STATS R on R.MON$STAT_ID = T.MON$STAT_ID "
+                            "where A.MON$REMOTE_PID in (%1) and R.MON$RECORD_INSERTS > 0")
+                 .arg(list.join(QLatin1Char(','))));
+    QSet<qint64> ids;
+    for (q.open(); !q.eof(); q.next())
+        ids.insert(q.asInt64(QStringLiteral("ID")));
+    return ids;
+}
+
 QProcess *startImport(ServerTestDb &db, int rouId, const QString &file)
 {
     auto *p = new QProcess;
@@ -310,30 +332,39 @@ TEST(TwoClients, ReportsDuringAnImportSeeAllOfItOrNoneAndTwoImportsIntoOneNumber
     testsupport::TempFolder folder;
     constexpr int lines = 3000;
     const QString file = worksFile(db.dm(), f, lines, folder.path());
-    auto before = works(db.dm()).loadCompleted(f.filter()).size();
+    const qsizetype existing = works(db.dm()).loadCompleted(f.filter()).size();
 
     std::unique_ptr<QProcess> first(startImport(db, f.rouId, file));
     std::unique_ptr<QProcess> second(startImport(db, f.rouId, file));
     ASSERT_TRUE(first->waitForStarted());
+    ASSERT_TRUE(second->waitForStarted());
+    const QList<qint64> pids{first->processId(), second->processId()};
     // Read as the works list and the report read while the imports run: whole imports only.
+    // Each read is bracketed by the server's view of the imports, so that the test knows which
+    // reads ran while an import had written and not committed.
     QList<qsizetype> seen;
+    int readsDuringAnImport = 0;
     while (first->state() != QProcess::NotRunning || second->state() != QProcess::NotRunning) {
-        const qsizetype n = works(db.dm()).loadCompleted(f.filter()).size() - before;
+        const QSet<qint64> underWay = importsUnderWay(db.dm(), pids);
+        const qsizetype n = works(db.dm()).loadCompleted(f.filter()).size() - existing;
+        if (underWay.intersects(importsUnderWay(db.dm(), pids)))
+            ++readsDuringAnImport;
         if (seen.isEmpty() || seen.constLast() != n)
             seen << n;
-        first->waitForFinished(50);
-        second->waitForFinished(50);
+        first->waitForFinished(5);
+        second->waitForFinished(5);
     }
     for (QProcess *p : {first.get(), second.get()})
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-    seen << works(db.dm()).loadCompleted(f.filter()).size() - before;
+    seen << works(db.dm()).loadCompleted(f.filter()).size() - existing;
     for (qsizetype n : seen)
         EXPECT_TRUE(n == 0 || n == lines || n == 2 * lines) << "a read saw " << n << " imported works";
     std::cerr << "imported works seen while importing:";
     for (qsizetype n : seen)
         std::cerr << ' ' << n;
-    std::cerr << '\n';
+    std::cerr << "; reads while an import was under way: " << readsDuringAnImport << '\n';
     EXPECT_EQ(seen.constLast(), 2 * lines);
+    EXPECT_GT(readsDuringAnImport, 0) << "no read ran while an import was under way";
 }
 
 } // namespace
