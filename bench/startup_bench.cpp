@@ -12,6 +12,7 @@
 #include "data/maindm.h"
 #include "fb/database.h"
 #include "testdb.h"
+#include "widgets/shownreporter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,35 +34,6 @@
 namespace {
 
 constexpr double Limit = 1.1;
-constexpr char ShownLine[] = "shown";
-
-// Says "shown" on standard output at the first expose of the window and ends the process, as
-// the program does under --exit-when-shown.
-class ShownReporter : public QObject
-{
-public:
-    explicit ShownReporter(QWidget *window)
-        : m_window(window)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Expose) {
-            auto *window = qobject_cast<QWindow *>(watched);
-            if (window && window == m_window->windowHandle() && window->isExposed()) {
-                std::puts(ShownLine);
-                std::fflush(stdout);
-                std::_Exit(0);
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget *m_window;
-};
 
 int bareWindow(int argc, char **argv, const QString &database)
 {
@@ -76,7 +48,7 @@ int bareWindow(int argc, char **argv, const QString &database)
     auto *grid = new QGridLayout(&window);
     for (int i = 0; i < 12; ++i)
         grid->addWidget(new QPushButton(QStringLiteral("ボタン%1").arg(i + 1), &window), i / 2, i % 2);
-    ShownReporter reporter(&window);
+    widgets::ShownReporter reporter(&window);
     app.installEventFilter(&reporter);
     window.show();
     return app.exec();
@@ -93,7 +65,7 @@ double timeToShown(const QString &program, const QStringList &args, const QStrin
     p.start(program, args);
     double shown = -1;
     while (p.waitForReadyRead(20000)) {
-        if (p.readAll().contains(ShownLine)) {
+        if (p.readAll().contains(widgets::ShownReporter::ShownLine)) {
             shown = double(t.nsecsElapsed()) / 1e6;
             break;
         }

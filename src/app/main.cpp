@@ -9,6 +9,7 @@
 #include "print/printfonts.h"
 #include "widgets/errordisplay.h"
 #include "widgets/messages.h"
+#include "widgets/shownreporter.h"
 #include "widgets/tesorinicons.h"
 #include "widgets/translations.h"
 #include "widgets/uifonts.h"
@@ -174,33 +175,6 @@ void scheduleDrivenSteps(const QString &steps)
     });
 }
 
-// Hidden aid for timing the start from another process: "shown" on standard output once the
-// main window is first exposed on the screen, and the program leaves at once.
-class ShownReporter : public QObject
-{
-public:
-    explicit ShownReporter(QWidget *window)
-        : m_window(window)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Expose) {
-            if (auto *window = qobject_cast<QWindow *>(watched); window && window == m_window->windowHandle() && window->isExposed()) {
-                std::fputs("shown\n", stdout);
-                std::fflush(stdout);
-                std::_Exit(0);
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget *m_window;
-};
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -253,7 +227,7 @@ int main(int argc, char *argv[])
             scheduleScreenshot(parser.value(screenshot), parser.value(click));
         else if (parser.isSet(steps))
             scheduleDrivenSteps(parser.value(steps));
-        ShownReporter shownReporter(&objects.mainForm());
+        widgets::ShownReporter shownReporter(&objects.mainForm());
         if (parser.isSet(exitWhenShown))
             application.installEventFilter(&shownReporter);
         objects.mainForm().show();

@@ -34,26 +34,6 @@ struct Job
     int expectedCode;
 };
 
-// Works enough to make the check and the backup take a while.
-void addWorks(const QString &db, int count)
-{
-    testsupport::ProgramFolder program;
-    TMainDM dm(program.exeDir(), db);
-    ASSERT_TRUE(dm.ConnectionOpen()) << dm.LastConnectError().toStdString();
-    fb::Query q(dm.IBDatabase(), dm.IBTransaction());
-    q.setSql(QStringLiteral(
-        "insert into T_KOUJI (KOUJI_ID, ROU_ID, MIKANRYOU, INDUST_ID, KOUJI_NAME, KOUJI_ADDRESS, \"BEGIN\", \"END\", "
-        "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME) values (:ID, 1, 'F', 5, "
-        ":NAME, :ADDRESS, '2019-04-01', '2019-10-31', 10000000, 0, 0, 10000000, 23, 2300000, 2018, 'F')"));
-    for (int i = 0; i < count; ++i) {
-        q.setInt(QStringLiteral("ID"), 100000 + i);
-        q.setText(QStringLiteral("NAME"), QStringLiteral("並行検査用工事第%1号").arg(i));
-        q.setText(QStringLiteral("ADDRESS"), QStringLiteral("東京都世田谷区用賀%1丁目").arg(i % 9 + 1));
-        q.execute();
-    }
-    dm.CommitIfActive();
-}
-
 // A copy with pages in the middle overwritten, as a failing disk leaves it: the check walks
 // past the damage and reports it (exit code 1).
 void damage(const QString &path)
@@ -99,7 +79,7 @@ TEST(ParallelRuns, BackupRestoreAndCheckOfEmbeddedFilesEndWithoutACrash)
         ASSERT_TRUE(init.waitForFinished(120000));
         ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
     }
-    addWorks(base, 6000);
+    testsupport::addWorks(base, 6000);
     const QString damaged = folder.file(QStringLiteral("damaged.fdb"));
     ASSERT_TRUE(QFile::copy(base, damaged));
     damage(damaged);

@@ -73,26 +73,6 @@ void changeData(const QString &db, const QStringList &statements)
     dm.CommitIfActive();
 }
 
-// Works enough to spread over many data pages (and a backup over many rounds).
-void addWorks(const QString &db, int count)
-{
-    testsupport::ProgramFolder program;
-    TMainDM dm(program.exeDir(), db);
-    ASSERT_TRUE(dm.ConnectionOpen()) << dm.LastConnectError().toStdString();
-    fb::Query q(dm.IBDatabase(), dm.IBTransaction());
-    q.setSql(QStringLiteral(
-        "insert into T_KOUJI (KOUJI_ID, ROU_ID, MIKANRYOU, INDUST_ID, KOUJI_NAME, KOUJI_ADDRESS, \"BEGIN\", \"END\", "
-        "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME) values (:ID, 1, 'F', 5, "
-        ":NAME, :ADDRESS, '2019-04-01', '2019-10-31', 10000000, 0, 0, 10000000, 23, 2300000, 2018, 'F')"));
-    for (int i = 0; i < count; ++i) {
-        q.setInt(QStringLiteral("ID"), 100000 + i);
-        q.setText(QStringLiteral("NAME"), QStringLiteral("検査用工事第%1号（東京都世田谷区用賀の共同住宅）").arg(i));
-        q.setText(QStringLiteral("ADDRESS"), QStringLiteral("東京都世田谷区用賀%1丁目%2番").arg(i % 9 + 1).arg(i % 40 + 1));
-        q.execute();
-    }
-    dm.CommitIfActive();
-}
-
 fb::ConnectParams paramsOf(const QString &db)
 {
     return TMainDM::ConfiguredParams(testsupport::binDir(), db);
@@ -314,7 +294,7 @@ TEST(BackupCli, CheckFindsDamageWhereverItIs)
 {
     testsupport::TempFolder folder;
     const QString db = sampleDatabase(folder);
-    addWorks(db, 2000);
+    testsupport::addWorks(db, 2000);
     ASSERT_EQ(runCli(db, {QStringLiteral("check")}).exitCode, 0);
     qint64 pageSize = 0;
     const QList<qint64> systemPages = dataPagesOf(db, QStringLiteral("RDB$RELATION_FIELDS"), &pageSize);
@@ -384,7 +364,7 @@ TEST(BackupCli, CheckPassesASoundFileAndFailsADamagedOne)
 {
     testsupport::TempFolder folder;
     const QString db = sampleDatabase(folder);
-    addWorks(db, 4000);
+    testsupport::addWorks(db, 4000);
     const testsupport::CliRun sound = runCli(db, {QStringLiteral("check")});
     EXPECT_EQ(sound.exitCode, 0) << sound.out.toStdString() << sound.err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(sound.out).contains(QStringLiteral("異常は見つかりませんでした")));
@@ -414,7 +394,7 @@ TEST(Backup, CancelLeavesNoPartialFile)
 {
     testsupport::TempFolder folder;
     const QString db = sampleDatabase(folder);
-    addWorks(db, 6000);
+    testsupport::addWorks(db, 6000);
     const QString out = folder.file(QStringLiteral("older.fbk"));
     dbmaintenance::Backup(paramsOf(db), out);
     const QByteArray lastWeek = contentsOf(out);

@@ -2,6 +2,7 @@
 
 #include "data/dbsetup.h"
 #include "data/maindm.h"
+#include "fb/query.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,26 @@ void TestDb::reopen()
 {
     m_dm.reset();
     m_dm = std::make_unique<TMainDM>(m_program.exeDir());
+}
+
+void addWorks(const QString &db, int count)
+{
+    ProgramFolder program;
+    TMainDM dm(program.exeDir(), db);
+    if (!dm.ConnectionOpen())
+        throw std::runtime_error("cannot open the database: " + dm.LastConnectError().toStdString());
+    fb::Query q(dm.IBDatabase(), dm.IBTransaction());
+    q.setSql(QStringLiteral(
+        "insert into T_KOUJI (KOUJI_ID, ROU_ID, MIKANRYOU, INDUST_ID, KOUJI_NAME, KOUJI_ADDRESS, \"BEGIN\", \"END\", "
+        "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME) values (:ID, 1, 'F', 5, "
+        ":NAME, :ADDRESS, '2019-04-01', '2019-10-31', 10000000, 0, 0, 10000000, 23, 2300000, 2018, 'F')"));
+    for (int i = 0; i < count; ++i) {
+        q.setInt(QStringLiteral("ID"), 100000 + i);
+        q.setText(QStringLiteral("NAME"), QStringLiteral("検査用工事第%1号（東京都世田谷区用賀の共同住宅）").arg(i));
+        q.setText(QStringLiteral("ADDRESS"), QStringLiteral("東京都世田谷区用賀%1丁目%2番").arg(i % 9 + 1).arg(i % 40 + 1));
+        q.execute();
+    }
+    dm.CommitIfActive();
 }
 
 } // namespace testsupport

@@ -74,4 +74,8 @@ private:
     std::unique_ptr<TMainDM> m_dm;
 };
 
+// Adds `count` works (keys from 100000) to number 1 of the database at `db`, enough to spread
+// over many data pages and make a backup or check take a while. Throws std::runtime_error.
+void addWorks(const QString &db, int count);
+
 } // namespace testsupport
