@@ -6,6 +6,7 @@
 #include "fb/cp932.h"
 #include "fb/session.h"
 #include "platform/stopsignals.h"
+#include "platform/system.h"
 #include "print/printfonts.h"
 #include "widgets/errordisplay.h"
 #include "widgets/messages.h"
@@ -181,6 +182,7 @@ int main(int argc, char *argv[])
 {
     // Before anything can start a thread or load the database client.
     platform::installStopSignals();
+    platform::keepLargeFreedBlocks();
     // The database session lives until the process leaves through ProgramStop.
     fb::Session session;
     TesorinApplication application(argc, argv);

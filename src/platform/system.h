@@ -38,6 +38,11 @@ bool isFileInUseError(std::intptr_t code);
 // The most memory the process has held so far, in kilobytes; -1 when the system does not tell.
 long peakMemoryKilobytes();
 
+// Lets the C library keep freed blocks of up to a few dozen megabytes for the next request
+// instead of giving them back to the system at once: every PDF file copies the same large font
+// tables again, and fresh pages from the system cost more than the copy.
+void keepLargeFreedBlocks();
+
 // What a server said to a request on a new TCP connection.
 enum class TcpAnswer {
     Answered,   // it sent something back: a program is at work there

@@ -8,6 +8,9 @@
 #include <clocale>
 #include <cstring>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <netdb.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -83,6 +86,15 @@ long peakMemoryKilobytes()
     if (::getrusage(RUSAGE_SELF, &usage) == 0)
         return usage.ru_maxrss;
     return -1;
+}
+
+void keepLargeFreedBlocks()
+{
+#ifdef __GLIBC__
+    // Below these sizes glibc serves blocks from its heap and keeps what is freed at its top.
+    ::mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
 }
 
 namespace {
