@@ -7,7 +7,9 @@
 #include "calendar/datevalue.h"
 #include "data/maindm.h"
 #include "fb/query.h"
+#include "platform/system.h"
 #include "print/pdfoutput.h"
+#include "print/printfonts.h"
 #include "print/houkokuform.h"
 #include "print/printdocument.h"
 #include "print/reportdocument.h"
@@ -103,16 +105,18 @@ ReportAll::Options options()
     return o;
 }
 
-// As report-all does it: one PDF per number.
+// As report-all does it: one PDF per number, written on writer threads while the next report is
+// read.
 Run batch(TMainDM &dm, const QString &folder)
 {
     QElapsedTimer t;
     t.start();
     BenchPrompts prompts;
-    ReportAll::Runner runner(dm, options(), ReportPrintInput::WritePdf, prompts);
+    PrintFonts::ResolveAll();
+    ReportAll::Runner runner(dm, options(), ReportPrintInput::WritePdf, prompts, ReportAll::DefaultWriters());
     Run run;
-    for (const ReportAll::Target &target : ReportAll::ListTargets(dm)) {
-        const ReportAll::Result r = runner.Write(target, folder);
+    const auto take = [&] {
+        const ReportAll::Result r = runner.Next();
         if (r.outcome == ReportAll::Result::Outcome::Failed) {
             std::fprintf(stderr, "reportall_bench: %s\n", r.reason.toUtf8().constData());
             std::exit(2);
@@ -121,7 +125,14 @@ Run batch(TMainDM &dm, const QString &folder)
             ++run.files;
             run.pages += r.figures.sheets + 1;
         }
+    };
+    for (const ReportAll::Target &target : ReportAll::ListTargets(dm)) {
+        runner.Submit(target, folder);
+        while (runner.Pending() > ReportAll::DefaultWriters())
+            take();
     }
+    while (runner.Pending() > 0)
+        take();
     dm.RollbackIfActive();
     run.ms = double(t.nsecsElapsed()) / 1e6;
     return run;
@@ -171,6 +182,8 @@ double median(std::vector<double> v)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program and the tool run.
+    platform::keepLargeFreedBlocks();
     QGuiApplication app(argc, argv);
     testsupport::TestDb db(false);
     fill(db.dm());

@@ -96,24 +96,44 @@ int reportAllCommand(CliContext &c)
 
     const PrintFonts::NoticeScope notices([&c](const QString &notice) { c.err << QStringLiteral("tesorin-cli: ") << notice << Qt::endl; });
     BatchPrompts prompts(ritsu2013);
-    ReportAll::Runner runner(dm, options, ReportPrintInput::WritePdf, prompts);
+    // Fonts chosen here, so that a notice is written on this thread; the documents are drawn on
+    // writer threads while the next number is read.
+    PrintFonts::ResolveAll();
+    ReportAll::Runner runner(dm, options, ReportPrintInput::WritePdf, prompts, ReportAll::DefaultWriters());
     std::vector<ReportAll::Result> results;
     const int total = int(targets.size());
-    for (int i = 0; i < total; ++i) {
-        // Between numbers: a stop leaves the reports written so far, each one whole, and no summary.
-        platform::throwIfStopRequested();
-        const ReportAll::Target &target = targets[size_t(i)];
-        const ReportAll::Result &r = results.emplace_back(runner.Write(target, folder));
+    const auto report = [&](const ReportAll::Result &r) {
+        const ReportAll::Target &target = r.target;
         const QString number = target.problem.isEmpty() ? QStringLiteral(" ") + target.NumberText() : QString();
         c.err << QStringLiteral("[%1/%2] %3　%4%5: %6")
-                     .arg(i + 1)
+                     .arg(results.size())
                      .arg(total)
                      .arg(target.party.company.compCode ? QString::number(*target.party.company.compCode) : QString(),
                           target.party.company.compName, number, outcomeText(r))
               << Qt::endl;
         if (r.outcome == ReportAll::Result::Outcome::Written)
             c.out << QDir(folder).filePath(r.fileName) << Qt::endl;
+    };
+    const auto takeUntil = [&](int pending) {
+        while (runner.Pending() > pending)
+            report(results.emplace_back(runner.Next()));
+    };
+    for (int i = 0; i < total; ++i) {
+        // Between numbers: a stop leaves the reports written so far, each one whole and listed,
+        // and no summary.
+        if (platform::stopRequested())
+            takeUntil(0);
+        platform::throwIfStopRequested();
+        try {
+            runner.Submit(targets[size_t(i)], folder);
+        } catch (...) {
+            // The server is gone: the reports already on their way are still written and listed.
+            takeUntil(0);
+            throw;
+        }
+        takeUntil(ReportAll::DefaultWriters());
     }
+    takeUntil(0);
     dm.RollbackIfActive();
     platform::throwIfStopRequested();
 

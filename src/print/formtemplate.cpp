@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -326,7 +327,10 @@ FormTemplate FormTemplate::load(const QString &name)
 
 const FormTemplate &FormTemplate::shared(const QString &name)
 {
+    // Documents are drawn on several threads; a form once read is never dropped.
+    static std::mutex guard;
     static std::map<QString, std::unique_ptr<FormTemplate>> cache;
+    const std::lock_guard<std::mutex> lock(guard);
     auto it = cache.find(name);
     if (it == cache.end())
         it = cache.emplace(name, std::make_unique<FormTemplate>(load(name))).first;

@@ -4,6 +4,7 @@
 #include <QtDebug>
 
 #include <array>
+#include <mutex>
 #include <optional>
 
 namespace PrintFonts {
@@ -92,9 +93,14 @@ Resolution Resolve(Face face, const QStringList &installed)
                 .arg(candidates.first(), faceName(face), remedy())};
 }
 
-QFont Font(Face face, double pointSize)
+namespace {
+
+// The family of a face, chosen once per run; documents are drawn on several threads.
+QString familyOf(Face face)
 {
+    static std::mutex guard;
     static std::array<std::optional<QString>, 3> resolved;
+    const std::lock_guard<std::mutex> lock(guard);
     std::optional<QString> &family = resolved[std::size_t(face)];
     if (!family) {
         const Resolution r = Resolve(face, QFontDatabase::families());
@@ -102,7 +108,20 @@ QFont Font(Face face, double pointSize)
         if (!r.notice.isEmpty() && handler())
             handler()(r.notice);
     }
-    QFont font(*family);
+    return *family;
+}
+
+} // namespace
+
+void ResolveAll()
+{
+    for (Face face : {Face::PMincho, Face::Gothic, Face::PGothic})
+        familyOf(face);
+}
+
+QFont Font(Face face, double pointSize)
+{
+    QFont font(familyOf(face));
     font.setPointSizeF(pointSize);
     // Unhinted outlines measure the same on paper, in the PDF and on screen.
     font.setHintingPreference(QFont::PreferNoHinting);

@@ -41,6 +41,10 @@ QStringList LoadBundledFonts(const QString &folder);
 // has to fall back, the notice handler is told once per run.
 QFont Font(Face face, double pointSize);
 
+// Chooses the family of every face now, so that the notices are told here and not on a
+// thread that draws a document.
+void ResolveAll();
+
 // Where the notice of a missing font goes; by default qWarning. Returns the previous handler.
 using NoticeHandler = std::function<void(const QString &)>;
 NoticeHandler SetNoticeHandler(NoticeHandler handler);

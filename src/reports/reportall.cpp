@@ -9,8 +9,13 @@
 #include "reports/reportmessages.h"
 
 #include <QDir>
+#include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 
 namespace ReportAll {
 namespace {
@@ -125,21 +130,47 @@ std::vector<Target> ListTargets(TMainDM &dm)
     return targets;
 }
 
-Runner::Runner(TMainDM &dm, const Options &options, DocumentWriter writer, ReportPrompts &prompts)
+int DefaultWriters()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
+// A built report on its way to a file, or the result it already has.
+struct Runner::Prepared
+{
+    Result result;
+    std::optional<ReportData> data;  // set when a document is to be written
+    QString path;
+};
+
+Runner::Runner(TMainDM &dm, const Options &options, DocumentWriter writer, ReportPrompts &prompts, int writers)
     : m_dm(dm)
     , m_options(options)
     , m_writer(std::move(writer))
     , m_prompts(prompts)
 {
+    if (writers > 0) {
+        m_pool = std::make_unique<QThreadPool>();
+        m_pool->setMaxThreadCount(writers);
+        // The threads keep their fonts from one document to the next.
+        m_pool->setExpiryTimeout(-1);
+    }
 }
 
-Result Runner::Write(const Target &target, const QString &folder)
+Runner::~Runner()
 {
-    Result result;
+    if (m_pool)
+        m_pool->waitForDone();
+}
+
+Runner::Prepared Runner::prepare(const Target &target, const QString &folder)
+{
+    Prepared p;
+    Result &result = p.result;
     result.target = target;
     if (!target.problem.isEmpty()) {
         result.reason = target.problem;
-        return result;
+        return p;
     }
     result.fileName = FileName(target.party, m_options.FiscalYear);
     try {
@@ -150,23 +181,22 @@ Result Runner::Write(const Target &target, const QString &folder)
         request.MatomePrint = m_options.MatomePrint;
         request.MotoukePrint = m_options.IncludeEmpty;
         ReportBuilder builder(m_dm);
-        const ReportData data = builder.Build(request, m_prompts);
+        ReportData data = builder.Build(request, m_prompts);
         if (data.status == ReportData::Status::NoRecords) {
             result.outcome = Result::Outcome::Skipped;
             result.reason = QStringLiteral("この年度に完了した工事がありません。");
-            return result;
+            return p;
         }
         result.hasCalcType2 = data.HasCalcType2;
         // Two numbers that give the same name would overwrite each other's report.
         const QString key = result.fileName.toLower();
         if (m_usedNames.contains(key)) {
             result.reason = QStringLiteral("同じファイル名になる労働保険番号が先に書き出されています。");
-            return result;
+            return p;
         }
         m_usedNames.insert(key);
-        const int sheets = m_writer(data, target.party, m_options.Info, QDir(folder).filePath(result.fileName));
-        result.figures = Figures::Of(data, sheets);
-        result.outcome = Result::Outcome::Written;
+        p.path = QDir(folder).filePath(result.fileName);
+        p.data = std::move(data);
     } catch (const fb::Error &e) {
         // Without the server every further number would fail the same way: the run ends.
         if (e.kind() == fb::Error::Kind::ConnectionLost || e.kind() == fb::Error::Kind::Unreachable
@@ -176,7 +206,70 @@ Result Runner::Write(const Target &target, const QString &folder)
     } catch (const std::exception &e) {
         result.reason = QString::fromUtf8(e.what());
     }
+    return p;
+}
+
+Result Runner::finish(Prepared p) const
+{
+    Result &result = p.result;
+    if (!p.data)
+        return result;
+    try {
+        const int sheets = m_writer(*p.data, result.target.party, m_options.Info, p.path);
+        result.figures = Figures::Of(*p.data, sheets);
+        result.outcome = Result::Outcome::Written;
+    } catch (const std::exception &e) {
+        result.reason = QString::fromUtf8(e.what());
+    }
     return result;
+}
+
+Result Runner::Write(const Target &target, const QString &folder)
+{
+    return finish(prepare(target, folder));
+}
+
+void Runner::Submit(const Target &target, const QString &folder)
+{
+    Prepared p = prepare(target, folder);
+    Slot &slot = m_slots.emplace_back();
+    if (!m_pool || !p.data) {
+        std::promise<Result> done;
+        done.set_value(finish(std::move(p)));
+        slot.result = done.get_future();
+        return;
+    }
+    // One document per writer at most: wait for the oldest still being written.
+    int busy = 0;
+    for (Slot &s : m_slots)
+        busy += s.writing && s.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    for (Slot &s : m_slots) {
+        if (busy < m_pool->maxThreadCount())
+            break;
+        if (s.writing && s.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            s.result.wait();
+            --busy;
+        }
+    }
+    auto task = std::make_shared<std::packaged_task<Result()>>(
+        [this, prepared = std::make_shared<Prepared>(std::move(p))]() mutable { return finish(std::move(*prepared)); });
+    slot.result = task->get_future();
+    slot.writing = true;
+    m_pool->start([task] { (*task)(); });
+}
+
+int Runner::Pending() const
+{
+    return int(m_slots.size());
+}
+
+Result Runner::Next()
+{
+    if (m_slots.empty())
+        throw std::logic_error("ReportAll::Runner::Next without a result");
+    Slot slot = std::move(m_slots.front());
+    m_slots.pop_front();
+    return slot.result.get();
 }
 
 QByteArray SummaryCsv(const std::vector<Result> &results)

@@ -9,9 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
+#include <future>
+#include <memory>
 #include <vector>
 
+class QThreadPool;
 class TMainDM;
 class ReportPrompts;
 
@@ -76,22 +80,53 @@ QString FileName(const ReportParty &party, int fiscalYear);
 // The numbers to report, in order. Throws fb::Error.
 std::vector<Target> ListTargets(TMainDM &dm);
 
+// As many threads as the machine runs at once, for drawing documents while the next report
+// is read.
+int DefaultWriters();
+
 class Runner
 {
 public:
     // prompts answers the build's questions (the 2013 contribution rate) for every number.
-    Runner(TMainDM &dm, const Options &options, DocumentWriter writer, ReportPrompts &prompts);
+    // With writers > 0 the documents given to Submit are written on that many threads of the
+    // runner's own (the writer must then be safe to call from them); with 0 Submit writes
+    // them in place.
+    Runner(TMainDM &dm, const Options &options, DocumentWriter writer, ReportPrompts &prompts, int writers = 0);
+    // Waits for the documents still being written: each file is whole or absent.
+    ~Runner();
+    Runner(const Runner &) = delete;
+    Runner &operator=(const Runner &) = delete;
 
     // Builds and writes one target into folder. A failure of that number is its result; a
     // server that is gone or refuses the user throws fb::Error instead, ending the run.
     Result Write(const Target &target, const QString &folder);
 
+    // Builds one target here (the database is read on this thread only) and leaves its
+    // document to a writer; fb::Error as Write. Waits while every writer is busy, so no more
+    // than one document per writer is held. Results come from Next in the order of Submit.
+    void Submit(const Target &target, const QString &folder);
+    // Results submitted and not yet taken.
+    int Pending() const;
+    // The oldest result not taken, once its file is written.
+    Result Next();
+
 private:
+    struct Slot
+    {
+        std::future<Result> result;
+        bool writing = false;  // handed to a writer thread
+    };
+    struct Prepared;
+    Prepared prepare(const Target &target, const QString &folder);
+    Result finish(Prepared prepared) const;
+
     TMainDM &m_dm;
     Options m_options;
     DocumentWriter m_writer;
     ReportPrompts &m_prompts;
     QSet<QString> m_usedNames;  // lower case, so that names differing in case do not collide
+    std::deque<Slot> m_slots;
+    std::unique_ptr<QThreadPool> m_pool;
 };
 
 // summary.csv: a header line and one line per written report, Shift-JIS, CRLF.

@@ -11,7 +11,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSaveFile>
+#include <QThread>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -72,24 +74,40 @@ protected:
     }
 
     // Runs every target through a writer that notes the number in the file, or throws for one.
-    std::vector<Result> runAll(const ReportAll::Options &options, int failRouId = 0)
+    // With writers the files are written on the runner's threads; the first one slowly, so that
+    // the files after it are done first.
+    std::vector<Result> runAll(const ReportAll::Options &options, int failRouId = 0, int writers = 0)
     {
         written.clear();
-        ReportAll::Runner runner(dm(), options,
-                                 [&](const ReportData &data, const ReportParty &party, const ReportPrintInfo &, const QString &path) {
-                                     if (party.rouho.rouId == failRouId)
-                                         throw std::runtime_error("disk full");
-                                     QSaveFile file(path);
-                                     file.open(QIODevice::WriteOnly);
-                                     file.write(QByteArray::number(data.ROU_ID));
-                                     file.commit();
-                                     written << path;
-                                     return int(data.BasicHoukoku.size());
-                                 },
-                                 prompts);
+        std::mutex guard;
         std::vector<Result> results;
-        for (const ReportAll::Target &t : ReportAll::ListTargets(dm()))
-            results.push_back(runner.Write(t, folder.path()));
+        {
+            ReportAll::Runner runner(
+                dm(), options,
+                [&](const ReportData &data, const ReportParty &party, const ReportPrintInfo &, const QString &path) {
+                    if (writers > 0 && party.rouho.rouId == 101)
+                        QThread::msleep(200);
+                    if (party.rouho.rouId == failRouId)
+                        throw std::runtime_error("disk full");
+                    QSaveFile file(path);
+                    file.open(QIODevice::WriteOnly);
+                    file.write(QByteArray::number(data.ROU_ID));
+                    file.commit();
+                    const std::lock_guard<std::mutex> lock(guard);
+                    written << path;
+                    return int(data.BasicHoukoku.size());
+                },
+                prompts, writers);
+            for (const ReportAll::Target &t : ReportAll::ListTargets(dm())) {
+                if (writers > 0)
+                    runner.Submit(t, folder.path());
+                else
+                    results.push_back(runner.Write(t, folder.path()));
+            }
+            while (runner.Pending() > 0)
+                results.push_back(runner.Next());
+        }
+        written.sort();
         return results;
     }
 
@@ -169,6 +187,32 @@ TEST_F(ReportAllTest, WritesNumbersWithWorksSkipsTheOthersAndGoesOnAfterAFailure
     for (const Result &r : again)
         EXPECT_EQ(r.outcome, Result::Outcome::Written) << r.fileName.toStdString();
     EXPECT_EQ(ReportAll::SummaryLines(again, 4, false).first(), QStringLiteral("書き出し 4件、スキップ 0件（工事なし）、失敗 0件"));
+}
+
+TEST_F(ReportAllTest, WritersOnThreadsGiveTheResultsInOrderAsWritingInPlaceDoes)
+{
+    for (const bool includeEmpty : {false, true}) {
+        SCOPED_TRACE(includeEmpty ? "元請実績なし too" : "numbers with works");
+        ReportAll::Options options = options2018();
+        options.IncludeEmpty = includeEmpty;
+        const std::vector<Result> inPlace = runAll(options, 202);
+        const QStringList writtenInPlace = written;
+        for (const QString &path : writtenInPlace)
+            ASSERT_TRUE(QFile::remove(path));
+        const std::vector<Result> threaded = runAll(options, 202, 3);
+        EXPECT_EQ(written, writtenInPlace);
+        ASSERT_EQ(threaded.size(), inPlace.size());
+        for (size_t i = 0; i < inPlace.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(threaded[i].target.party.rouho.rouId, inPlace[i].target.party.rouho.rouId);
+            EXPECT_EQ(threaded[i].outcome, inPlace[i].outcome);
+            EXPECT_EQ(threaded[i].fileName, inPlace[i].fileName);
+            EXPECT_EQ(threaded[i].reason, inPlace[i].reason);
+            EXPECT_EQ(threaded[i].figures.sheets, inPlace[i].figures.sheets);
+            EXPECT_EQ(threaded[i].figures.hokenryou, inPlace[i].figures.hokenryou);
+        }
+        EXPECT_EQ(ReportAll::SummaryCsv(threaded), ReportAll::SummaryCsv(inPlace));
+    }
 }
 
 TEST_F(ReportAllTest, SecondNumberWithTheSameFileNameFailsInsteadOfOverwriting)
