@@ -13,6 +13,7 @@
 #include "works/mikankoujidetail.h"
 #include "works/workstore.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace WorksImport {
@@ -21,12 +22,38 @@ namespace {
 const QString kInsertKouji = QStringLiteral(
     "INSERT INTO T_KOUJI (KOUJI_ID, ROU_ID, MIKANRYOU, INDUST_ID, KOUJI_NAME, KOUJI_ADDRESS, \"BEGIN\", \"END\", "
     "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME) "
-    "VALUES (GEN_ID(KOUJI_ID_GEN, 1), :ROU_ID, 'F', :INDUST_ID, :KOUJI_NAME, :KOUJI_ADDRESS, :BEGIN_DATE, "
+    "VALUES (:KOUJI_ID, :ROU_ID, 'F', :INDUST_ID, :KOUJI_NAME, :KOUJI_ADDRESS, :BEGIN_DATE, "
     ":END_DATE, :UKEOI_GAKU, :UKEOI_INC, :UKEOI_DEC, :UKEOI, :ROUMURITSU, :CHINGIN, :KAITEI_ID, "
-    "CASE WHEN :MATOME_T = 1 THEN 'T' ELSE 'F' END) "
-    "RETURNING KOUJI_ID");
+    "CASE WHEN :MATOME_T = 1 THEN 'T' ELSE 'F' END)");
 // The flags go into the statement as literals and a number: each text parameter costs the
 // engine a character set look-up per row, which shows in an import of thousands of lines.
+// The keys are taken from the generator in growing blocks and bound, which costs the engine
+// less than a generator call and a returned row per line.
+
+// Keys for the rows of one import, a block at a time.
+class KoujiIds
+{
+public:
+    explicit KoujiIds(TMainDM &dm)
+        : m_store(dm.IBDatabase(), dm.IBTransaction())
+    {
+    }
+    int next()
+    {
+        if (m_next > m_last) {
+            m_block = std::min(m_block * 2, 1024);
+            m_next = m_store.reserveKoujiIds(m_block);
+            m_last = m_next + m_block - 1;
+        }
+        return m_next++;
+    }
+
+private:
+    WorkStore m_store;
+    int m_block = 8;
+    int m_next = 1;
+    int m_last = 0;
+};
 
 // What the failure list shows of a line cut at the length limit.
 QString tooLongEntry(const ImportFileReader::Line &line)
@@ -44,7 +71,7 @@ void addFailure(Result &result, const QString &entry)
 // Runs the line loop as one unit on the main transaction. handle returns the failure entry
 // of a refused line, or an empty text when it posted the line with the insert statement; it
 // is given the line's number in the file, empty lines counted.
-Result runImport(TMainDM &dm, ImportFileReader &reader, fb::Query &insert,
+Result runImport(TMainDM &dm, ImportFileReader &reader, const std::function<int()> &insertedId,
                  const std::function<QString(const QString &line, int lineNumber)> &handle)
 {
     Result result;
@@ -62,7 +89,7 @@ Result runImport(TMainDM &dm, ImportFileReader &reader, fb::Query &insert,
             const QString failure = handle(line.text, int(reader.LineNumber()));
             if (failure.isEmpty()) {
                 ++result.successCount;
-                result.insertedIds << insert.asInt(QStringLiteral("KOUJI_ID"));
+                result.insertedIds << insertedId();
             } else {
                 addFailure(result, failure);
             }
@@ -115,7 +142,9 @@ Result ImportKoujiFile(TMainDM &dm, int rouId, const KoujiLookups &lookups, bool
     insert.setInt(QStringLiteral("ROU_ID"), rouId);
     TKoujiDetail detail;
     KoujiImportRow row;
-    return runImport(dm, reader, insert, [&](const QString &line, int lineNumber) -> QString {
+    KoujiIds ids(dm);
+    int koujiId = 0;
+    return runImport(dm, reader, [&] { return koujiId; }, [&](const QString &line, int lineNumber) -> QString {
         if (!detail.Parse(line))
             return line;
         if (const QString order = KoujiCalc::PeriodOrderImportReason(detail.BEGIN, detail.END, lineNumber); !order.isEmpty())
@@ -124,6 +153,8 @@ Result ImportKoujiFile(TMainDM &dm, int rouId, const KoujiLookups &lookups, bool
         if (!reason.isEmpty())
             return reason + QStringLiteral("：") + line;
         Q_ASSERT(row.ROU_ID == rouId && row.MIKANRYOU == QLatin1String("F"));
+        koujiId = ids.next();
+        insert.setInt(QStringLiteral("KOUJI_ID"), koujiId);
         insert.setInt(QStringLiteral("INDUST_ID"), row.INDUST_ID);
         insert.setText(QStringLiteral("KOUJI_NAME"), row.KOUJI_NAME);
         insert.setText(QStringLiteral("KOUJI_ADDRESS"), row.KOUJI_ADDRESS);
@@ -146,7 +177,7 @@ Result ImportMikanKoujiFile(TMainDM &dm, int rouId, ImportFileReader &reader)
 {
     fb::Query insert(dm.IBDatabase(), dm.IBTransaction());
     TMikanKoujiDetail detail;
-    return runImport(dm, reader, insert, [&](const QString &line, int lineNumber) -> QString {
+    return runImport(dm, reader, [&] { return insert.asInt(QStringLiteral("KOUJI_ID")); }, [&](const QString &line, int lineNumber) -> QString {
         if (!detail.Parse(line))
             return line;
         if (const QString order = KoujiCalc::PeriodOrderImportReason(detail.S_BEGIN, detail.S_END, lineNumber); !order.isEmpty())

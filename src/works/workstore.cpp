@@ -22,6 +22,8 @@ const QString kInsertCompletedAs = QString(kInsertCompleted)
                                        .replace(QStringLiteral("gen_id(KOUJI_ID_GEN, 1)"), QStringLiteral(":KOUJI_ID"))
                                        .remove(QStringLiteral(" returning KOUJI_ID"));
 const QString kNextKoujiId = QStringLiteral("select gen_id(kouji_id_gen, 1) as GEN_ID from rdb$database");
+const QString kReserveKoujiIds =
+    QStringLiteral("select gen_id(kouji_id_gen, cast(:N as integer)) as GEN_ID from rdb$database");
 const QString kWorkCount = QStringLiteral("select count(*) from T_KOUJI where KOUJI_ID = :KOUJI_ID");
 const QString kUpdateCompleted = QStringLiteral(
     "update T_KOUJI set ROU_ID = :ROU_ID, INDUST_ID = :INDUST_ID, KOUJI_NAME = :KOUJI_NAME, "
@@ -298,6 +300,16 @@ int WorkStore::nextKoujiId()
     q.setSql(kNextKoujiId);
     q.open();
     return int(q.asInt64(QStringLiteral("GEN_ID")));
+}
+
+int WorkStore::reserveKoujiIds(int count)
+{
+    fb::ScopedTransaction t(m_database, fb::Transaction::Mode::ServerDefault);
+    fb::Query q(m_database, *t);
+    q.setSql(kReserveKoujiIds);
+    q.setInt(QStringLiteral("N"), count);
+    q.open();
+    return int(q.asInt64(QStringLiteral("GEN_ID"))) - count + 1;
 }
 
 void WorkStore::insertCompletedAs(int koujiId, const WorkRow &row)

@@ -36,6 +36,9 @@ public:
     int insertCompleted(const WorkRow &row);
     // A key for a new work from KOUJI_ID_GEN, taken on its own: nothing is written.
     int nextKoujiId();
+    // count keys from KOUJI_ID_GEN at once, taken on their own; returns the first of them. Keys
+    // left unused are never stored: the generator's gaps do no harm.
+    int reserveKoujiIds(int count);
     // Writes a new completed-editor row under a key taken before. A save whose answer was lost
     // is tried again under the same key, so that the work can never be stored twice.
     void insertCompletedAs(int koujiId, const WorkRow &row);
