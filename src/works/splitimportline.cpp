@@ -23,8 +23,17 @@ QStringList SplitImportLine(QStringView line)
         QString field;
         if (line[i] == QLatin1Char('"')) {
             ++i;
-            // Runs up to the next quote are taken whole; a doubled quote stands for one.
-            while (i < n) {
+            // Runs up to the next quote are taken whole; a doubled quote stands for one. Most
+            // fields hold none and are taken in one piece.
+            qsizetype close = i;
+            while (close < n && line[close] != QLatin1Char('"'))
+                ++close;
+            const bool whole = close + 1 >= n || line[close + 1] != QLatin1Char('"');
+            if (whole) {
+                field = line.mid(i, close - i).toString();
+                i = close + 1;
+            }
+            while (!whole && i < n) {
                 qsizetype quote = i;
                 while (quote < n && line[quote] != QLatin1Char('"'))
                     ++quote;

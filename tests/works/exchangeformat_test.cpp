@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <ostream>
 
 #include <QRandomGenerator>
@@ -130,6 +133,69 @@ TEST(ExchangeFields, NumbersDatesAndRatios)
     EXPECT_FALSE(ExchangeFields::Decimal(u("inf")));
     EXPECT_FALSE(ExchangeFields::Decimal(u("nan")));
     EXPECT_EQ(ExchangeFields::Decimal(u(" 17.5 ")), 17.5);
+}
+
+// Whole numbers and ratios are read by hand; Qt's own reading is the reference.
+TEST(ExchangeFields, NumbersReadAsQtReadsThem)
+{
+    const char *const texts[] = {"0", "7", "+5", "-0", "007", "-2147483648", "-2147483649", "2147483647", "2147483648",
+                                 "99999999999999999999", "-", "+", "--1", "1-", "1 2", "１２", "23.0", "17.5", "0.1",
+                                 "0.3", "2.675", "123456789012345", "1234567890123456", "12345678.9012345", ".5",
+                                 "5.", "1.2.3", "1e2", "1E-1", "-0.5", "+0.5", "4.35", "0.0000001", "999999999999999.",
+                                 "1.7976931348623157e308", "1e400", "", " ", "12a"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        const QString t = QString::fromUtf8(text);
+        const QString trimmed = t.trimmed();
+        bool ok = false;
+        const int whole = trimmed.toInt(&ok, 10);
+        const bool plainDigits = !trimmed.isEmpty()
+            && std::all_of(trimmed.begin(), trimmed.end(),
+                           [](QChar c) { return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('+'); });
+        const std::optional<qint32> read = ExchangeFields::WholeNumber(t);
+        if (ok && plainDigits) {
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(*read, whole);
+        } else {
+            EXPECT_FALSE(read.has_value());
+        }
+        const double ratio = trimmed.toDouble(&ok);
+        const bool decimalChars = std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) {
+            return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || QStringLiteral(".-+eE").contains(c);
+        });
+        const std::optional<double> decimal = ExchangeFields::Decimal(t);
+        if (ok && decimalChars && std::isfinite(ratio) && !trimmed.isEmpty()) {
+            ASSERT_TRUE(decimal.has_value());
+            EXPECT_EQ(*decimal, ratio); // bit for bit
+        } else {
+            EXPECT_FALSE(decimal.has_value());
+        }
+    }
+}
+
+TEST(SplitImportLine, QuotedFieldsWithAndWithoutDoubledQuotes)
+{
+    struct Case {
+        const char *name;
+        const char *line;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {"plain quoted", "\"a\",\"b\"", {u("a"), u("b")}},
+        {"empty quoted", "\"\",\"b\"", {QString(), u("b")}},
+        {"doubled quote inside", "\"名称 \"\"A\"\"\",x", {u("名称 \"A\""), u("x")}},
+        {"doubled quote first", "\"\"\"a\",b", {u("\"a"), u("b")}},
+        {"unclosed", "\"abc", {u("abc")}},
+        {"trailing comma", "\"a\",", {u("a"), QString()}},
+        {"unquoted with blanks", " 1 , 2 ", {u("1"), u("2")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList got = SplitImportLine(QString::fromUtf8(c.line));
+        ASSERT_EQ(got.size(), c.fields.size()) << got.join(QLatin1Char('|')).toStdString();
+        for (qsizetype i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i], c.fields[i]) << i;
+    }
 }
 
 TEST(KoujiDetailParse, ReadsAllThirteenFields)
