@@ -24,11 +24,10 @@ const QString kInsertKouji = QStringLiteral(
     "UKEOI_GAKU, UKEOI_INC, UKEOI_DEC, UKEOI, ROUMURITSU, CHINGIN, KAITEI_ID, MATOME) "
     "VALUES (:KOUJI_ID, :ROU_ID, 'F', :INDUST_ID, :KOUJI_NAME, :KOUJI_ADDRESS, :BEGIN_DATE, "
     ":END_DATE, :UKEOI_GAKU, :UKEOI_INC, :UKEOI_DEC, :UKEOI, :ROUMURITSU, :CHINGIN, :KAITEI_ID, "
-    "CASE WHEN :MATOME_T = 1 THEN 'T' ELSE 'F' END)");
-// The flags go into the statement as literals and a number: each text parameter costs the
-// engine a character set look-up per row, which shows in an import of thousands of lines.
-// The keys are taken from the generator in growing blocks and bound, which costs the engine
-// less than a generator call and a returned row per line.
+    ":MATOME)");
+// MIKANRYOU goes into the statement as a literal. The keys are taken from the generator in
+// growing blocks and bound, which costs the engine less than a generator call and a returned
+// row per line.
 
 // Keys for the rows of one import, a block at a time.
 class KoujiIds
@@ -167,7 +166,7 @@ Result ImportKoujiFile(TMainDM &dm, int rouId, const KoujiLookups &lookups, bool
         insert.setDouble(QStringLiteral("ROUMURITSU"), row.ROUMURITSU);
         insert.setInt(QStringLiteral("CHINGIN"), row.CHINGIN);
         insert.setInt(QStringLiteral("KAITEI_ID"), row.KAITEI_ID);
-        insert.setInt(QStringLiteral("MATOME_T"), row.MATOME == QLatin1String("T") ? 1 : 0);
+        insert.setText(QStringLiteral("MATOME"), row.MATOME);
         insert.execute();
         return QString();
     });
