@@ -93,12 +93,14 @@ void WaitCursor::stillWaiting(int seconds, const QString &server)
         m_line = new QLabel(window);
         m_line->setObjectName(QStringLiteral("WaitStatusLine"));
         m_line->setAutoFillBackground(true);
+        // A narrow window shows the whole line on two rows rather than cut.
+        m_line->setWordWrap(true);
         m_line->setStyleSheet(QStringLiteral("QLabel { background: #fff6c8; color: #202020; border-top: 1px solid #a09060;"
                                              " padding: 3px 8px; }"));
     }
     m_line->setText(waitingText(seconds, server));
     QWidget *window = m_line->parentWidget();
-    const int height = m_line->sizeHint().height();
+    const int height = m_line->heightForWidth(window->width());
     m_line->setGeometry(0, window->height() - height, window->width(), height);
     m_line->raise();
     m_line->show();

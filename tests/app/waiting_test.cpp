@@ -42,6 +42,7 @@ public:
         QString text;
         QWidget *window;
         QRect geometry;
+        bool whole; // the text fits the line: nothing is cut
         bool waitCursor;
     };
 
@@ -56,6 +57,8 @@ protected:
             auto *line = qobject_cast<QLabel *>(watched);
             seen.append({line ? line->text() : QString(), line ? line->window() : nullptr,
                          line ? line->geometry() : QRect(),
+                         line && line->height() >= line->heightForWidth(line->width())
+                             && (line->wordWrap() || line->width() >= line->sizeHint().width()),
                          QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor});
         }
         return QObject::eventFilter(watched, event);
@@ -153,6 +156,7 @@ void WaitingTest::aHeldCallShowsTheWaitingLineOnTheWindowInUseUntilItEnds()
         last = seconds;
         QCOMPARE(p.window, static_cast<QWidget *>(&form));
         QVERIFY(p.waitCursor);
+        QVERIFY2(p.whole, qPrintable(p.text));
         // At the foot of the window, across it.
         QCOMPARE(p.geometry.bottom(), form.height() - 1);
         QCOMPARE(p.geometry.width(), form.width());
