@@ -60,6 +60,10 @@ private:
 // run on that thread as they come. `databasePath` names the server the observer is told of.
 void runAside(CallObserver &observer, const QString &databasePath, const std::function<void()> &job);
 
+// Whether this thread is the one that runs calls aside: the calling thread waits for each
+// call, so work that takes several calls may do them in fewer.
+bool runningAside();
+
 // Ends the thread of runAside and joins it; the next call run aside starts it again. Call
 // with no call running aside. Never throws.
 void stopAside() noexcept;

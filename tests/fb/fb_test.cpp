@@ -767,6 +767,43 @@ TEST_F(FbTest, WorkRunAsideGivesTheSameResultsAndTheSameErrorsAsWorkRunHere)
         attempt(QStringLiteral("select ID from NO_SUCH_TABLE"));
         attempt(QStringLiteral("insert into T (ID) values (1)"));
         attempt(QStringLiteral("select cast(NAME as integer) from T"));
+        // A list longer than the rows fetched ahead of the caller, with a row the engine
+        // refuses in the middle: every row before it, then the refusal.
+        Query add(d, t);
+        add.setSql(QStringLiteral("insert into T (ID, NAME) values (:ID, :NAME)"));
+        for (int id = 10; id < 610; ++id) {
+            add.setInt(QStringLiteral("ID"), id);
+            add.setText(QStringLiteral("NAME"), id == 409 ? QStringLiteral("X") : QString::number(id));
+            add.execute();
+        }
+        t.commit();
+        Query list(d, t);
+        list.setSql(QStringLiteral("select cast(NAME as integer) as N from T where ID >= 10 order by ID"));
+        int listed = 0;
+        qint64 sum = 0;
+        try {
+            list.open();
+            while (!list.eof()) {
+                ++listed;
+                sum += list.asInt64(QStringLiteral("N"));
+                list.next();
+            }
+            seen << QStringLiteral("read all %1").arg(listed);
+        } catch (const Error &e) {
+            seen << QStringLiteral("stopped after %1 (%2): %3").arg(listed).arg(sum).arg(int(e.kind()));
+        }
+        // A commit ends a list being read: no row fetched ahead comes after it.
+        Query ids(d, t);
+        ids.setSql(QStringLiteral("select ID from T order by ID"));
+        ids.open();
+        ids.next();
+        ids.next();
+        const int before = ids.asInt(QStringLiteral("ID"));
+        t.commit();
+        int after = 0;
+        for (ids.next(); !ids.eof(); ids.next())
+            ++after;
+        seen << QStringLiteral("at %1, %2 after the commit").arg(before).arg(after);
         // A connection let go is attached again by the next call.
         d.detach();
         Query read(d, t);
@@ -796,8 +833,10 @@ TEST_F(FbTest, WorkRunAsideGivesTheSameResultsAndTheSameErrorsAsWorkRunHere)
     qunsetenv("XDG_DATA_HOME");
     EXPECT_GT(observer.started, 5);
     EXPECT_EQ(observer.started, observer.ended);
-    ASSERT_EQ(here.size(), 4);
+    ASSERT_EQ(here.size(), 6);
     EXPECT_EQ(aside, here);
+    EXPECT_EQ(here.at(3), QStringLiteral("stopped after 399 (%1): %2").arg((10 + 408) * 399 / 2).arg(int(Error::Kind::General)))
+        << here.at(3).toStdString();
     EXPECT_EQ(here.last(), u("1 工事"));
 }
 
