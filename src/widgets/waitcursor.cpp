@@ -4,6 +4,9 @@
 #include <QCursor>
 #include <QLabel>
 #include <QThread>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,7 +75,12 @@ void WaitCursor::callEnded()
 
 bool WaitCursor::waitsAside()
 {
-    return onGuiThread() && widgetsApplication();
+    // With no window on the screen (the program starting) there is nowhere to tell the user,
+    // and the hand-over would only cost time.
+    if (!onGuiThread() || !widgetsApplication())
+        return false;
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.cbegin(), windows.cend(), [](const QWindow *w) { return w->isVisible(); });
 }
 
 QString WaitCursor::waitingText(int seconds, const QString &server)
