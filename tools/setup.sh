@@ -14,7 +14,7 @@ packages=(build-essential cmake ninja-build pkg-config
   ca-certificates)
 # The tests run a server of their own (the package's service is never started by them) and a
 # window manager under Xvfb for the window placement test.
-if [ "$cmd" = test ]; then packages+=(firebird3.0-server openbox); fi
+if [ "$cmd" = test ]; then packages+=(firebird3.0-server openbox x11-utils); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -33,18 +33,20 @@ struct Database::Connection
     // connection is gone, the attachment is let go (the next use attaches anew, so that the
     // program answers again once the server is back) and the error names the server.
     // A call over a server is watched: a server that stops answering ends it (serverwatch.h).
+    // The observer may have it run on the database layer's own thread (callobserver.h).
     template <typename Work>
     auto guarded(Work &&work) -> decltype(work())
     {
-        const detail::ObservedCall observed;
-        const detail::CallWatch watch = watchCall();
-        try {
-            return work();
-        } catch (const Error &e) {
-            if (e.kind() != Error::Kind::ConnectionLost)
-                throw;
-            lost(e);
-        }
+        return detail::observed(params.database, [&]() -> decltype(work()) {
+            const detail::CallWatch watch = watchCall();
+            try {
+                return work();
+            } catch (const Error &e) {
+                if (e.kind() != Error::Kind::ConnectionLost)
+                    throw;
+                lost(e);
+            }
+        });
     }
     [[noreturn]] void lost(const Error &e);
     // Marks a call over this connection for the watch of servers that stop answering.

@@ -117,25 +117,26 @@ void Database::Connection::attach()
     if (!isRemote(params.database) && !QFileInfo::exists(params.database))
         throw Error(QStringLiteral("データベースファイルが見つかりません: %1").arg(params.database),
                     Error::Kind::FileAccess);
-    const detail::ObservedCall observed;
-    detail::askBeforeAttach(server(), answerAddress, answerService);
-    const QByteArray dpbBytes = dpb(params);
-    const QByteArray path = params.database.toUtf8();
-    try {
-        attachment.reset(detail::call(
-            [&](ThrowStatusWrapper *st) {
-                return detail::dispatcher()->attachDatabase(
-                    st, path.constData(), unsigned(dpbBytes.size()),
-                    reinterpret_cast<const unsigned char *>(dpbBytes.constData()));
-            },
-            params.database));
-    } catch (const Error &e) {
-        raiseAttachFailure(e, params);
-    }
-    detail::watchAttachment(this, attachment.get(), answerAddress, answerService);
-    // The client library puts its own signal handlers in place on the first attachment.
-    detail::keepStopSignals();
-    ++generation;
+    detail::observed(params.database, [&] {
+        detail::askBeforeAttach(server(), answerAddress, answerService);
+        const QByteArray dpbBytes = dpb(params);
+        const QByteArray path = params.database.toUtf8();
+        try {
+            attachment.reset(detail::call(
+                [&](ThrowStatusWrapper *st) {
+                    return detail::dispatcher()->attachDatabase(
+                        st, path.constData(), unsigned(dpbBytes.size()),
+                        reinterpret_cast<const unsigned char *>(dpbBytes.constData()));
+                },
+                params.database));
+        } catch (const Error &e) {
+            raiseAttachFailure(e, params);
+        }
+        detail::watchAttachment(this, attachment.get(), answerAddress, answerService);
+        // The client library puts its own signal handlers in place on the first attachment.
+        detail::keepStopSignals();
+        ++generation;
+    });
 }
 
 void Database::Connection::lost(const Error &e)

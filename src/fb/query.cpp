@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 using namespace Firebird;
 
@@ -426,6 +427,14 @@ bool Query::cursorIsStale() const
 
 void Query::next()
 {
+    // A row fetched ahead needs no call to the engine.
+    if (m_open && !m_eof && m_aheadServed < m_aheadRows && m_cursor && !cursorIsStale()) {
+        const size_t length = m_row.size();
+        std::copy_n(m_ahead.begin() + std::ptrdiff_t(m_aheadServed * length), length, m_row.begin());
+        ++m_aheadServed;
+        m_hasRow = true;
+        return;
+    }
     onConnection([this] { nextNow(); });
 }
 
@@ -440,10 +449,43 @@ void Query::nextNow()
         m_hasRow = false;
         return;
     }
-    const int result = detail::call([&](ThrowStatusWrapper *st) { return m_cursor->fetchNext(st, m_row.data()); },
-                                    {}, m_sql);
-    m_hasRow = result == IStatus::RESULT_OK;
+    if (m_aheadError)
+        std::rethrow_exception(std::exchange(m_aheadError, nullptr));
+    if (m_aheadEnd) {
+        m_hasRow = false;
+        m_eof = true;
+        return;
+    }
+    const auto fetch = [&](unsigned char *into) {
+        return detail::call([&](ThrowStatusWrapper *st) { return m_cursor->fetchNext(st, into); }, {}, m_sql)
+               == IStatus::RESULT_OK;
+    };
+    m_hasRow = fetch(m_row.data());
     m_eof = !m_hasRow;
+    // From the second row on a caller reads a list: the rows after it come in the same call.
+    // Not for a cursor that locks its rows, which must lock no row before the caller gets there.
+    if (!m_hasRow || ++m_fetches < 2 || m_type != isc_info_sql_stmt_select || !detail::runningAside())
+        return;
+    constexpr size_t AheadRows = 256;
+    const size_t length = m_row.size();
+    m_ahead.resize(AheadRows * length);
+    m_aheadRows = 0;
+    m_aheadServed = 0;
+    try {
+        while (m_aheadRows < AheadRows) {
+            if (!fetch(m_ahead.data() + m_aheadRows * length)) {
+                m_aheadEnd = true;
+                break;
+            }
+            ++m_aheadRows;
+        }
+    } catch (const Error &e) {
+        // A connection that is gone is told now, as the call that found it; the engine's word
+        // on a row waits until the caller comes to that row.
+        if (e.kind() == Error::Kind::ConnectionLost)
+            throw;
+        m_aheadError = std::current_exception();
+    }
 }
 
 void Query::close() noexcept
@@ -451,6 +493,11 @@ void Query::close() noexcept
     if (cursorIsStale())
         detail::letGo(m_cursor);
     m_cursor.reset();
+    m_aheadRows = 0;
+    m_aheadServed = 0;
+    m_aheadEnd = false;
+    m_aheadError = nullptr;
+    m_fetches = 0;
     m_open = false;
     m_eof = true;
     m_hasRow = false;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -153,6 +154,15 @@ private:
     std::vector<Column> m_columns;
     QHash<QString, int> m_columnIndex;
     std::vector<unsigned char> m_row;
+    // Rows fetched ahead of the caller, one message after another, when the calls run aside
+    // (each call then costs a hand-over between threads, more than a fetch); served in order,
+    // then what ended the fetch: the cursor's end or the engine's error.
+    std::vector<unsigned char> m_ahead;
+    size_t m_aheadRows = 0;
+    size_t m_aheadServed = 0;
+    bool m_aheadEnd = false;
+    std::exception_ptr m_aheadError;
+    int m_fetches = 0; // since open
     unsigned m_cursorGeneration = 0;
     bool m_open = false;
     bool m_eof = true;

@@ -1,5 +1,6 @@
 #include "fb/session.h"
 
+#include "fb/callobserver.h"
 #include "fb/database.h"
 #include "fb/engine.h"
 #include "fb/serverwatch.h"
@@ -20,6 +21,7 @@ Session::~Session()
 void Session::end() noexcept
 {
     m_ended = true;
+    detail::stopAside();
     detail::stopWatch();
     closeEngine();
 }

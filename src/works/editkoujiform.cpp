@@ -510,7 +510,9 @@ bool TEditKoujiForm::SaveActionExecute()
     QString told;
     // On failure the store has rolled back its unit: the work stays in edit as typed.
     if (inserting) {
-        if (!saveNewWork(*work, &savedId, &told))
+        const NewWorkWrites writes{[](WorkStore &s, int id, const WorkRow &row) { s.insertCompletedAs(id, row); },
+                                   [](WorkStore &s, const WorkRow &row) { s.updateCompleted(row); }};
+        if (!saveNewWork(*work, writes, kSaveFailed, &savedId, &told))
             return false;
     } else if (!tryDatabase(kSaveFailed, [&] { store().updateCompleted(*work); })) {
         return false;
@@ -524,74 +526,6 @@ bool TEditKoujiForm::SaveActionExecute()
     else
         m_newButton->setFocus();
     return true;
-}
-
-bool TEditKoujiForm::saveNewWork(const WorkRow &work, int *savedId, QString *told)
-{
-    const QString unknown = QStringLiteral(
-        "データベースサーバーとの接続が切れ、この保存がサーバーに届いたかどうか、まだ確かめられません。\n"
-        "サーバーが応答するようになったら、もう一度「保存」を押してください。届いていた場合は二重に保存せず、そのことをお知らせします。");
-    WorkStore s = store();
-    const bool retry = m_unconfirmedKoujiId != 0;
-    try {
-        if (!retry)
-            m_unconfirmedKoujiId = s.nextKoujiId();
-        const int id = m_unconfirmedKoujiId;
-        WorkRow row = work;
-        row.koujiId = id;
-        // The save before lost its answer: it may have arrived.
-        if (retry && s.workCommitted(id)) {
-            s.updateCompleted(row);
-            *told = QStringLiteral("前の保存はサーバーに届いていました。同じ工事として、いまの内容で保存しました。");
-        } else {
-            try {
-                s.insertCompletedAs(id, row);
-            } catch (const fb::Error &e) {
-                if (retry && e.kind() == fb::Error::Kind::Conflict && s.workCommitted(id)) {
-                    // it arrived between the look and the insert
-                    s.updateCompleted(row);
-                    *savedId = id;
-                    m_unconfirmedKoujiId = 0;
-                    *told = QStringLiteral("前の保存はサーバーに届いていました。同じ工事として、いまの内容で保存しました。");
-                    return true;
-                }
-                if (e.kind() != fb::Error::Kind::ConnectionLost)
-                    throw;
-                // Look at once: the answer may be all that was lost.
-                bool arrived = false;
-                try {
-                    arrived = store().workCommitted(id);
-                } catch (const fb::Error &) {
-                    messages::error(this, e.message() + QLatin1Char('\n') + unknown);
-                    return false;
-                }
-                if (!arrived) {
-                    // Tried again under the same key, in case it still arrives.
-                    messages::error(this, e.message() + QStringLiteral("\nこの保存はサーバーに届いていません（保存されていません）。"
-                                                                       "もう一度「保存」を押してください。"));
-                    return false;
-                }
-                *told = QStringLiteral("データベースサーバーとの接続が一度切れましたが、保存はサーバーに届いていました（保存済みです）。");
-            }
-        }
-        *savedId = id;
-        m_unconfirmedKoujiId = 0;
-        return true;
-    } catch (const fb::Error &e) {
-        if (e.kind() == fb::Error::Kind::ConnectionLost && retry) {
-            messages::error(this, e.message() + QLatin1Char('\n') + unknown);
-        } else if (e.kind() == fb::Error::Kind::ConnectionLost) {
-            // Lost before anything was sent: the key was not taken, or not used.
-            m_unconfirmedKoujiId = 0;
-            messages::error(this, e.message() + QStringLiteral("\nこの保存はサーバーに届いていません（保存されていません）。"
-                                                               "サーバーが応答するようになったら、もう一度「保存」を押してください。"));
-        } else {
-            if (!retry)
-                m_unconfirmedKoujiId = 0;
-            messages::error(this, kSaveFailed + QLatin1Char('\n') + e.message());
-        }
-        return false;
-    }
 }
 
 void TEditKoujiForm::selectKouji(int koujiId)
@@ -609,7 +543,7 @@ void TEditKoujiForm::CancelActionExecute()
 {
     if (!isEditing())
         return;
-    m_unconfirmedKoujiId = 0;
+    forgetUnconfirmedSave();
     tryDatabase(QString(), [this] { store().discardPending(); });
     setState(WorkListState::Browse);
     showRow(currentRow());

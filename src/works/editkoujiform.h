@@ -57,9 +57,6 @@ protected:
     void closeList() override;
 
 private:
-    // Writes a new work, telling the user whether a save cut off by the server arrived; the
-    // key saved goes to savedId, a note for the user (after a cut) to told.
-    bool saveNewWork(const WorkRow &work, int *savedId, QString *told);
     // Puts the list's cursor on this work, when listed.
     void selectKouji(int koujiId);
 
@@ -88,9 +85,6 @@ private:
 
     WorksExport::KoujiFilter m_filter; // what the open list was searched for
     bool m_recalc = true;
-    // The key of a new work whose save lost its answer: the next 保存 looks whether it arrived
-    // and writes under the same key, so that the work is never stored twice. 0 when none.
-    int m_unconfirmedKoujiId = 0;
 
     WorkListModel *m_model = nullptr;
     QComboBox *m_company = nullptr;

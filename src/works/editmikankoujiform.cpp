@@ -530,26 +530,35 @@ void TEditMikanKoujiForm::SaveActionExecute()
     }
     WorkRow row = editedRow();
     const bool inserting = state() == WorkListState::Insert;
-    if (!tryDatabase(kSaveFailed, [&] {
-            if (inserting)
-                row.koujiId = store().insertCommenced(row);
-            else
-                store().updateCommenced(row);
-        }))
-        return; // the work stays in edit
-    // The saved work stays listed where it was, also when it no longer falls in the month
-    // searched for, until the next search.
-    QList<WorkRow> rows = m_model->rows();
+    QString told;
+    // On failure the work stays in edit as typed.
     if (inserting) {
-        rows.insert(qBound(0, currentIndex(), int(rows.size())), row);
+        const NewWorkWrites writes{[](WorkStore &s, int id, const WorkRow &work) { s.insertCommencedAs(id, work); },
+                                   [](WorkStore &s, const WorkRow &work) { s.updateCommenced(work); }};
+        if (!saveNewWork(row, writes, kSaveFailed, &row.koujiId, &told))
+            return;
+    } else if (!tryDatabase(kSaveFailed, [&] { store().updateCommenced(row); })) {
+        return;
+    }
+    // The saved work stays listed where it was, also when it no longer falls in the month
+    // searched for, until the next search; the cursor stays on it.
+    QList<WorkRow> rows = m_model->rows();
+    int at = 0;
+    if (inserting) {
+        at = qBound(0, currentIndex(), int(rows.size()));
+        rows.insert(at, row);
     } else {
-        for (WorkRow &listed : rows) {
-            if (listed.koujiId == row.koujiId)
-                listed = row;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).koujiId == row.koujiId) {
+                rows[i] = row;
+                at = i;
+            }
         }
     }
     setState(WorkListState::Browse);
-    showList(rows, 0);
+    showList(rows, at);
+    if (!told.isEmpty())
+        messages::information(this, told);
     m_insertButton->setFocus();
 }
 
@@ -562,6 +571,7 @@ void TEditMikanKoujiForm::CancelActionExecute()
 {
     if (!isEditing())
         return;
+    forgetUnconfirmedSave();
     setState(WorkListState::Browse);
     discardPending();
     showCurrentRow();

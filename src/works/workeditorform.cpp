@@ -218,6 +218,8 @@ void WorkEditorForm::done(int result)
     if (isEditing() && !messages::confirmDiscard(this, discardQuestion()))
         return;
     m_state = WorkListState::Closed;
+    // A key kept for a cut-off save must not carry over to the next new work of another opening.
+    m_unconfirmedKoujiId = 0;
     closeList();
     EndWindowWork(m_dm, this);
     applyState();
@@ -260,4 +262,73 @@ void WorkEditorForm::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool WorkEditorForm::saveNewWork(const WorkRow &work, const NewWorkWrites &writes, const QString &saveFailed, int *savedId,
+                                 QString *told)
+{
+    const QString unknown = QStringLiteral(
+        "データベースサーバーとの接続が切れ、この保存がサーバーに届いたかどうか、まだ確かめられません。\n"
+        "サーバーが応答するようになったら、もう一度「保存」を押してください。届いていた場合は二重に保存せず、そのことをお知らせします。");
+    WorkStore s = store();
+    const bool retry = m_unconfirmedKoujiId != 0;
+    try {
+        if (!retry)
+            m_unconfirmedKoujiId = s.nextKoujiId();
+        const int id = m_unconfirmedKoujiId;
+        WorkRow row = work;
+        row.koujiId = id;
+        // The save before lost its answer: it may have arrived.
+        if (retry && s.workCommitted(id)) {
+            writes.update(s, row);
+            *told = QStringLiteral("前の保存はサーバーに届いていました。同じ工事として、いまの内容で保存しました。");
+        } else {
+            try {
+                writes.insertAs(s, id, row);
+            } catch (const fb::Error &e) {
+                if (retry && e.kind() == fb::Error::Kind::Conflict && s.workCommitted(id)) {
+                    // it arrived between the look and the insert
+                    writes.update(s, row);
+                    *savedId = id;
+                    m_unconfirmedKoujiId = 0;
+                    *told = QStringLiteral("前の保存はサーバーに届いていました。同じ工事として、いまの内容で保存しました。");
+                    return true;
+                }
+                if (e.kind() != fb::Error::Kind::ConnectionLost)
+                    throw;
+                // Look at once: the answer may be all that was lost.
+                bool arrived = false;
+                try {
+                    arrived = store().workCommitted(id);
+                } catch (const fb::Error &) {
+                    messages::error(this, e.message() + QLatin1Char('\n') + unknown);
+                    return false;
+                }
+                if (!arrived) {
+                    // Tried again under the same key, in case it still arrives.
+                    messages::error(this, e.message() + QStringLiteral("\nこの保存はサーバーに届いていません（保存されていません）。"
+                                                                       "もう一度「保存」を押してください。"));
+                    return false;
+                }
+                *told = QStringLiteral("データベースサーバーとの接続が一度切れましたが、保存はサーバーに届いていました（保存済みです）。");
+            }
+        }
+        *savedId = id;
+        m_unconfirmedKoujiId = 0;
+        return true;
+    } catch (const fb::Error &e) {
+        if (e.kind() == fb::Error::Kind::ConnectionLost && retry) {
+            messages::error(this, e.message() + QLatin1Char('\n') + unknown);
+        } else if (e.kind() == fb::Error::Kind::ConnectionLost) {
+            // Lost before anything was sent: the key was not taken, or not used.
+            m_unconfirmedKoujiId = 0;
+            messages::error(this, e.message() + QStringLiteral("\nこの保存はサーバーに届いていません（保存されていません）。"
+                                                               "サーバーが応答するようになったら、もう一度「保存」を押してください。"));
+        } else {
+            if (!retry)
+                m_unconfirmedKoujiId = 0;
+            messages::error(this, saveFailed + QLatin1Char('\n') + e.message());
+        }
+        return false;
+    }
 }

@@ -19,6 +19,7 @@ class QPushButton;
 class CompanyStore;
 class TMainDM;
 class WorkStore;
+struct WorkRow;
 
 // What the two works editors share besides their rules: the list state, bringing every
 // control up to date from it (through WorkFormState) whenever the application is idle, Enter
@@ -125,6 +126,23 @@ protected:
                      const std::function<WorksImport::Result(ImportFileReader &)> &run,
                      const std::function<void()> &refresh);
 
+    // How an editor writes a new work under a key taken before, and over the row of that key
+    // when a save before it turns out to have arrived.
+    struct NewWorkWrites
+    {
+        std::function<void(WorkStore &, int koujiId, const WorkRow &)> insertAs;
+        std::function<void(WorkStore &, const WorkRow &)> update;
+    };
+    // Writes a new work under a key of its own. When the server stops answering during the
+    // save, looks (after reconnecting) whether it arrived and tells the user which; a save
+    // that may have arrived is written again under the same key, so a work is never stored
+    // twice. Returns whether it is saved; the key goes to savedId, a note for the user (after
+    // a cut) to told. Other failures are shown as saveFailed and the error's text.
+    bool saveNewWork(const WorkRow &work, const NewWorkWrites &writes, const QString &saveFailed, int *savedId,
+                     QString *told);
+    // The new work in edit is given up: its next save takes a key of its own.
+    void forgetUnconfirmedSave() { m_unconfirmedKoujiId = 0; }
+
     void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -134,4 +152,7 @@ private:
     StateControls m_controls;
     bool m_built = false;
     IdleHook *m_idle = nullptr;
+    // The key of a new work whose save lost its answer: the next 保存 looks whether it arrived
+    // and writes under the same key. 0 when none.
+    int m_unconfirmedKoujiId = 0;
 };

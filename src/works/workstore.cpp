@@ -39,6 +39,9 @@ const QString kInsertCommenced = QStringLiteral(
     "values (gen_id(KOUJI_ID_GEN, 1), :ROU_ID, :S_JIGYOU_BANGOU, :S_KOUJI_NAME, :S_KOUJI_ADDRESS, :S_BEGIN, :S_END, "
     ":S_HACCHUSHA, :S_UKEOI_GAKU, :MIKANRYOU, :P_BEGIN) "
     "returning KOUJI_ID");
+const QString kInsertCommencedAs = QString(kInsertCommenced)
+                                       .replace(QStringLiteral("gen_id(KOUJI_ID_GEN, 1)"), QStringLiteral(":KOUJI_ID"))
+                                       .remove(QStringLiteral(" returning KOUJI_ID"));
 const QString kUpdateCommenced = QStringLiteral(
     "update T_KOUJI set ROU_ID = :ROU_ID, S_JIGYOU_BANGOU = :S_JIGYOU_BANGOU, S_KOUJI_NAME = :S_KOUJI_NAME, "
     "S_KOUJI_ADDRESS = :S_KOUJI_ADDRESS, S_BEGIN = :S_BEGIN, S_END = :S_END, S_HACCHUSHA = :S_HACCHUSHA, "
@@ -350,6 +353,17 @@ QList<WorkRow> WorkStore::loadCommenced(const WorksExport::MikanKoujiFilter &fil
 int WorkStore::insertCommenced(const WorkRow &row)
 {
     return insertRow(kInsertCommenced, bindCommenced, row);
+}
+
+void WorkStore::insertCommencedAs(int koujiId, const WorkRow &row)
+{
+    fb::runUnit(m_transaction, [&] {
+        fb::Query q(m_database, m_transaction);
+        q.setSql(kInsertCommencedAs);
+        bindCommenced(q, row);
+        q.setInt(QStringLiteral("KOUJI_ID"), koujiId);
+        q.execute();
+    });
 }
 
 void WorkStore::prepareCommencedInsert(fb::Query &q, const WorkRow &row)

@@ -54,6 +54,8 @@ public:
     // Writes a new commenced-editor row (the S_ columns, P_BEGIN, ROU_ID, MIKANRYOU) with a key
     // from KOUJI_ID_GEN; returns the key.
     int insertCommenced(const WorkRow &row);
+    // The same row under a key taken before (nextKoujiId), as insertCompletedAs.
+    void insertCommencedAs(int koujiId, const WorkRow &row);
     // The same insert for a caller that runs it inside a unit of its own (the import): makes q
     // the statement and binds row; q.execute() then writes it and KOUJI_ID reads the key.
     static void prepareCommencedInsert(fb::Query &q, const WorkRow &row);

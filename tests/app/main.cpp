@@ -2,6 +2,7 @@
 #include "mainform_test.h"
 #include "maintenance_test.h"
 #include "updateprompt_test.h"
+#include "waiting_test.h"
 
 #include "app/tesorinapplication.h"
 #include "widgets/translations.h"
@@ -54,8 +55,10 @@ int main(int argc, char *argv[])
     MainFormTest mainForm;
     UpdatePromptTest updatePrompt;
     MaintenanceTest maintenance;
+    WaitingTest waiting;
     for (QObject *suite : {static_cast<QObject *>(&dialogs), static_cast<QObject *>(&mainForm),
-                           static_cast<QObject *>(&updatePrompt), static_cast<QObject *>(&maintenance)})
+                           static_cast<QObject *>(&updatePrompt), static_cast<QObject *>(&maintenance),
+                           static_cast<QObject *>(&waiting)})
         if (const int result = runSuite(*suite, argc, argv); result > 0)
             status |= result;
     return status;

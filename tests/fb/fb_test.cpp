@@ -1,6 +1,7 @@
 // The database layer against a real embedded database.
 
 #include "platform/programlog.h"
+#include "fb/callobserver.h"
 #include "fb/cp932.h"
 #include "fb/database.h"
 #include "fb/engine.h"
@@ -17,6 +18,9 @@
 #include <ibase.h>
 
 #include <cerrno>
+#include <future>
+#include <memory>
+#include <thread>
 #include <limits>
 #include <vector>
 
@@ -671,6 +675,170 @@ TEST(FbFiles, PathsWithQuotesAndJapaneseWork)
 } // namespace
 
 namespace {
+
+// An observer that has every outermost call run aside, as the program's window does, and
+// notes where it was told what.
+struct AsideObserver : CallObserver
+{
+    AsideObserver() { setCallObserver(this); }
+    ~AsideObserver() override { setCallObserver(nullptr); }
+    void callStarted() override { ++started; startedOn = std::this_thread::get_id(); }
+    void callEnded() override { ++ended; }
+    bool waitsAside() override { return true; }
+    void stillWaiting(int seconds, const QString &server) override
+    {
+        told.push_back({seconds, server, std::this_thread::get_id()});
+        if (onWaiting)
+            onWaiting();
+    }
+    struct Told
+    {
+        int seconds;
+        QString server;
+        std::thread::id thread;
+    };
+    int started = 0;
+    int ended = 0;
+    std::thread::id startedOn;
+    std::vector<Told> told;
+    std::function<void()> onWaiting;
+};
+
+TEST(CallsAside, RunOnTheirOwnThreadWithNestedCallsInlineAndTheWaiterToldEverySecond)
+{
+    AsideObserver observer;
+    const std::thread::id here = std::this_thread::get_id();
+    std::thread::id outer;
+    std::thread::id nested;
+    const auto moved = detail::observed(QString(), [&] {
+        outer = std::this_thread::get_id();
+        detail::observed(QString(), [&] { nested = std::this_thread::get_id(); });
+        return std::make_unique<int>(42);
+    });
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, 42);
+    EXPECT_NE(outer, here);
+    EXPECT_EQ(nested, outer) << "a nested call went to another thread";
+    EXPECT_EQ(observer.started, 1) << "a nested call was told as a call of its own";
+    EXPECT_EQ(observer.ended, 1);
+    EXPECT_EQ(observer.startedOn, here);
+    EXPECT_TRUE(observer.told.empty());
+
+    // The call ends only once the waiter has been told: it is told while the call runs.
+    std::promise<void> toldOnce;
+    observer.onWaiting = [&] {
+        if (observer.told.size() == 1)
+            toldOnce.set_value();
+    };
+    detail::observed(QStringLiteral("127.0.0.1/3051:/data/office.fdb"), [&] { toldOnce.get_future().wait(); });
+    ASSERT_EQ(observer.told.size(), 1u);
+    EXPECT_EQ(observer.told[0].seconds, 1);
+    EXPECT_EQ(observer.told[0].server, QStringLiteral("127.0.0.1/3051"));
+    EXPECT_EQ(observer.told[0].thread, here);
+    EXPECT_EQ(observer.ended, 2);
+}
+
+TEST_F(FbTest, WorkRunAsideGivesTheSameResultsAndTheSameErrorsAsWorkRunHere)
+{
+    // Each step once here and once aside, on databases of their own; what they give, or what
+    // they throw, must be the same.
+    auto steps = [](Database &d) {
+        QStringList seen;
+        Transaction t(d, Transaction::Mode::ConcurrencyNoWait);
+        Query q(d, t);
+        q.setSql(QStringLiteral("insert into T (ID, NAME) values (:ID, :NAME)"));
+        q.setInt(QStringLiteral("ID"), 1);
+        q.setText(QStringLiteral("NAME"), u("工事"));
+        q.execute();
+        t.commit();
+        const auto attempt = [&](const QString &sql) {
+            try {
+                Query bad(d, t);
+                bad.setSql(sql);
+                bad.open();
+                seen << QStringLiteral("ran");
+            } catch (const Error &e) {
+                seen << QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(int(e.kind()))
+                            .arg(e.gdsCode())
+                            .arg(e.sqlState(), e.message(), e.statement());
+            }
+        };
+        attempt(QStringLiteral("select ID from NO_SUCH_TABLE"));
+        attempt(QStringLiteral("insert into T (ID) values (1)"));
+        attempt(QStringLiteral("select cast(NAME as integer) from T"));
+        // A list longer than the rows fetched ahead of the caller, with a row the engine
+        // refuses in the middle: every row before it, then the refusal.
+        Query add(d, t);
+        add.setSql(QStringLiteral("insert into T (ID, NAME) values (:ID, :NAME)"));
+        for (int id = 10; id < 610; ++id) {
+            add.setInt(QStringLiteral("ID"), id);
+            add.setText(QStringLiteral("NAME"), id == 409 ? QStringLiteral("X") : QString::number(id));
+            add.execute();
+        }
+        t.commit();
+        Query list(d, t);
+        list.setSql(QStringLiteral("select cast(NAME as integer) as N from T where ID >= 10 order by ID"));
+        int listed = 0;
+        qint64 sum = 0;
+        try {
+            list.open();
+            while (!list.eof()) {
+                ++listed;
+                sum += list.asInt64(QStringLiteral("N"));
+                list.next();
+            }
+            seen << QStringLiteral("read all %1").arg(listed);
+        } catch (const Error &e) {
+            seen << QStringLiteral("stopped after %1 (%2): %3").arg(listed).arg(sum).arg(int(e.kind()));
+        }
+        // A commit ends a list being read: no row fetched ahead comes after it.
+        Query ids(d, t);
+        ids.setSql(QStringLiteral("select ID from T order by ID"));
+        ids.open();
+        ids.next();
+        ids.next();
+        const int before = ids.asInt(QStringLiteral("ID"));
+        t.commit();
+        int after = 0;
+        for (ids.next(); !ids.eof(); ids.next())
+            ++after;
+        seen << QStringLiteral("at %1, %2 after the commit").arg(before).arg(after);
+        // A connection let go is attached again by the next call.
+        d.detach();
+        Query read(d, t);
+        read.setSql(QStringLiteral("select ID, NAME from T"));
+        read.open();
+        seen << QStringLiteral("%1 %2").arg(read.asInt(QStringLiteral("ID"))).arg(read.asText(QStringLiteral("NAME")));
+        return seen;
+    };
+    TempFolder data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path())); // the failed statements' log
+    const QStringList here = steps(db);
+    Database other;
+    ConnectParams p = db.params();
+    p.database = folder.file(QStringLiteral("other.fdb"));
+    other.setParams(p);
+    other.create(4096, QStringLiteral("NONE"));
+    {
+        Transaction ddl(other, Transaction::Mode::ServerDefault);
+        Query q(other, ddl);
+        q.setSql(QStringLiteral("create table T (ID int not null primary key, NAME varchar(100), "
+                                "RATIO numeric(9,1), RATE double precision, D date, FLAG char(1), BIG bigint)"));
+        q.execute();
+        ddl.commit();
+    }
+    AsideObserver observer;
+    const QStringList aside = steps(other);
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_GT(observer.started, 5);
+    EXPECT_EQ(observer.started, observer.ended);
+    ASSERT_EQ(here.size(), 6);
+    EXPECT_EQ(aside, here);
+    EXPECT_EQ(here.at(3), QStringLiteral("stopped after 399 (%1): %2").arg((10 + 408) * 399 / 2).arg(int(Error::Kind::General)))
+        << here.at(3).toStdString();
+    EXPECT_EQ(here.last(), u("1 工事"));
+}
 
 TEST(Cp932, LengthCountsEachCharacterOnItsOwn)
 {

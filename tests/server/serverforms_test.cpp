@@ -5,7 +5,9 @@
 #include "fb/query.h"
 #include "fb/transaction.h"
 #include "testdb.h"
+#include "calendar/noxdateedit.h"
 #include "works/editkoujiform.h"
+#include "works/editmikankoujiform.h"
 #include "works/industrypicker.h"
 #include "works/worklistmodel.h"
 #include "works/workstore.h"
@@ -91,6 +93,48 @@ int worksNamed(TMainDM &dm, const QString &name)
     q.setText(QStringLiteral("N"), name);
     q.open();
     return int(q.asInt64(QStringLiteral("COUNT")));
+}
+
+// Counts the calls to the engine and holds the server at one of them.
+struct HoldAtCall : fb::CallObserver
+{
+    testsupport::PrivateFbServer *server = nullptr;
+    int holdAt = 0;
+    int calls = 0;
+    void callStarted() override
+    {
+        if (++calls == holdAt)
+            server->freeze();
+    }
+    void callEnded() override {}
+};
+
+int commencedWorksNamed(TMainDM &dm, const QString &name)
+{
+    fb::ScopedTransaction t(dm.IBDatabase());
+    fb::Query q(dm.IBDatabase(), *t);
+    q.setSql(QStringLiteral("select count(*) from T_KOUJI where S_KOUJI_NAME = :N"));
+    q.setText(QStringLiteral("N"), name);
+    q.open();
+    return int(q.asInt64(QStringLiteral("COUNT")));
+}
+
+// A new work in the commenced works editor's boxes.
+void fillCommencedWork(TEditMikanKoujiForm &form, const QString &bangou, const QString &name)
+{
+    form.findChild<QLineEdit *>(QStringLiteral("JigyouBangouEdit"))->setText(bangou);
+    form.findChild<QLineEdit *>(QStringLiteral("KoujiNameEdit"))->setText(name);
+    form.findChild<TNoxDateEdit *>(QStringLiteral("SBeginEdit"))->SetDate(45383); // 2024-04-01
+    form.findChild<TNoxDateEdit *>(QStringLiteral("SEndEdit"))->SetDate(45473);   // 2024-06-30
+}
+
+// The name of the work the commenced works editor's cursor is on.
+QString currentCommencedName(TEditMikanKoujiForm &form)
+{
+    const QModelIndex current = form.findChild<QTableView *>(QStringLiteral("DBGrid"))->currentIndex();
+    if (!current.isValid())
+        return QStringLiteral("(no current row)");
+    return form.list().row(current.row()).sKoujiName.value_or(QString());
 }
 
 } // namespace
@@ -205,18 +249,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form)); // the boxes react when they are left
         searchColleaguesNumber(form);
         QCOMPARE(form.list().rowCount(), 0);
-        // Counts the calls to the engine and holds the server at one of them.
-        struct Count : fb::CallObserver {
-            testsupport::PrivateFbServer *server = nullptr;
-            int holdAt = 0;
-            int calls = 0;
-            void callStarted() override
-            {
-                if (++calls == holdAt)
-                    server->freeze();
-            }
-            void callEnded() override {}
-        } count;
+        HoldAtCall count;
         ::click(form, "New_Button");
         fillNewWork(form, QStringLiteral("先に入れた工事"), QStringLiteral("2024/04/10"));
         fb::setCallObserver(&count);
@@ -285,6 +318,95 @@ private slots:
         QCOMPARE(worksNamed(db.dm(), second), 0);
         ::click(form, "OK_Button");
         QCOMPARE(worksNamed(db.dm(), second), 1);
+        ::click(form, "Close_Button");
+    }
+
+    // The same in the commenced works editor, which writes other columns of the same table.
+    void aCutOffSaveOfACommencedWorkIsToldSavedOrNotAndStoredOnce()
+    {
+        testsupport::WorkingFolder cwd;
+        testsupport::PrivateFbServer server;
+        testsupport::ServerTestDb db(server, true);
+        std::unique_ptr<TMainDM> mine = db.client();
+        companytest::MessageRecorder messages;
+        TEditMikanKoujiForm form{*mine};
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_VERIFY(!messages.seen.isEmpty()); // the notice that comes with the window
+        form.findChild<QComboBox *>(QStringLiteral("CompanyComboBox"))->setCurrentIndex(0);
+        form.findChild<QComboBox *>(QStringLiteral("RouhoComboBox"))->setCurrentIndex(2);
+        form.findChild<QCheckBox *>(QStringLiteral("YearsCheckBox"))->setChecked(false);
+        form.applyState();
+        ::click(form, "SearchButton");
+        QCOMPARE(form.state(), WorkListState::Browse);
+        const int listed = form.list().rowCount();
+
+        // The calls of a save of a new work, made through the store as the editor does.
+        HoldAtCall count;
+        fb::setCallObserver(&count);
+        WorkStore store(mine->IBDatabase(), mine->IBTransaction());
+        const int probeId = store.nextKoujiId();
+        WorkRow probe;
+        probe.rouId = 1; // another number than the editor's
+        probe.mikanryou = QStringLiteral("T");
+        probe.sKoujiName = QStringLiteral("数えるための工事");
+        store.insertCommencedAs(probeId, probe);
+        fb::setCallObserver(nullptr);
+        const int saveCalls = count.calls;
+        QVERIFY(saveCalls > 1);
+
+        // Held at the commit: the server may or may not have it.
+        const qsizetype noticed = messages.seen.size();
+        form.applyState();
+        ::click(form, "InsertButton");
+        const QString name = QStringLiteral("切れた保存の開始工事");
+        fillCommencedWork(form, QStringLiteral("C-0001"), name);
+        count.server = &server;
+        count.holdAt = saveCalls;
+        count.calls = 0;
+        fb::setCallObserver(&count);
+        form.applyState();
+        ::click(form, "OKButton");
+        fb::setCallObserver(nullptr);
+        QCOMPARE(messages.seen.size(), noticed + 1);
+        const QString first = messages.lastText();
+        QVERIFY2(first.contains(QStringLiteral("確かめられません")) || first.contains(QStringLiteral("届いていません"))
+                     || first.contains(QStringLiteral("届いていました")),
+                 qPrintable(first));
+        QVERIFY2(!first.contains(QStringLiteral("もう一度保存してください")), qPrintable(first));
+
+        server.thaw();
+        const qsizetype told = messages.seen.size();
+        if (form.state() == WorkListState::Insert) // not known to have arrived: 保存 again
+            ::click(form, "OKButton");
+        QCOMPARE(form.state(), WorkListState::Browse);
+        QCOMPARE(commencedWorksNamed(db.dm(), name), 1);
+        if (messages.seen.size() > told)
+            QVERIFY2(messages.lastText().contains(QStringLiteral("届いていました")), qPrintable(messages.lastText()));
+        QCOMPARE(form.list().rowCount(), listed + 1);
+        QCOMPARE(currentCommencedName(form), name);
+
+        // Held before anything is sent: certainly not saved, and saved once with the next 保存.
+        form.applyState();
+        ::click(form, "InsertButton");
+        const QString second = QStringLiteral("届かなかった開始工事");
+        fillCommencedWork(form, QStringLiteral("C-0002"), second);
+        const qsizetype before = messages.seen.size();
+        server.freeze();
+        form.applyState();
+        ::click(form, "OKButton");
+        QCOMPARE(messages.seen.size(), before + 1);
+        QVERIFY2(messages.lastText().contains(QStringLiteral("届いていません（保存されていません）")), qPrintable(messages.lastText()));
+        QCOMPARE(form.state(), WorkListState::Insert);
+        server.thaw();
+        QCOMPARE(commencedWorksNamed(db.dm(), second), 0);
+        ::click(form, "OKButton");
+        QCOMPARE(form.state(), WorkListState::Browse);
+        QCOMPARE(commencedWorksNamed(db.dm(), second), 1);
+        QCOMPARE(currentCommencedName(form), second);
+        QCOMPARE(form.list().rowCount(), listed + 2);
+        form.applyState();
         ::click(form, "Close_Button");
     }
 

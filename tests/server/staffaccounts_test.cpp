@@ -9,6 +9,8 @@
 
 #include "fbserver.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -30,8 +32,9 @@ class StaffAccountsTest : public QObject
 
 private:
     // tesorin-cli as `user` with `password` (empty: none given, the tool asks), `input` on
-    // its standard input.
-    Result cli(const QStringList &args, const QByteArray &input = {}, const QString &user = {}, const QString &password = {})
+    // its standard input, on `database` (empty: the office's).
+    Result cli(const QStringList &args, const QByteArray &input = {}, const QString &user = {}, const QString &password = {},
+               const QString &database = {})
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -43,7 +46,7 @@ private:
         else
             env.remove(QStringLiteral("TESORIN_DB_PASSWORD"));
         p.setProcessEnvironment(env);
-        p.start(testsupport::binDir() + QStringLiteral("/tesorin-cli"), QStringList{QStringLiteral("--db"), m_database} + args);
+        p.start(testsupport::binDir() + QStringLiteral("/tesorin-cli"), QStringList{QStringLiteral("--db"), database.isEmpty() ? m_database : database} + args);
         p.write(input);
         p.closeWriteChannel();
         if (!p.waitForFinished(60000))
@@ -253,6 +256,33 @@ private slots:
             const Result list = cli({QStringLiteral("version")}, {}, c.user, c.password);
             QVERIFY2(list.code == 0, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), list.text)));
         }
+    }
+
+    void aMemberOfStaffRestoringOntoTheServerIsToldTheAdministratorDoesIt()
+    {
+        testsupport::TempFolder folder;
+        const QString file = folder.file(QStringLiteral("office.fbk"));
+        const Result backup = cli({QStringLiteral("backup"), QStringLiteral("--out"), file});
+        QVERIFY2(backup.code == 0, qPrintable(backup.text));
+        const QString target = m_server->database(QStringLiteral("restored-by-staff.fdb"));
+        const QString onServer = QDir(m_server->dataDir()).filePath(QStringLiteral("restored-by-staff.fdb"));
+
+        const Result staff = cli({QStringLiteral("restore"), QStringLiteral("--from"), file}, {}, QStringLiteral("clerk"),
+                                 QStringLiteral("office-pass-1"), target);
+        QVERIFY(staff.code != 0);
+        QVERIFY2(staff.text.contains(QStringLiteral("サーバー上への復元は、サーバーの管理者（SYSDBA）が行います")) &&
+                     staff.text.contains(QStringLiteral("CLERK")) && staff.text.contains(QStringLiteral("管理者に依頼してください")),
+                 qPrintable(staff.text));
+        // Neither the engine's English nor a hint at the file's place or rights.
+        for (const char *words : {"permission", "CREATE", "ファイルの場所"})
+            QVERIFY2(!staff.text.contains(QLatin1String(words)) && !staff.text.contains(QString::fromUtf8(words)),
+                     qPrintable(staff.text));
+        QVERIFY(!QFileInfo::exists(onServer));
+
+        // The administrator's restore of the same file goes through.
+        const Result administrator = cli({QStringLiteral("restore"), QStringLiteral("--from"), file}, {}, {}, {}, target);
+        QVERIFY2(administrator.code == 0, qPrintable(administrator.text));
+        QVERIFY(QFileInfo::exists(onServer));
     }
 
     void cleanupTestCase() { m_server.reset(); }

@@ -78,20 +78,26 @@ private slots:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
         // Openbox places a window's client area where the frame was asked for, as the window
-        // managers that made windows creep do; twm honours the frame.
-        QString twm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (twm.isEmpty())
-            twm = QStandardPaths::findExecutable(QStringLiteral("twm"));
-        if (xvfb.isEmpty() || twm.isEmpty())
-            QSKIP("xvfb-run or a window manager (openbox, twm) is not installed: the round trip under one needs both");
+        // managers that made windows creep do. xprop tells when it has taken the screen.
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+        if (xvfb.isEmpty() || openbox.isEmpty() || xprop.isEmpty())
+            QSKIP("xvfb-run, openbox or xprop is not installed: the round trip under a window manager needs them");
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_cwd.path());
-        const QString script = QStringLiteral("%1 & sleep 1.5; exec '%2' --round-trip").arg(twm, QCoreApplication::applicationFilePath());
+        // The window manager is ready once it names its check window on the root window (it
+        // manages windows from then on); a generous bound keeps a broken one from hanging the case.
+        const QString script = QStringLiteral(
+            "'%1' & "
+            "i=0; until '%2' -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do "
+            "i=$((i+1)); if [ $i -gt 300 ]; then echo 'the window manager did not start' >&2; exit 3; fi; sleep 0.1; done; "
+            "exec '%3' --round-trip")
+                                   .arg(openbox, xprop, QCoreApplication::applicationFilePath());
         p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"), script});
-        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(p.waitForFinished(120000));
         const QString output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         QVERIFY2(p.exitCode() == 0, qPrintable(output));
         QVERIFY2(output.contains(QLatin1String("every opening at")), qPrintable(output));

@@ -573,7 +573,7 @@ void EditMikanKoujiFormTest::savedWorksStayListedUntilTheNextSearch()
     QCOMPARE(f.form.state(), WorkListState::Browse);
     QCOMPARE(f.listed(), (QStringList{QStringLiteral("J-0201"), QStringLiteral("J-0215"), QStringLiteral("J-0229")}));
     QCOMPARE(f.listed(WorkListModel::SBegin).at(1), QStringLiteral("2020/03/15"));
-    QCOMPARE(f.grid()->currentIndex().row(), 0);
+    QCOMPARE(f.grid()->currentIndex().row(), 1); // the cursor stays on the saved work
 
     // a new work of another month joins the list where the current row was
     f.selectRow(2);
@@ -586,6 +586,8 @@ void EditMikanKoujiFormTest::savedWorksStayListedUntilTheNextSearch()
                                       QStringLiteral("J-0229")}));
     QCOMPARE(f.form.list().row(2).koujiId,
              scalar(f.db.dm(), QStringLiteral("select KOUJI_ID from T_KOUJI where S_JIGYOU_BANGOU = 'N-0401'")).toInt());
+    QCOMPARE(f.grid()->currentIndex().row(), 2);
+    QCOMPARE(f.edit(QStringLiteral("JigyouBangouEdit"))->text(), QStringLiteral("N-0401"));
 
     // deleting it leaves the row after it current
     f.selectRow(2);
