@@ -89,6 +89,9 @@ TEST_P(StopSignalTest, AfterAnAttachmentTheSignalIsTheProgramsAndTheConnectionLi
     q.setSql(QStringLiteral("select 1 as ONE from RDB$DATABASE"));
     q.open(); // "connection shutdown" here when the client's handler acted
     EXPECT_EQ(q.asInt(QStringLiteral("ONE")), 1);
+    // The program goes on: the query, transaction and attachment end as usual, rather than
+    // being left to the process's end, which this one, running more cases, is not.
+    platform::forgetStopRequest();
 }
 
 // backup, restore and check attach the service manager alone: the signal is the program's
@@ -107,6 +110,7 @@ TEST_P(StopSignalTest, AfterAServiceAttachmentTheSignalIsTheProgramsAndTheServic
     EXPECT_TRUE(stopFdReadable());
     const QByteArray answer = service.query({}, fb::spb::tag(isc_info_svc_server_version), 256);
     EXPECT_EQ(answer.at(0), char(isc_info_svc_server_version));
+    platform::forgetStopRequest(); // the service is detached as usual
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
