@@ -101,12 +101,12 @@ int main(int argc, char *argv[])
 
     const double gbakBackup = medianMs([&] { gbak(gbakProgram, {QStringLiteral("-b"), QStringLiteral("-user"), params.user, db, theirs}); },
                                        [&] { QFile::remove(theirs); });
-    const double ourBackup = medianMs([&] { dbmaintenance::Backup(params, ours); });
+    const double ourBackup = medianMs([&] { dbmaintenance::Backup(testsupport::session(), params, ours); });
     const double gbakRestore = medianMs(
         [&] { gbak(gbakProgram, {QStringLiteral("-c"), QStringLiteral("-user"), params.user, theirs, restored}); }, removeRestored);
     fb::ConnectParams target = params;
     target.database = restored;
-    const double ourRestore = medianMs([&] { dbmaintenance::Restore(ours, target, testsupport::binDir()); }, removeRestored);
+    const double ourRestore = medianMs([&] { dbmaintenance::Restore(testsupport::session(), ours, target, testsupport::binDir()); }, removeRestored);
 
     const double backupRatio = ourBackup / gbakBackup;
     const double restoreRatio = ourRestore / gbakRestore;

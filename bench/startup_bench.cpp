@@ -10,6 +10,7 @@
 
 #include "data/dbsetup.h"
 #include "data/maindm.h"
+#include "fb/session.h"
 #include "fb/database.h"
 #include "testdb.h"
 #include "widgets/shownreporter.h"
@@ -38,7 +39,8 @@ constexpr double Limit = 1.1;
 int bareWindow(int argc, char **argv, const QString &database)
 {
     QApplication app(argc, argv);
-    fb::Database db;
+    fb::Session session;
+    fb::Database db(session);
     fb::ConnectParams params;
     params.database = database;
     db.setParams(params);
@@ -105,7 +107,7 @@ int main(int argc, char **argv)
         // configuration: the program opens TESORINDB.FDB beside itself, as on an office's desk.
         folder = std::make_unique<testsupport::ProgramFolder>();
         {
-            TMainDM dm(folder->exeDir());
+            TMainDM dm(testsupport::session(), folder->exeDir());
             dbsetup::CreateDatabase(dm, true);
         }
         database = QDir(folder->exeDir()).filePath(QStringLiteral("TESORINDB.FDB"));

@@ -7,6 +7,9 @@
 
 class TMainDM;
 class TMainForm;
+namespace fb {
+class Session;
+}
 class WaitCursor;
 
 // The objects the program creates at start-up, in their fixed order, each kept until the end.
@@ -21,8 +24,9 @@ class ApplicationObjects : public QObject
 public:
     enum class Forms { AtOnce, AfterShow };
 
-    // `exeDir` is the folder of the executable (configuration, default database, sql/).
-    explicit ApplicationObjects(const QString &exeDir, Forms forms = Forms::AtOnce);
+    // `exeDir` is the folder of the executable (configuration, default database, sql/); the
+    // data module connects within `session`, which outlives the objects.
+    ApplicationObjects(fb::Session &session, const QString &exeDir, Forms forms = Forms::AtOnce);
     ~ApplicationObjects();
     ApplicationObjects(const ApplicationObjects &) = delete;
     ApplicationObjects &operator=(const ApplicationObjects &) = delete;

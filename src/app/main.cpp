@@ -221,7 +221,7 @@ int main(int argc, char *argv[])
         if (const AppPaths paths = AppPaths::forProgram(QCoreApplication::applicationDirPath());
             !paths.Portable() && paths.Prepare())
             QDir::setCurrent(paths.ConfigDir());
-        ApplicationObjects objects(QCoreApplication::applicationDirPath(), ApplicationObjects::Forms::AfterShow);
+        ApplicationObjects objects(session, QCoreApplication::applicationDirPath(), ApplicationObjects::Forms::AfterShow);
         stop.setDataModule(&objects.dataModule());
         const auto forget = qScopeGuard([&stop] { stop.setDataModule(nullptr); });
         QObject::connect(&objects.mainForm(), &TMainForm::Closed, &application, &QCoreApplication::quit);

@@ -8,6 +8,7 @@
 #include "data/staffusers.h"
 #include "data/createdbform.h"
 #include "data/maindm.h"
+#include "data/maintenancejob.h"
 #include "data/setdbproform.h"
 #include "data/signinform.h"
 #include "data/updateform.h"
@@ -396,14 +397,18 @@ void TMainForm::BackupAtClose()
         progress.setMinimumDuration(700);
         progress.setAutoReset(false);
         progress.setAutoClose(false);
+        const auto report = [&](const dbmaintenance::Progress &p) {
+            progress.setValue(0);
+            if (p.done > 0)
+                progress.setLabelText(QStringLiteral("終了時のバックアップを作成しています…\n%1").arg(dbmaintenance::SizeText(p.done)));
+            QApplication::processEvents();
+            return !progress.wasCanceled();
+        };
         try {
-            autobackup::Run(m_dm.ConnectionParams(), settings, QDateTime::currentDateTime(), [&](const dbmaintenance::Progress &p) {
-                progress.setValue(0);
-                if (p.done > 0)
-                    progress.setLabelText(QStringLiteral("終了時のバックアップを作成しています…\n%1").arg(dbmaintenance::SizeText(p.done)));
-                QApplication::processEvents();
-                return !progress.wasCanceled();
-            });
+            if (TMainDM::IsServerPath(m_dm.DatabasePath()))
+                failure = BackupOnServerAtClose(settings, report);
+            else
+                autobackup::Run(m_dm.DatabaseSession(), m_dm.ConnectionParams(), settings, QDateTime::currentDateTime(), report);
         } catch (const dbmaintenance::Cancelled &) {
             // the user chose to close without it
         } catch (const fb::Error &e) {
@@ -416,6 +421,25 @@ void TMainForm::BackupAtClose()
     messages::warning(this, QStringLiteral("終了時の自動バックアップを作成できませんでした。プログラムは終了します。\n%1%2")
                                 .arg(failure, folderProblem ? QStringLiteral("\n\nバックアップのフォルダ（Tesorin.ini の [Backup] Folder）を確認してください。")
                                                             : QString()));
+}
+
+QString TMainForm::BackupOnServerAtClose(const autobackup::Settings &settings, const dbmaintenance::ProgressFn &progress)
+{
+    // The engine cancels no service call over the network: a child does the backup, so that
+    // a server that stops answering mid-way ends the child rather than holding the close.
+    const QString database = m_dm.DatabasePath();
+    const QString file = autobackup::NextFile(database, settings, QDateTime::currentDateTime());
+    maintenancejob::Job job;
+    job.arguments = {QStringLiteral("--db"), database, QStringLiteral("backup"), QStringLiteral("--out"), file};
+    job.credentials = m_dm.ConnectionParams();
+    job.targets = {file};
+    const maintenancejob::Outcome o = maintenancejob::Run(job, progress);
+    if (o.cancelled)
+        return {};
+    if (QString why = maintenancejob::FailureMessage(o, QStringLiteral("バックアップ")); !why.isEmpty())
+        return why;
+    autobackup::RemoveOld(database, settings, file);
+    return {};
 }
 
 void TMainForm::CloseButtonClick()

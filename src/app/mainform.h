@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/autobackup.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -55,6 +57,10 @@ public:
     // The automatic backup of a normal close ("[Backup]" of Tesorin.ini), run when the window
     // closes on a usable database. A failure is a warning; the program ends all the same.
     void BackupAtClose();
+    // The close's backup of a database on a server, made by a child tesorin-cli. Returns the
+    // failure for the user (empty when made, or cancelled); throws fb::Error when the folder
+    // cannot be made.
+    QString BackupOnServerAtClose(const autobackup::Settings &settings, const dbmaintenance::ProgressFn &progress);
 
 signals:
     // The window was closed: the program ends.

@@ -121,9 +121,9 @@ int backup(CliContext &c)
             autobackup::Settings settings;
             settings.folder = target;
             settings.keep = keepCount;
-            file = autobackup::Run(db, settings, QDateTime::currentDateTime(), std::ref(progress));
+            file = autobackup::Run(c.session, db, settings, QDateTime::currentDateTime(), std::ref(progress));
         } else {
-            dbmaintenance::Backup(db, file, std::ref(progress));
+            dbmaintenance::Backup(c.session, db, file, std::ref(progress));
         }
     }
     c.out << QStringLiteral("バックアップを作成しました: %1 (%2)").arg(QDir::toNativeSeparators(file), megabytes(QFileInfo(file).size()))
@@ -144,7 +144,7 @@ int restore(CliContext &c)
     dbmaintenance::RestoreResult result;
     {
         ProgressLine progress(c.err, QStringLiteral("復元中"));
-        result = dbmaintenance::Restore(parser.value(from), target, QCoreApplication::applicationDirPath(), std::ref(progress));
+        result = dbmaintenance::Restore(c.session, parser.value(from), target, QCoreApplication::applicationDirPath(), std::ref(progress));
     }
     for (const QString &name : result.migrations)
         c.out << QStringLiteral("実行: %1").arg(name) << Qt::endl;
@@ -162,7 +162,7 @@ int check(CliContext &c)
     dbmaintenance::CheckResult result;
     try {
         ProgressLine progress(c.err, QStringLiteral("検査中"));
-        result = dbmaintenance::Check(db, std::ref(progress));
+        result = dbmaintenance::Check(c.session, db, std::ref(progress));
     } catch (const dbmaintenance::CheckNotDone &e) {
         if (platform::stopRequested())
             throw;

@@ -8,11 +8,15 @@
 #include <memory>
 
 class TMainDM;
+namespace fb {
+class Session;
+}
 
 // What a command of tesorin-cli gets: its own arguments, the database chosen by --db or the
 // configuration, and the two output streams.
 struct CliContext
 {
+    fb::Session &session;      // the tool's database session, for every attach and service
     QStringList args;          // the command's arguments (after the command name)
     QString databaseOverride;  // --db, empty when not given
     QTextStream &out;

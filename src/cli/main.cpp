@@ -79,7 +79,7 @@ void giveUpOnServer(const QString &message)
     platform::exitImmediately(1);
 }
 
-int run(int argc, char *argv[])
+int run(fb::Session &session, int argc, char *argv[])
 {
     // Reports are drawn with fonts; no window system is needed for that.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -129,7 +129,7 @@ int run(int argc, char *argv[])
     }
 
     std::unique_ptr<TMainDM> dm;
-    CliContext context{args, db, out, err, {}, {}};
+    CliContext context{session, args, db, out, err, {}, {}};
     // A relative --db is taken from the current folder; host:path names a server's database.
     const QString dbPath = QFileInfo(db).isRelative() && !fb::isRemote(db) ? QFileInfo(db).absoluteFilePath() : db;
     context.databasePath = [&] {
@@ -137,7 +137,7 @@ int run(int argc, char *argv[])
     };
     context.dataModule = [&]() -> TMainDM & {
         if (!dm)
-            dm = std::make_unique<TMainDM>(QCoreApplication::applicationDirPath(), db.isEmpty() ? QString() : dbPath);
+            dm = std::make_unique<TMainDM>(session, QCoreApplication::applicationDirPath(), db.isEmpty() ? QString() : dbPath);
         return *dm;
     };
     try {
@@ -168,9 +168,9 @@ int main(int argc, char *argv[])
     // Ours before the engine's, and the engine's taken back after each attachment.
     platform::installStopSignals();
     platform::setStopWatchdog({.graceMs = 2500, .limitMs = 4000, .exitCode = platform::exitCodeForSignal, .lastResort = lastResort});
-    fb::setServiceGiveUp(giveUpOnServer);
     fb::Session session;
-    const int code = run(argc, argv);
+    session.setServiceGiveUp(giveUpOnServer);
+    const int code = run(session, argc, argv);
     // The data module and the services have let go; the process's end lets go of the engine's
     // files, without the client library's exit handlers (they may wait for ever, or unload the
     // engine under a thread of its own).

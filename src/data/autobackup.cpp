@@ -106,23 +106,34 @@ QStringList Existing(const QString &folder, const QString &databasePath)
     return paths;
 }
 
-QString Run(const fb::ConnectParams &database, const Settings &settings, const QDateTime &now,
-            const dbmaintenance::ProgressFn &progress)
+QString NextFile(const QString &databasePath, const Settings &settings, const QDateTime &now)
 {
     if (!QDir().mkpath(settings.folder))
         throw fb::Error(QStringLiteral("バックアップのフォルダを作成できません: %1").arg(QDir::toNativeSeparators(settings.folder)),
                         fb::Error::Kind::FileAccess);
     const QDir dir(settings.folder);
-    const auto before = numbered(settings.folder, database.database);
+    const auto before = numbered(settings.folder, databasePath);
     int number = before.isEmpty() ? 1 : before.last().first + 1;
-    QString file = dir.filePath(FileName(database.database, now, number));
+    QString file = dir.filePath(FileName(databasePath, now, number));
     while (QFileInfo::exists(file))
-        file = dir.filePath(FileName(database.database, now, ++number));
-    dbmaintenance::Backup(database, file, progress);
-    const QStringList all = Existing(settings.folder, database.database);
+        file = dir.filePath(FileName(databasePath, now, ++number));
+    return file;
+}
+
+void RemoveOld(const QString &databasePath, const Settings &settings, const QString &written)
+{
+    const QStringList all = Existing(settings.folder, databasePath);
     for (qsizetype i = 0; i + settings.keep < all.size(); ++i)
-        if (all.at(i) != file)
+        if (all.at(i) != written)
             QFile::remove(all.at(i));
+}
+
+QString Run(fb::Session &session, const fb::ConnectParams &database, const Settings &settings, const QDateTime &now,
+            const dbmaintenance::ProgressFn &progress)
+{
+    const QString file = NextFile(database.database, settings, now);
+    dbmaintenance::Backup(session, database, file, progress);
+    RemoveOld(database.database, settings, file);
     return file;
 }
 

@@ -47,10 +47,17 @@ QString ManualFileName(const QString &databasePath, const QDateTime &at);
 // database's set and backups named the way older versions did are never counted nor removed).
 QStringList Existing(const QString &folder, const QString &databasePath);
 
-// Makes the backup into the folder (created when missing) and removes the oldest automatic
-// backups beyond `keep`; the one just written is never among them. Returns the file written.
-// Throws fb::Error (dbmaintenance::Cancelled).
-QString Run(const fb::ConnectParams &database, const Settings &settings, const QDateTime &now,
+// The file the next automatic backup goes to: the folder is created when missing (throws
+// fb::Error, Kind::FileAccess, when it cannot be), the name is one not taken yet.
+QString NextFile(const QString &databasePath, const Settings &settings, const QDateTime &now);
+
+// Removes the oldest automatic backups beyond `keep`; `written`, the one just made, is never
+// among them.
+void RemoveOld(const QString &databasePath, const Settings &settings, const QString &written);
+
+// Makes the backup into the folder (NextFile) and removes the oldest automatic backups beyond
+// `keep` (RemoveOld). Returns the file written. Throws fb::Error (dbmaintenance::Cancelled).
+QString Run(fb::Session &session, const fb::ConnectParams &database, const Settings &settings, const QDateTime &now,
             const dbmaintenance::ProgressFn &progress = {});
 
 } // namespace autobackup

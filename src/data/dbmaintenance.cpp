@@ -185,7 +185,7 @@ QStringList runRestore(fb::Service &service, QFile &file, const ProgressFn &prog
 // The restored database (under its temporary name) brought to the structure of this program.
 // The version is read on a connection of its own, without the database's triggers: the backup
 // may come from anywhere and must not run anything with the restorer's rights.
-RestoreResult settleVersion(const QString &path, const fb::ConnectParams &params, const QString &exeDir)
+RestoreResult settleVersion(fb::Session &session, const QString &path, const fb::ConnectParams &params, const QString &exeDir)
 {
     RestoreResult result;
     const bool onServer = TMainDM::IsServerPath(path);
@@ -194,7 +194,7 @@ RestoreResult settleVersion(const QString &path, const fb::ConnectParams &params
         probe.database = path;
         probe.role.clear();
         probe.withoutDatabaseTriggers = true;
-        fb::Database database;
+        fb::Database database(session);
         database.setParams(probe);
         try {
             database.attach();
@@ -215,7 +215,7 @@ RestoreResult settleVersion(const QString &path, const fb::ConnectParams &params
     }
     // An older structure: the step scripts run through a data module, as at start-up (the
     // migration renews the staff role's rights as well).
-    TMainDM dm(exeDir, path);
+    TMainDM dm(session, exeDir, path);
     if (!dm.ConnectionOpen()) {
         // Tesorin.ini of this program may name another user (or none, on a server where staff
         // sign in); the one given here worked.
@@ -240,13 +240,13 @@ RestoreResult settleVersion(const QString &path, const fb::ConnectParams &params
 
 // Removes a database the restore made on a server. Never throws: what cannot be removed is
 // logged.
-void dropFromServer(const fb::ConnectParams &params)
+void dropFromServer(fb::Session &session, const fb::ConnectParams &params)
 {
     fb::ConnectParams p = params;
     p.role.clear();
     p.withoutDatabaseTriggers = true;
     try {
-        fb::Database database;
+        fb::Database database(session);
         database.setParams(p);
         database.dropDatabase();
     } catch (const fb::Error &e) {
@@ -256,12 +256,12 @@ void dropFromServer(const fb::ConnectParams &params)
 }
 
 // Whether a database of that name is on the server (it answers to an attach).
-bool existsOnServer(const fb::ConnectParams &params)
+bool existsOnServer(fb::Session &session, const fb::ConnectParams &params)
 {
     fb::ConnectParams p = params;
     p.role.clear();
     p.withoutDatabaseTriggers = true;
-    fb::Database database;
+    fb::Database database(session);
     database.setParams(p);
     try {
         database.attach();
@@ -347,7 +347,7 @@ QString TemporaryPrefix(const QString &target, qint64 pid)
     return info.dir().filePath(QStringLiteral(".%1.part-%2-").arg(info.fileName()).arg(pid));
 }
 
-void Backup(const fb::ConnectParams &database, const QString &outFile, const ProgressFn &progress)
+void Backup(fb::Session &session, const fb::ConnectParams &database, const QString &outFile, const ProgressFn &progress)
 {
     if (const QString why = BackupRefusal(database, outFile); !why.isEmpty())
         throw fb::Error(why, fb::Error::Kind::FileAccess);
@@ -376,7 +376,7 @@ void Backup(const fb::ConnectParams &database, const QString &outFile, const Pro
     if (!streamed)
         file.close();
     try {
-        fb::Service service(database);
+        fb::Service service(session, database);
         service.start(fb::spb::tag(isc_action_svc_backup)
                       + fb::spb::text(isc_spb_dbname, fb::Service::fileOnEngine(database.database))
                       + fb::spb::text(isc_spb_bkp_file, streamed ? QStringLiteral("stdout") : QFileInfo(file.fileName()).absoluteFilePath())
@@ -436,7 +436,8 @@ bool LooksLikeBackup(const QString &path)
     return format >= 1 && format <= 64;
 }
 
-RestoreResult Restore(const QString &backupFile, const fb::ConnectParams &target, const QString &exeDir, const ProgressFn &progress)
+RestoreResult Restore(fb::Session &session, const QString &backupFile, const fb::ConnectParams &target, const QString &exeDir,
+                      const ProgressFn &progress)
 {
     QFile file(backupFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -456,7 +457,7 @@ RestoreResult Restore(const QString &backupFile, const fb::ConnectParams &target
         if (!QFileInfo(QFileInfo(target.database).absolutePath()).isDir())
             throw fb::Error(QStringLiteral("復元先のフォルダがありません: %1").arg(native(QFileInfo(target.database).absolutePath())),
                             fb::Error::Kind::FileAccess);
-    } else if (existsOnServer(target)) {
+    } else if (existsOnServer(session, target)) {
         throw fb::Error(QStringLiteral("復元先のデータベースがサーバーに既にあります（上書きしません）: %1").arg(target.database),
                         fb::Error::Kind::FileAccess);
     }
@@ -467,6 +468,7 @@ RestoreResult Restore(const QString &backupFile, const fb::ConnectParams &target
     workingParams.database = working;
     struct Leftover {
         QString path;
+        fb::Session &session;
         fb::ConnectParams server;
         bool keep = false;
         ~Leftover()
@@ -476,9 +478,9 @@ RestoreResult Restore(const QString &backupFile, const fb::ConnectParams &target
             if (!path.isEmpty())
                 QFile::remove(path);
             else if (!server.database.isEmpty())
-                dropFromServer(server);
+                dropFromServer(session, server);
         }
-    } leftover{onServer ? QString() : working, onServer ? workingParams : fb::ConnectParams{QString()}};
+    } leftover{onServer ? QString() : working, session, onServer ? workingParams : fb::ConnectParams{QString()}};
     // Removed on a stop signal too, when the program leaves without unwinding.
     const platform::StopCleanup onStop([path = onServer ? QString() : working] {
         if (!path.isEmpty())
@@ -487,7 +489,7 @@ RestoreResult Restore(const QString &backupFile, const fb::ConnectParams &target
 
     RestoreResult result;
     try {
-        fb::Service service(target);
+        fb::Service service(session, target);
         service.start(fb::spb::tag(isc_action_svc_restore)
                       + fb::spb::text(isc_spb_bkp_file, QStringLiteral("stdin"))
                       + fb::spb::text(isc_spb_dbname, fb::Service::fileOnEngine(working))
@@ -514,7 +516,7 @@ RestoreResult Restore(const QString &backupFile, const fb::ConnectParams &target
         throw fb::Error(QStringLiteral("復元できませんでした。バックアップファイルが壊れているか、途中で切れている可能性があります。"),
                         e.kind(), e.engineMessage(), e.gdsCode(), e.sqlState());
     }
-    result = settleVersion(working, workingParams, exeDir);
+    result = settleVersion(session, working, workingParams, exeDir);
     if (!onServer) {
         // rename() never replaces: a file that appeared meanwhile stays as it is.
         if (!QFile::rename(working, target.database))
@@ -729,9 +731,9 @@ QString unreadableFile()
 
 // The engine's full validation, read-only. Returns the damage found; throws fb::Error as the
 // engine's failures come (the validation's summary among them).
-QStringList runFullValidation(const fb::ConnectParams &database, const ProgressFn &progress)
+QStringList runFullValidation(fb::Session &session, const fb::ConnectParams &database, const ProgressFn &progress)
 {
-    fb::Service service(database);
+    fb::Service service(session, database);
     service.start(fb::spb::tag(isc_action_svc_repair) + fb::spb::text(isc_spb_dbname, fb::Service::fileOnEngine(database.database))
                   + fb::spb::int32(isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full | isc_spb_rpr_check_db));
     const QByteArray send = waitASecond() + fb::spb::tag(isc_info_end);
@@ -752,9 +754,9 @@ QStringList runFullValidation(const fb::ConnectParams &database, const ProgressF
 
 // The validation the engine runs while others work with the database (the tables of the
 // program, not the engine's own).
-QStringList runOnlineValidation(const fb::ConnectParams &database, const ProgressFn &progress)
+QStringList runOnlineValidation(fb::Session &session, const fb::ConnectParams &database, const ProgressFn &progress)
 {
-    fb::Service service(database);
+    fb::Service service(session, database);
     service.start(fb::spb::tag(isc_action_svc_validate) + fb::spb::text(isc_spb_dbname, fb::Service::fileOnEngine(database.database))
                   + fb::spb::int32(isc_spb_val_lock_timeout, 3));
     const QByteArray send = waitASecond() + fb::spb::tag(isc_info_end);
@@ -784,7 +786,7 @@ bool isValidationSummary(const fb::Error &e)
 
 } // namespace
 
-CheckResult Check(const fb::ConnectParams &database, const ProgressFn &progress)
+CheckResult Check(fb::Session &session, const fb::ConnectParams &database, const ProgressFn &progress)
 {
     using Reason = CheckNotDone::Reason;
     const bool onServer = TMainDM::IsServerPath(database.database);
@@ -798,7 +800,7 @@ CheckResult Check(const fb::ConnectParams &database, const ProgressFn &progress)
     }
     CheckResult result;
     try {
-        const QStringList lines = runFullValidation(database, progress);
+        const QStringList lines = runFullValidation(session, database, progress);
         result = ParseValidation(lines);
         return result;
     } catch (const Cancelled &) {
@@ -825,7 +827,7 @@ CheckResult Check(const fb::ConnectParams &database, const ProgressFn &progress)
     // (it is all that can be checked now).
     const bool damageFound = !result.partial;
     try {
-        const QStringList lines = runOnlineValidation(database, progress);
+        const QStringList lines = runOnlineValidation(session, database, progress);
         CheckResult online = ParseValidation(lines);
         if (!online.sound() || !online.lockedTables.isEmpty())
             ProgramLog::Write(QStringLiteral("検査（使用中のまま）の結果:\n%1").arg(lines.join(QLatin1Char('\n'))));

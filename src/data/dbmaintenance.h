@@ -13,7 +13,7 @@
 // (embedded engine) and for a database on a server alike. The backup is Firebird's standard
 // backup format (what gbak reads and writes); it always travels through this program, streamed
 // from and to the service, so the file lives on this computer even when the database is on a
-// server.
+// server. Each attaches within the session it is given.
 namespace dbmaintenance {
 
 // How far an operation has come. `done` and `total` are bytes (total 0 when unknown); `step`
@@ -41,7 +41,8 @@ public:
 // cancel. An existing `outFile` is replaced only when it is a backup itself (BackupRefusal).
 // Throws fb::Error with a Japanese message (the engine's text goes to the program's log),
 // Cancelled when `progress` said stop.
-void Backup(const fb::ConnectParams &database, const QString &outFile, const ProgressFn &progress = {});
+void Backup(fb::Session &session, const fb::ConnectParams &database, const QString &outFile,
+            const ProgressFn &progress = {});
 
 // Why `outFile` must not receive a backup of `database`, in Japanese; empty when it may: a
 // file that does not exist yet, or an older backup. The database itself (the same file
@@ -76,7 +77,7 @@ struct RestoreResult
 // with the scripts of the program folder `exeDir`, a newer one refused; the staff role's
 // rights are granted anew. Throws fb::Error with a Japanese message (a file that is no backup
 // among them), Cancelled when `progress` said stop.
-RestoreResult Restore(const QString &backupFile, const fb::ConnectParams &target, const QString &exeDir,
+RestoreResult Restore(fb::Session &session, const QString &backupFile, const fb::ConnectParams &target, const QString &exeDir,
                       const ProgressFn &progress = {});
 
 // What the engine's validation found.
@@ -142,7 +143,7 @@ private:
 // runs instead and the result says it was partial. A file that cannot be read as a database
 // is damage. Throws CheckNotDone when no answer about damage can be given, Cancelled when
 // `progress` said stop.
-CheckResult Check(const fb::ConnectParams &database, const ProgressFn &progress = {});
+CheckResult Check(fb::Session &session, const fb::ConnectParams &database, const ProgressFn &progress = {});
 
 // The Japanese name of a table of this program, or the name itself for another.
 QString TableCaption(const QString &table);

@@ -33,8 +33,9 @@ QString passwordIn(const IniFile &ini)
 
 } // namespace
 
-TMainDM::TMainDM(const QString &exeDir, const QString &databaseName)
+TMainDM::TMainDM(fb::Session &session, const QString &exeDir, const QString &databaseName)
     : m_paths(AppPaths::forProgram(exeDir))
+    , m_database(session)
     , m_transaction(m_database, fb::Transaction::Mode::ConcurrencyNoWait)
     , m_cacheTransaction(m_database, fb::Transaction::Mode::ServerDefault)
     , m_genSql(m_database, m_transaction)

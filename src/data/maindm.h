@@ -28,7 +28,8 @@ public:
     // `exeDir` is the folder of the executable; the configuration and the default database
     // live there or in the user's folders (AppPaths). A non-empty `databaseName` replaces the
     // configured one before anything is opened, so that no other file is touched.
-    explicit TMainDM(const QString &exeDir, const QString &databaseName = {});
+    // The connection is made within `session`, which outlives the module.
+    TMainDM(fb::Session &session, const QString &exeDir, const QString &databaseName = {});
     // Rolls back what is uncommitted and closes the connection; never throws.
     ~TMainDM();
     TMainDM(const TMainDM &) = delete;
@@ -64,6 +65,9 @@ public:
     fb::Error::Kind LastConnectErrorKind() const { return m_lastConnectKind; }
 
     fb::Database &IBDatabase() { return m_database; }
+    // The session the connection belongs to, for the other connections and services of the
+    // same program (backup, restore, check).
+    fb::Session &DatabaseSession() const { return m_database.session(); }
     fb::Transaction &IBTransaction() { return m_transaction; }
     fb::Transaction &CacheTransaction() { return m_cacheTransaction; }
     fb::Query &GenSQL() { return m_genSql; }

@@ -108,10 +108,12 @@ QString TMaintenanceForm::BackupFilter()
     return QStringLiteral("バックアップファイル (*.fbk)");
 }
 
-TMaintenanceForm::TMaintenanceForm(const fb::ConnectParams &database, const QString &exeDir, QWidget *parent)
+TMaintenanceForm::TMaintenanceForm(fb::Session &session, const fb::ConnectParams &database, const QString &exeDir,
+                                   QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_database(database)
     , m_exeDir(exeDir)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("MaintenanceForm"));
     setWindowTitle(QStringLiteral("データの保守"));
@@ -244,17 +246,7 @@ maintenancejob::Outcome TMaintenanceForm::runChild(const QString &caption, const
 
 QString TMaintenanceForm::childFailure(const maintenancejob::Outcome &o, const QString &doing)
 {
-    if (!o.started)
-        return o.message;
-    if (o.silent)
-        return QStringLiteral("データベースサーバーが応答しなくなったため、%1を打ち切りました。"
-                              "サーバーとネットワークを確かめて、もう一度行ってください。")
-            .arg(doing);
-    if (o.exitCode == 0)
-        return {};
-    if (!o.message.isEmpty())
-        return o.message;
-    return QStringLiteral("%1できませんでした。").arg(doing);
+    return maintenancejob::FailureMessage(o, doing);
 }
 
 void TMaintenanceForm::BackupButtonClick()
@@ -288,7 +280,7 @@ void TMaintenanceForm::BackupButtonClick()
     }
     try {
         runWithProgress(QStringLiteral("バックアップを作成しています…"),
-                        [&](const dbmaintenance::ProgressFn &p) { dbmaintenance::Backup(m_database, file, p); });
+                        [&](const dbmaintenance::ProgressFn &p) { dbmaintenance::Backup(m_session, m_database, file, p); });
     } catch (const dbmaintenance::Cancelled &) {
         say(QStringLiteral("バックアップを中止しました。ファイルは作成されていません。"));
         return;
@@ -368,7 +360,7 @@ void TMaintenanceForm::RestoreButtonClick()
     } else {
         try {
             runWithProgress(QStringLiteral("バックアップを復元しています…"),
-                            [&](const dbmaintenance::ProgressFn &p) { result = dbmaintenance::Restore(from, params, m_exeDir, p); });
+                            [&](const dbmaintenance::ProgressFn &p) { result = dbmaintenance::Restore(m_session, from, params, m_exeDir, p); });
         } catch (const dbmaintenance::Cancelled &) {
             say(QStringLiteral("復元を中止しました。データベースは作成されていません。"));
             return;
@@ -430,7 +422,7 @@ void TMaintenanceForm::CheckButtonClick()
         // The full check reads the file with nobody attached, this program included.
         const OwnConnectionAside aside(m_programModule, m_database.database);
         runWithProgress(QStringLiteral("データベースを検査しています…"),
-                        [&](const dbmaintenance::ProgressFn &p) { result = dbmaintenance::Check(m_database, p); });
+                        [&](const dbmaintenance::ProgressFn &p) { result = dbmaintenance::Check(m_session, m_database, p); });
     } catch (const dbmaintenance::Cancelled &) {
         say(QStringLiteral("検査を中止しました。"));
         return;

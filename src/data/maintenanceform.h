@@ -22,7 +22,9 @@ class TMaintenanceForm : public QDialog
 
 public:
     // `database` is the database in use; `exeDir` the program's folder (scripts, settings).
-    TMaintenanceForm(const fb::ConnectParams &database, const QString &exeDir, QWidget *parent = nullptr);
+    // Its backups, restores and checks are made within `session`.
+    TMaintenanceForm(fb::Session &session, const fb::ConnectParams &database, const QString &exeDir,
+                     QWidget *parent = nullptr);
 
     // The restored file the user chose to switch to; empty when none.
     const QString &SwitchTo() const { return m_switchTo; }
@@ -54,6 +56,7 @@ private:
     fb::ConnectParams m_database;
     QString m_exeDir;
     TMainDM *m_programModule = nullptr;
+    fb::Session &m_session;
     QLabel *m_autoLabel;
     QPushButton *m_backupButton;
     QPushButton *m_restoreButton;

@@ -33,6 +33,21 @@ QString Program()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/tesorin-cli");
 }
 
+QString FailureMessage(const Outcome &o, const QString &doing)
+{
+    if (!o.started)
+        return o.message;
+    if (o.silent)
+        return QStringLiteral("データベースサーバーが応答しなくなったため、%1を打ち切りました。"
+                              "サーバーとネットワークを確かめて、もう一度行ってください。")
+            .arg(doing);
+    if (o.exitCode == 0)
+        return {};
+    if (!o.message.isEmpty())
+        return o.message;
+    return QStringLiteral("%1できませんでした。").arg(doing);
+}
+
 QString ProgressLineFor(const dbmaintenance::Progress &p)
 {
     return kProgress + QStringLiteral("%1 %2 %3").arg(p.done).arg(p.total).arg(p.step);

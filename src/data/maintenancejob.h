@@ -44,6 +44,10 @@ QString Program();
 // to stop and killed when it does not). Events are processed meanwhile. Never throws.
 Outcome Run(const Job &job, const dbmaintenance::ProgressFn &progress = {});
 
+// Why the child's `doing` (e.g. "バックアップ") failed, in Japanese; empty when it succeeded
+// (exit 0). A cancel is not a failure of this kind: look at Outcome::cancelled first.
+QString FailureMessage(const Outcome &o, const QString &doing);
+
 // The line a child writes for `p`, and back.
 QString ProgressLineFor(const dbmaintenance::Progress &p);
 bool ParseProgressLine(const QString &line, dbmaintenance::Progress *p);

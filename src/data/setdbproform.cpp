@@ -160,8 +160,12 @@ void TSetDBProForm::MaintenanceButtonClick()
 {
     // The signed-in session's user where the form works on the database in use (staff sign in
     // with their own name; Tesorin.ini may name nobody).
-    const bool inUse = m_dm && TMainDM::ResolveDatabasePath(m_dm->Paths().DataDir(), m_remembered) == m_dm->DatabasePath();
-    TMaintenanceForm form(inUse ? m_dm->ConnectionParams() : TMainDM::ConfiguredParams(m_programFolder, m_remembered),
+    // The window works within the program's database session, which comes with its module.
+    if (!m_dm)
+        return;
+    const bool inUse = TMainDM::ResolveDatabasePath(m_dm->Paths().DataDir(), m_remembered) == m_dm->DatabasePath();
+    TMaintenanceForm form(m_dm->DatabaseSession(),
+                          inUse ? m_dm->ConnectionParams() : TMainDM::ConfiguredParams(m_programFolder, m_remembered),
                           m_programFolder, this);
     if (inUse)
         form.SetProgramModule(m_dm);

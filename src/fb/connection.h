@@ -7,6 +7,7 @@
 #include "fb/database.h"
 #include "fb/handles.h"
 #include "fb/serverwatch.h"
+#include "fb/session.h"
 #include "fb/transaction.h"
 
 #include <firebird/Interface.h>
@@ -17,7 +18,10 @@ namespace fb {
 
 struct Database::Connection
 {
-    Connection() = default;
+    explicit Connection(Session &owner)
+        : session(&owner)
+    {
+    }
     // Detaches, then tells the transactions still registered that their database is gone.
     ~Connection();
     Connection(const Connection &) = delete;
@@ -54,6 +58,7 @@ struct Database::Connection
     // The host (and port) of a server path, empty for a file.
     QString server() const;
 
+    Session *session;
     ConnectParams params;
     detail::Owned<Firebird::IAttachment> attachment;
     // Where the server answered before the attach: the watch asks there, without a name lookup.

@@ -60,9 +60,9 @@ QString serverOf(const QString &path)
 
 namespace {
 
-void refuseAfterShutdown()
+void refuseAfterShutdown(const Session &session)
 {
-    if (detail::engineShutDown())
+    if (session.ended())
         throw Error(QStringLiteral("プログラムの終了処理中のため、データベースを開けません。"));
 }
 
@@ -111,20 +111,20 @@ Database::Connection::~Connection()
 void Database::Connection::attach()
 {
     detach();
-    refuseAfterShutdown();
+    refuseAfterShutdown(*session);
     if (params.database.isEmpty())
         throw Error(QStringLiteral("データベースファイルが指定されていません。"), Error::Kind::FileAccess);
     if (!isRemote(params.database) && !QFileInfo::exists(params.database))
         throw Error(QStringLiteral("データベースファイルが見つかりません: %1").arg(params.database),
                     Error::Kind::FileAccess);
     detail::observed(params.database, [&] {
-        detail::askBeforeAttach(server(), answerAddress, answerService);
+        detail::askBeforeAttach(session->watch(), server(), answerAddress, answerService);
         const QByteArray dpbBytes = dpb(params);
         const QByteArray path = params.database.toUtf8();
         try {
             attachment.reset(detail::call(
                 [&](ThrowStatusWrapper *st) {
-                    return detail::dispatcher()->attachDatabase(
+                    return session->provider()->attachDatabase(
                         st, path.constData(), unsigned(dpbBytes.size()),
                         reinterpret_cast<const unsigned char *>(dpbBytes.constData()));
                 },
@@ -132,7 +132,7 @@ void Database::Connection::attach()
         } catch (const Error &e) {
             raiseAttachFailure(e, params);
         }
-        detail::watchAttachment(this, attachment.get(), answerAddress, answerService);
+        detail::watchAttachment(session->watch(), this, attachment.get(), answerAddress, answerService);
         // The client library puts its own signal handlers in place on the first attachment.
         detail::keepStopSignals();
         ++generation;
@@ -142,14 +142,15 @@ void Database::Connection::attach()
 void Database::Connection::lost(const Error &e)
 {
     detach();
-    detail::throwIfClosedByWatch(this, server(), e);
+    detail::throwIfClosedByWatch(session->watch(), this, server(), e);
     throw Error(detail::lostConnectionMessage(server()), Error::Kind::ConnectionLost, e.engineMessage(), e.gdsCode(),
                 e.sqlState());
 }
 
 detail::CallWatch Database::Connection::watchCall() const
 {
-    return detail::CallWatch(this, isRemote(params.database), attachment.get(), answerAddress, answerService);
+    return detail::CallWatch(&session->watch(), this, isRemote(params.database), attachment.get(), answerAddress,
+                             answerService);
 }
 
 QString Database::Connection::server() const
@@ -160,7 +161,7 @@ QString Database::Connection::server() const
 void Database::Connection::create(int pageSize, const QString &defaultCharset)
 {
     detach();
-    refuseAfterShutdown();
+    refuseAfterShutdown(*session);
     if (!isRemote(params.database)) {
         const QFileInfo info(params.database);
         if (info.exists())
@@ -168,13 +169,13 @@ void Database::Connection::create(int pageSize, const QString &defaultCharset)
         if (!info.dir().exists())
             throw Error(QStringLiteral("フォルダがありません: %1").arg(info.absolutePath()), Error::Kind::FileAccess);
     }
-    detail::askBeforeAttach(server(), answerAddress, answerService);
+    detail::askBeforeAttach(session->watch(), server(), answerAddress, answerService);
     const QByteArray dpbBytes = dpb(params, pageSize, defaultCharset);
     const QByteArray path = params.database.toUtf8();
     try {
         attachment.reset(detail::call(
             [&](ThrowStatusWrapper *st) {
-                return detail::dispatcher()->createDatabase(
+                return session->provider()->createDatabase(
                     st, path.constData(), unsigned(dpbBytes.size()),
                     reinterpret_cast<const unsigned char *>(dpbBytes.constData()));
             },
@@ -186,7 +187,7 @@ void Database::Connection::create(int pageSize, const QString &defaultCharset)
                         .arg(e.engineMessage(), params.database),
                     Error::Kind::FileAccess, e.engineMessage(), e.gdsCode(), e.sqlState());
     }
-    detail::watchAttachment(this, attachment.get(), answerAddress, answerService);
+    detail::watchAttachment(session->watch(), this, attachment.get(), answerAddress, answerService);
     detail::keepStopSignals();
     ++generation;
 }
@@ -200,7 +201,7 @@ void Database::Connection::detach() noexcept
         t->endImplicitly();
     if (!attachment)
         return;
-    if (detail::workLeftToEngine()) {
+    if (session->workLeftToEngine()) {
         // A transaction was left open for the engine to drop when the process ends; detaching
         // (or letting the interface go) would undo it first.
         static_cast<void>(attachment.release());
@@ -212,7 +213,7 @@ void Database::Connection::detach() noexcept
     IAttachment *a = attachment.release();
     a->addRef();
     detail::endOrRelease(a, [](IAttachment *x, ThrowStatusWrapper *st) { x->detach(st); });
-    detail::watchAttachment(this, nullptr, {}, {});
+    detail::watchAttachment(session->watch(), this, nullptr, {}, {});
     a->release();
     ++generation;
 }
@@ -224,8 +225,8 @@ IAttachment *Database::Connection::handle()
     return attachment.get();
 }
 
-Database::Database()
-    : m_connection(std::make_unique<Connection>())
+Database::Database(Session &session)
+    : m_connection(std::make_unique<Connection>(session))
 {
 }
 
@@ -269,7 +270,7 @@ void Database::dropDatabase()
     c.guarded([&] { detail::call([&](ThrowStatusWrapper *st) { a->dropDatabase(st); }); });
     // The engine released the attachment with the database.
     static_cast<void>(c.attachment.release());
-    detail::watchAttachment(&c, nullptr, {}, {});
+    detail::watchAttachment(c.session->watch(), &c, nullptr, {}, {});
     ++c.generation;
 }
 
@@ -297,6 +298,11 @@ IAttachment *Database::handle()
 unsigned Database::generation() const
 {
     return m_connection ? m_connection->generation : 0;
+}
+
+Session &Database::session() const
+{
+    return *connection().session;
 }
 
 } // namespace fb

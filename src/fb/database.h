@@ -13,6 +13,7 @@ class IAttachment;
 
 namespace fb {
 
+class Session;
 class Transaction;
 
 // Whether a database path names a server, and that server as messages name it
@@ -44,7 +45,8 @@ public:
     // asked again, and the connection is closed when no answer comes in this time either.
     static constexpr int AnswerSeconds = 5;
 
-    Database();
+    // Attaches within `session`, which outlives it.
+    explicit Database(Session &session);
     ~Database(); // detaches, rolling back open transactions; never throws
     Database(Database &&other) noexcept;
     // Detaches this one first, as its destructor would.
@@ -82,6 +84,8 @@ public:
     // Changes with every attach, create and detach: statements prepared under another value
     // belong to a connection that is gone.
     unsigned generation() const;
+    // The session it attaches in; throws Error once moved from.
+    Session &session() const;
 
     // The attachment with its transactions; it stays where it is when the Database moves, so
     // that transactions and queries can hold on to it.
@@ -94,12 +98,5 @@ private:
 
     std::unique_ptr<Connection> m_connection;
 };
-
-// Closes the engine for the rest of the process: every later attach throws. What is attached is
-// detached by its owners first. The engine is not shut down and unloaded: its shutdown unloads
-// its library while a service's thread may still be finishing after it reported the action
-// done (a crash on the way out), and nothing tells when that thread is gone. The process's end
-// (platform::exitNow) lets go of the engine's files at once instead. Never throws.
-void closeEngine() noexcept;
 
 } // namespace fb

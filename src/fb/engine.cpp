@@ -62,9 +62,6 @@ bool hasAnyCode(const intptr_t *v, std::initializer_list<ISC_STATUS> codes)
     return std::any_of(codes.begin(), codes.end(), [v](ISC_STATUS code) { return hasCode(v, code); });
 }
 
-std::atomic<bool> g_engineShutDown{false};
-std::atomic<bool> g_workLeft{false};
-
 } // namespace
 
 QString lostConnectionMessage(const QString &server)
@@ -85,14 +82,7 @@ QString conflictMessage()
 
 Firebird::IMaster *master()
 {
-    prepareEnvironment();
-    static Firebird::IMaster *m = Firebird::fb_get_master_interface();
-    return m;
-}
-
-Owned<Firebird::IProvider> dispatcher()
-{
-    return Owned<Firebird::IProvider>(master()->getDispatcher());
+    return Firebird::fb_get_master_interface();
 }
 
 void keepStopSignals()
@@ -100,40 +90,21 @@ void keepStopSignals()
     platform::reclaimStopSignals();
 }
 
-bool engineShutDown()
-{
-    return g_engineShutDown.load();
-}
-
 bool leavingToEngine()
 {
     return platform::stopRequested();
 }
 
-void noteWorkLeftToEngine()
-{
-    g_workLeft = true;
-}
-
-bool workLeftToEngine()
-{
-    return g_workLeft.load();
-}
-
 Firebird::IUtil *util()
 {
-    static Firebird::IUtil *u = master()->getUtilInterface();
-    return u;
+    return master()->getUtilInterface();
 }
 
 void prepareEnvironment()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // The engine turns UTF-8 file names into the C library's character set.
-        platform::useUtf8CharacterType();
-        platform::prepareDatabaseLockFolder();
-    });
+    // The engine turns UTF-8 file names into the C library's character set.
+    platform::useUtf8CharacterType();
+    platform::prepareDatabaseLockFolder();
 }
 
 namespace {
@@ -215,11 +186,3 @@ void raise(const Firebird::IStatus *status, const QString &context, const QStrin
 
 } // namespace fb::detail
 
-namespace fb {
-
-void closeEngine() noexcept
-{
-    detail::g_engineShutDown = true;
-}
-
-} // namespace fb

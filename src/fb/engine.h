@@ -11,20 +11,18 @@
 
 namespace fb::detail {
 
+// The client library's master interface and its utilities: one per process, made by the
+// library itself (fb_get_master_interface hands out the same object every time), so they are
+// asked for where needed and nothing of them is kept here. What belongs to one use of the
+// engine (the provider, the watch) is the Session's.
 Firebird::IMaster *master();
 Firebird::IUtil *util();
-// The engine's dispatcher, for one attach: let go when the handle goes (the engine counts it).
-Owned<Firebird::IProvider> dispatcher();
-
-// Whether closeEngine() ran: no attachment is made afterwards.
-bool engineShutDown();
 
 // Whether the program is being stopped by a signal: transactions that end implicitly (a guard
 // unwinding, a detach) are then left open for the engine to drop when the process ends,
-// instead of being undone, and the connection holding them is not detached.
+// instead of being undone, and the connection holding them is not detached
+// (Session::noteWorkLeftToEngine).
 bool leavingToEngine();
-void noteWorkLeftToEngine();
-bool workLeftToEngine();
 
 // The client library puts its own handlers for SIGINT and SIGTERM in place when it first
 // connects (a database or a service): they would shut every attachment down while the program
@@ -32,7 +30,9 @@ bool workLeftToEngine();
 // platform/stopsignals.h), which ends on its own terms.
 void keepStopSignals();
 
-// Sets FIREBIRD_LOCK to a per-user folder when unset, before the engine first loads.
+// Sets FIREBIRD_LOCK to a per-user folder when unset, before the engine first loads, and the
+// character type the engine reads file names in. Both are the process's environment; a second
+// call changes nothing.
 void prepareEnvironment();
 
 // What the user reads when the server went away (`server` as the connection names it, or

@@ -19,18 +19,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<long long> g_answerMs{Database::AnswerSeconds * 1000LL};
-std::atomic<fb::ServiceGiveUp> g_serviceGiveUp{nullptr};
-
-std::chrono::milliseconds answerTime()
-{
-    return std::chrono::milliseconds(g_answerMs.load());
-}
-
 // How often the watch looks at the running calls: a tenth of the answer time, at least 50 ms.
-std::chrono::milliseconds pollTime()
+std::chrono::milliseconds pollTime(const Watch &w)
 {
-    return std::max(std::chrono::milliseconds(50), answerTime() / 10);
+    return std::max(std::chrono::milliseconds(50), w.answerTime() / 10);
 }
 
 // A server as a database path names it ("host", "host/port", "[v6]/port").
@@ -71,61 +63,25 @@ QString notAnsweringMessage(const QString &server)
         .arg(server);
 }
 
-QString stoppedAnsweringMessage(const QString &server)
+QString stoppedAnsweringMessage(const QString &server, std::chrono::milliseconds answer)
 {
     return QStringLiteral("データベースサーバー「%1」が%2秒以上応答しないため、接続を切りました。\n"
                           "サーバーのコンピューターとデータベースサーバーが動いているか、ネットワークにつながっているかを確かめてください。"
                           "応答するようになったら、もう一度操作してください（保存していない変更は保存し直してください。"
                           "つながらないときはプログラムを再起動してください）。")
         .arg(server)
-        .arg(std::max<long long>(1, 2 * g_answerMs.load() / 1000));
+        .arg(std::max<long long>(1, 2 * answer.count() / 1000));
 }
 
 // Said when a service call (backup, restore, check) is given up: nothing was half done by it
 // that stays behind, and it is to be run again.
-QString gaveUpMessage(const QString &server)
+QString gaveUpMessage(const QString &server, std::chrono::milliseconds answer)
 {
     return QStringLiteral("データベースサーバー「%1」が%2秒以上応答しないため、処理を打ち切りました。\n"
                           "サーバーのコンピューターとデータベースサーバーが動いているか、ネットワークにつながっているかを確かめて、"
                           "応答するようになったらもう一度実行してください。")
         .arg(server)
-        .arg(std::max<long long>(1, 2 * g_answerMs.load() / 1000));
-}
-
-struct Call
-{
-    // What the watch closes: the attachment. A service connection has none; the give-up
-    // handler ends the call instead.
-    Firebird::IAttachment *attachment = nullptr;
-    bool serviceCall = false;
-    QString server;
-    QString address;
-    QString service;
-    Clock::time_point since;
-    Clock::time_point lastAsked;
-    unsigned long long ticket = 0;
-    int depth = 0;
-    bool closed = false;
-};
-
-// The calls running now, one per connection, and the thread that watches them: started by
-// the first watched call, stopped and joined by stopWatch().
-struct Watch
-{
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::map<const void *, Call> calls;
-    unsigned long long tickets = 0;
-    std::thread thread;
-    bool stopping = false;
-};
-
-Watch &watch()
-{
-    // Never destroyed: a process that ends without stopWatch() must not meet a joinable thread
-    // among the static destructors.
-    static Watch *w = new Watch;
-    return *w;
+        .arg(std::max<long long>(1, 2 * answer.count() / 1000));
 }
 
 bool closable(const Call &c)
@@ -135,7 +91,7 @@ bool closable(const Call &c)
 
 // The server of `c` did not answer. Returns the give-up handler to run (outside the lock) for
 // a service call.
-fb::ServiceGiveUp closeUnder(Call &c)
+fb::ServiceGiveUp closeUnder(const Watch &w, Call &c)
 {
     c.closed = true;
     if (c.attachment) {
@@ -149,16 +105,15 @@ fb::ServiceGiveUp closeUnder(Call &c)
     }
     // The engine cancels no service call, and its connection is the client library's own: the
     // tool's handler ends the process; without one the call waits.
-    return g_serviceGiveUp.load();
+    return w.serviceGiveUp.load();
 }
 
-void watchLoop()
+void watchLoop(Watch &w)
 {
-    Watch &w = watch();
     const QByteArray request = connectRequest();
     std::unique_lock lock(w.mutex);
     while (!w.stopping) {
-        w.wake.wait_for(lock, pollTime());
+        w.wake.wait_for(lock, pollTime(w));
         if (w.stopping)
             break;
         struct Due
@@ -170,7 +125,7 @@ void watchLoop()
         };
         std::vector<Due> due;
         const Clock::time_point now = Clock::now();
-        const auto answer = answerTime();
+        const auto answer = w.answerTime();
         for (auto &[owner, c] : w.calls) {
             if (closable(c) && now - c.since >= answer && now - c.lastAsked >= answer) {
                 c.lastAsked = now;
@@ -187,13 +142,13 @@ void watchLoop()
                 std::lock_guard relock(w.mutex);
                 const auto it = w.calls.find(d.owner);
                 if (it != w.calls.end() && it->second.ticket == d.ticket && closable(it->second)) {
-                    giveUp = closeUnder(it->second);
+                    giveUp = closeUnder(w, it->second);
                     server = it->second.server;
                 }
             }
             if (giveUp) {
                 ProgramLog::Write(QStringLiteral("データベースサーバー「%1」が応答しないため、処理を打ち切りました。").arg(server));
-                giveUp(gaveUpMessage(server));
+                giveUp(gaveUpMessage(server, answer));
             }
         }
         lock.lock();
@@ -204,30 +159,49 @@ void startWatchLocked(Watch &w)
 {
     if (!w.thread.joinable()) {
         w.stopping = false;
-        w.thread = std::thread(watchLoop);
+        w.thread = std::thread(watchLoop, std::ref(w));
     }
 }
 
 } // namespace
 
-void stopWatch() noexcept
+Watch::Watch()
+    : answerMs(Database::AnswerSeconds * 1000LL)
 {
-    Watch &w = watch();
-    std::thread thread;
-    {
-        std::lock_guard lock(w.mutex);
-        w.stopping = true;
-        thread.swap(w.thread);
-    }
-    w.wake.notify_all();
-    if (thread.joinable())
-        thread.join();
 }
 
-void setAnswerTime(std::chrono::milliseconds time)
+Watch::~Watch()
 {
-    g_answerMs = std::max<long long>(1, time.count());
-    watch().wake.notify_all();
+    stop();
+}
+
+void Watch::stop() noexcept
+{
+    std::thread ending;
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        ending.swap(thread);
+    }
+    wake.notify_all();
+    if (ending.joinable())
+        ending.join();
+}
+
+void Watch::setAnswerTime(std::chrono::milliseconds time)
+{
+    answerMs = std::max<long long>(1, time.count());
+    wake.notify_all();
+}
+
+std::chrono::milliseconds Watch::answerTime() const
+{
+    return std::chrono::milliseconds(answerMs.load());
+}
+
+void Watch::setServiceGiveUp(ServiceGiveUp handler)
+{
+    serviceGiveUp = handler;
 }
 
 platform::TcpAnswer askServer(const QString &server, int timeoutMs, QString *address)
@@ -237,14 +211,14 @@ platform::TcpAnswer askServer(const QString &server, int timeoutMs, QString *add
                                   timeoutMs, address);
 }
 
-void askBeforeAttach(const QString &server, QString &address, QString &service)
+void askBeforeAttach(const Watch &watch, const QString &server, QString &address, QString &service)
 {
     address.clear();
     service.clear();
     if (server.isEmpty())
         return;
     QString answered;
-    switch (askServer(server, int(answerTime().count()), &answered)) {
+    switch (askServer(server, int(watch.answerTime().count()), &answered)) {
     case platform::TcpAnswer::Answered:
         address = answered;
         service = serverPath(server).portOrDefault();
@@ -265,13 +239,14 @@ QString unknownHostMessage(const QString &host)
         .arg(host);
 }
 
-CallWatch::CallWatch(const void *owner, bool remote, Firebird::IAttachment *attachment, const QString &address,
-                     const QString &service)
-    : m_owner(remote ? owner : nullptr)
+CallWatch::CallWatch(Watch *watch, const void *owner, bool remote, Firebird::IAttachment *attachment,
+                     const QString &address, const QString &service)
+    : m_watch(watch)
+    , m_owner(remote && watch ? owner : nullptr)
 {
     if (!m_owner)
         return;
-    Watch &w = watch();
+    Watch &w = *m_watch;
     std::lock_guard lock(w.mutex);
     Call &c = w.calls[m_owner];
     if (c.depth++ == 0) {
@@ -286,14 +261,14 @@ CallWatch::CallWatch(const void *owner, bool remote, Firebird::IAttachment *atta
     startWatchLocked(w);
 }
 
-CallWatch::CallWatch(const void *owner, const QString &server, const QString &address, const QString &service)
-    : CallWatch(owner, !server.isEmpty(), nullptr, address, service)
+CallWatch::CallWatch(Watch &watch, const void *owner, const QString &server, const QString &address,
+                     const QString &service)
+    : CallWatch(&watch, owner, !server.isEmpty(), nullptr, address, service)
 {
     if (!m_owner)
         return;
-    Watch &w = watch();
-    std::lock_guard lock(w.mutex);
-    Call &c = w.calls[m_owner];
+    std::lock_guard lock(watch.mutex);
+    Call &c = watch.calls[m_owner];
     c.serviceCall = true;
     c.server = server;
 }
@@ -302,17 +277,16 @@ CallWatch::~CallWatch()
 {
     if (!m_owner)
         return;
-    Watch &w = watch();
+    Watch &w = *m_watch;
     std::lock_guard lock(w.mutex);
     const auto it = w.calls.find(m_owner);
     if (it != w.calls.end() && --it->second.depth == 0)
         w.calls.erase(it);
 }
 
-void watchAttachment(const void *owner, Firebird::IAttachment *attachment, const QString &address,
+void watchAttachment(Watch &w, const void *owner, Firebird::IAttachment *attachment, const QString &address,
                      const QString &service)
 {
-    Watch &w = watch();
     std::lock_guard lock(w.mutex);
     const auto it = w.calls.find(owner);
     if (it == w.calls.end())
@@ -324,27 +298,17 @@ void watchAttachment(const void *owner, Firebird::IAttachment *attachment, const
     }
 }
 
-void throwIfClosedByWatch(const void *owner, const QString &server, const Error &e)
+void throwIfClosedByWatch(Watch &w, const void *owner, const QString &server, const Error &e)
 {
     {
-        Watch &w = watch();
         std::lock_guard lock(w.mutex);
         const auto it = w.calls.find(owner);
         if (it == w.calls.end() || !it->second.closed)
             return;
     }
     ProgramLog::Write(QStringLiteral("データベースサーバー「%1」が応答しないため、接続を切りました。").arg(server));
-    throw Error(stoppedAnsweringMessage(server), Error::Kind::ConnectionLost, e.engineMessage(), e.gdsCode(),
-                e.sqlState());
+    throw Error(stoppedAnsweringMessage(server, w.answerTime()), Error::Kind::ConnectionLost, e.engineMessage(),
+                e.gdsCode(), e.sqlState());
 }
 
 } // namespace fb::detail
-
-namespace fb {
-
-void setServiceGiveUp(ServiceGiveUp handler)
-{
-    detail::g_serviceGiveUp = handler;
-}
-
-} // namespace fb

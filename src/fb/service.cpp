@@ -3,6 +3,7 @@
 #include "fb/engine.h"
 #include "fb/handles.h"
 #include "fb/serverwatch.h"
+#include "fb/session.h"
 #include "platform/stopsignals.h"
 
 #include <ibase.h>
@@ -13,6 +14,12 @@ namespace fb {
 
 struct Service::Handle
 {
+    explicit Handle(Session &owner)
+        : session(owner)
+    {
+    }
+
+    Session &session;
     detail::Owned<IService> service;
     // On a server: where it answered, for the watch of servers that stop answering.
     QString server;
@@ -23,11 +30,11 @@ struct Service::Handle
     template <typename Work>
     void watched(Work work)
     {
-        const detail::CallWatch watch(this, server, address, port);
+        const detail::CallWatch watch(session.watch(), this, server, address, port);
         try {
             work();
         } catch (const Error &e) {
-            detail::throwIfClosedByWatch(this, server, e);
+            detail::throwIfClosedByWatch(session.watch(), this, server, e);
             throw;
         }
     }
@@ -89,8 +96,8 @@ QString Service::fileOnEngine(const QString &database)
     return parseDatabasePath(database).file;
 }
 
-Service::Service(const ConnectParams &params)
-    : m_handle(std::make_unique<Handle>())
+Service::Service(Session &session, const ConnectParams &params)
+    : m_handle(std::make_unique<Handle>(session))
 {
     const QByteArray attach = detail::call([&](ThrowStatusWrapper *st) {
         const detail::Disposable<IXpbBuilder> b(detail::util()->getXpbBuilder(st, IXpbBuilder::SPB_ATTACH, nullptr, 0));
@@ -107,11 +114,11 @@ Service::Service(const ConnectParams &params)
     const QByteArray name = managerName(params.database).toUtf8();
     Handle &h = *m_handle;
     h.server = serverOf(params.database);
-    detail::askBeforeAttach(h.server, h.address, h.port);
+    detail::askBeforeAttach(session.watch(), h.server, h.address, h.port);
     h.watched([&] {
         h.service.reset(detail::call(
             [&](ThrowStatusWrapper *st) {
-                return detail::dispatcher()->attachServiceManager(
+                return session.provider()->attachServiceManager(
                     st, name.constData(), unsigned(attach.size()), reinterpret_cast<const unsigned char *>(attach.constData()));
             },
             params.database));
@@ -168,7 +175,7 @@ namespace {
 // reports it is no longer running (or cannot be asked any more). Detaching while the action
 // runs leaves the engine's service thread at work on what the detach and a later engine
 // shutdown free under it.
-void waitUntilStopped(IService *service)
+void waitUntilStopped(const Session &session, IService *service)
 {
     QByteArray receive;
     receive.append(char(isc_info_svc_running));
@@ -223,7 +230,7 @@ void waitUntilStopped(IService *service)
             return;
         // Stopped meanwhile: the process's end ends the action; an engine shutting down
         // reports its services as running to the end.
-        if (platform::stopRequested() || detail::engineShutDown())
+        if (platform::stopRequested() || session.ended())
             return;
     }
 }
@@ -235,10 +242,11 @@ void Service::detach() noexcept
     if (!m_handle || !m_handle->service)
         return;
     // The detach talks to the server too.
-    const detail::CallWatch watch(m_handle.get(), m_handle->server, m_handle->address, m_handle->port);
+    const detail::CallWatch watch(m_handle->session.watch(), m_handle.get(), m_handle->server, m_handle->address,
+                                  m_handle->port);
     // A process being stopped leaves at once; its end ends the action too.
     if (!platform::stopRequested())
-        waitUntilStopped(m_handle->service.get());
+        waitUntilStopped(m_handle->session, m_handle->service.get());
     detail::endOrRelease(m_handle->service.release(), [](IService *s, ThrowStatusWrapper *st) { s->detach(st); });
 }
 

@@ -18,8 +18,9 @@ namespace fb {
 class Service
 {
 public:
-    // Throws Error (Kind::FileAccess for a server that cannot be reached or a refused login).
-    explicit Service(const ConnectParams &params);
+    // Attaches within `session`, which outlives it. Throws Error (Kind::FileAccess for a
+    // server that cannot be reached or a refused login).
+    Service(Session &session, const ConnectParams &params);
     ~Service(); // never throws
     Service(Service &&other) noexcept;
     Service &operator=(Service &&other) noexcept;

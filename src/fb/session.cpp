@@ -1,13 +1,13 @@
 #include "fb/session.h"
 
 #include "fb/callobserver.h"
-#include "fb/database.h"
 #include "fb/engine.h"
 #include "fb/serverwatch.h"
 
 namespace fb {
 
 Session::Session()
+    : m_watch(std::make_unique<detail::Watch>())
 {
     detail::prepareEnvironment();
 }
@@ -20,10 +20,38 @@ Session::~Session()
 
 void Session::end() noexcept
 {
-    m_ended = true;
+    if (m_ended.exchange(true))
+        return;
+    // No call runs aside any more before the watch and the provider go.
     detail::stopAside();
-    detail::stopWatch();
-    closeEngine();
+    m_watch->stop();
+    Firebird::IProvider *provider = nullptr;
+    {
+        const std::lock_guard lock(m_providerMutex);
+        std::swap(provider, m_provider);
+    }
+    if (provider)
+        provider->release();
+}
+
+void Session::setServiceGiveUp(ServiceGiveUp handler)
+{
+    m_watch->setServiceGiveUp(handler);
+}
+
+void Session::setAnswerTime(std::chrono::milliseconds time)
+{
+    m_watch->setAnswerTime(time);
+}
+
+Firebird::IProvider *Session::provider()
+{
+    const std::lock_guard lock(m_providerMutex);
+    if (m_ended)
+        throw Error(QStringLiteral("プログラムの終了処理中のため、データベースを開けません。"));
+    if (!m_provider)
+        m_provider = detail::master()->getDispatcher();
+    return m_provider;
 }
 
 } // namespace fb

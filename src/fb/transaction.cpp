@@ -63,13 +63,14 @@ void Transaction::Core::endImplicitly() noexcept
         // if it had been rolled back, at once, where a rollback undoes a large unit row by row
         // (seconds for an import of 100,000 lines).
         static_cast<void>(handle.release());
-        detail::noteWorkLeftToEngine();
+        if (database)
+            database->session->noteWorkLeftToEngine();
         ++generation;
         return;
     }
     // Where the connection is gone the engine has ended the transaction already.
     const detail::CallWatch watch =
-        database ? database->watchCall() : detail::CallWatch(nullptr, false, nullptr, {}, {});
+        database ? database->watchCall() : detail::CallWatch(nullptr, nullptr, false, nullptr, {}, {});
     detail::endOrRelease(handle.release(), [](ITransaction *t, ThrowStatusWrapper *st) { t->rollback(st); });
     pendingWrites = false;
     ++generation;

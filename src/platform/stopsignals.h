@@ -29,6 +29,9 @@ void reclaimStopSignals();
 // The signal that asked the process to stop; 0 while none came.
 int stopSignal();
 inline bool stopRequested() { return stopSignal() != 0; }
+// Forgets the stop asked so far, stopFd() drained: for a process that dealt with it and goes
+// on (the next case of a test). A later signal is kept, and bounded, as the first was.
+void forgetStopRequest();
 // A descriptor that becomes readable when a stop is asked (for an event loop's notifier).
 int stopFd();
 // The exit status of a tool stopped by `signal`: 128 + its number (130 for SIGINT, 143 for

@@ -84,16 +84,19 @@ void runWatchdog()
         sigaddset(&set, s);
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
-    while (g_signal.load() == 0)
-        ::sem_wait(&g_wake); // EINTR or a spurious wake-up: look again
-    const int signal = g_signal.load();
+    int signal = 0;
     StopWatchdog watchdog;
-    {
+    for (;;) {
+        ::sem_wait(&g_wake); // EINTR, or a wake-up of a stop since forgotten: look again
+        signal = g_signal.load();
+        if (signal == 0)
+            continue;
         const std::lock_guard lock(g_watchdogMutex);
         watchdog = g_watchdog;
+        if (watchdog.exitCode)
+            break;
+        // Nobody asked for a bound: the process handles the stop, or forgets it and goes on.
     }
-    if (!watchdog.exitCode)
-        return; // nobody asked for a bound
     const int code = watchdog.exitCode(signal);
     sleepMs(watchdog.graceMs);
     if (watchdog.lastResort) {
@@ -153,6 +156,16 @@ void reclaimStopSignals()
 int stopSignal()
 {
     return g_signal.load();
+}
+
+void forgetStopRequest()
+{
+    g_signal = 0;
+    if (g_pipe[0] < 0)
+        return;
+    char bytes[64];
+    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
+    }
 }
 
 int stopFd()

@@ -3,6 +3,7 @@
 #include "data/dbsetup.h"
 #include "data/maindm.h"
 #include "fb/query.h"
+#include "testdb.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -36,7 +37,7 @@ QStringList MessageScript::texts() const
 
 void makeDatabase(const QString &exeDir, int version)
 {
-    TMainDM dm(exeDir);
+    TMainDM dm(testsupport::session(), exeDir);
     const fb::ConnectParams p = dm.ConnectionParams();
     if (version >= TMainDM::RequiredDBVersion) {
         dbsetup::CreateDatabase(dm, false);

@@ -199,7 +199,7 @@ void DialogsTest::escapeOnTheDatabaseDialogs()
 {
     QFETCH(bool, creation);
     testsupport::ProgramFolder program;
-    TMainDM dm(program.exeDir());
+    TMainDM dm(testsupport::session(), program.exeDir());
     for (const bool byEscape : {true, false}) {
         std::unique_ptr<QDialog> dialog;
         if (creation)

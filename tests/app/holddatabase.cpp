@@ -5,6 +5,7 @@
 
 #include "fb/database.h"
 #include "fb/error.h"
+#include "fb/session.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -21,7 +22,8 @@ int main(int argc, char *argv[])
         out << "usage: tesorin_holddb PATH" << Qt::endl;
         return 2;
     }
-    fb::Database database;
+    fb::Session session;
+    fb::Database database(session);
     fb::ConnectParams params;
     params.database = args.at(1);
     params.password = qEnvironmentVariable("TESORIN_DB_PASSWORD", QStringLiteral("masterkey"));

@@ -73,7 +73,7 @@ const QStringList kFreeButtons = {QStringLiteral("SettingButton"), QStringLitera
 struct Run
 {
     explicit Run(const QString &exeDir)
-        : objects(std::make_unique<ApplicationObjects>(exeDir))
+        : objects(std::make_unique<ApplicationObjects>(testsupport::session(), exeDir))
         , closed(&objects->mainForm(), &TMainForm::Closed)
         , posted(&objects->mainForm(), &TMainForm::UpdateCheckPosted)
     {
@@ -224,7 +224,7 @@ void MainFormTest::captionsAndHints()
     QFETCH(QString, caption);
     QFETCH(QString, hint);
     testsupport::ProgramFolder program;
-    ApplicationObjects objects(program.exeDir());
+    ApplicationObjects objects(testsupport::session(), program.exeDir());
     auto *b = objects.mainForm().findChild<QPushButton *>(name);
     QVERIFY(b);
     QCOMPARE(b->text(), caption);
@@ -296,7 +296,7 @@ void MainFormTest::formsFollowTheShownWindow()
     {
         testsupport::ProgramFolder program;
         apptest::makeDatabase(program.exeDir(), 10);
-        ApplicationObjects objects(program.exeDir(), ApplicationObjects::Forms::AfterShow);
+        ApplicationObjects objects(testsupport::session(), program.exeDir(), ApplicationObjects::Forms::AfterShow);
         QVERIFY(objects.dataModule().ConnectionOpen());
         QVERIFY(!EditUserForm);
         QVERIFY(!PrintTesorinForm);
@@ -312,7 +312,7 @@ void MainFormTest::formsFollowTheShownWindow()
         MessageScript boxes;
         ModalDriver driver;
         driver.on(QStringLiteral("CreateDBForm"), [](QDialog *d) { d->reject(); });
-        ApplicationObjects objects(program.exeDir(), ApplicationObjects::Forms::AfterShow);
+        ApplicationObjects objects(testsupport::session(), program.exeDir(), ApplicationObjects::Forms::AfterShow);
         QSignalSpy closed(&objects.mainForm(), &TMainForm::Closed);
         objects.mainForm().show();
         QCOMPARE(driver.seen(), QStringList{QStringLiteral("CreateDBForm")});

@@ -15,10 +15,12 @@
 #include "fbserver.h"
 #include "fb/query.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,7 +34,7 @@ namespace {
 // A database with the sample data where the program looks by default.
 void makeSampleDatabase(const QString &exeDir)
 {
-    TMainDM dm(exeDir);
+    TMainDM dm(testsupport::session(), exeDir);
     dbsetup::CreateDatabase(dm, true);
 }
 
@@ -57,7 +59,7 @@ QByteArray reportJson(const QString &db)
 struct Run
 {
     explicit Run(const QString &exeDir)
-        : objects(std::make_unique<ApplicationObjects>(exeDir))
+        : objects(std::make_unique<ApplicationObjects>(testsupport::session(), exeDir))
         , closed(&objects->mainForm(), &TMainForm::Closed)
     {
         QSignalSpy posted(&objects->mainForm(), &TMainForm::UpdateCheckPosted);
@@ -146,7 +148,7 @@ void MaintenanceTest::closingLeavesABackupThatRestoresToTheClosingMoment()
     QVERIFY2(made.first().startsWith(QStringLiteral("TESORINDB-")), qPrintable(made.first()));
 
     const QString restored = m_cwd->file(QStringLiteral("restored.fdb"));
-    dbmaintenance::Restore(QDir(folder).filePath(made.first()), TMainDM::ConfiguredParams(program.exeDir(), restored),
+    dbmaintenance::Restore(testsupport::session(), QDir(folder).filePath(made.first()), TMainDM::ConfiguredParams(program.exeDir(), restored),
                            program.exeDir());
     const QByteArray atClose = reportJson(db);
     QVERIFY(!atClose.isEmpty());
@@ -317,4 +319,48 @@ void MaintenanceTest::staffClosingOnTheServerTriesNothing()
         QVERIFY2(c.backups > 0 || !QFileInfo::exists(folder), c.name);
         QCOMPARE(backupsIn(folder).size(), c.backups);
     }
+}
+
+void MaintenanceTest::aServerHeldDuringTheCloseBackupEndsItAndTheProgramCloses()
+{
+    // A server of its own: this case holds it. Enough works that the backup is still at work
+    // when its first progress comes (the backup made while the server answers is
+    // staffClosingOnTheServerTriesNothing's).
+    testsupport::PrivateFbServer server;
+    testsupport::ServerTestDb office(server, true);
+    testsupport::addWorks(office.dm(), 3000);
+    const QString folder = AppPaths::forProgram(office.exeDir()).DataDir() + QStringLiteral("/backup");
+    {
+        Run run(office.exeDir());
+        MessageScript boxes;
+        // The server is held once the backup reports bytes written: mid-way, with the service
+        // call waiting on it.
+        bool held = false;
+        QTimer holdMidway;
+        holdMidway.setInterval(1);
+        QObject::connect(&holdMidway, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *progress = qobject_cast<QProgressDialog *>(w);
+                if (!held && progress && progress->objectName() == QLatin1String("CloseBackupProgress")
+                    && progress->labelText().contains(QLatin1Char('\n'))) {
+                    server.freeze();
+                    held = true;
+                }
+            }
+        });
+        holdMidway.start();
+        run.form().close();
+        holdMidway.stop();
+        server.thaw(); // before the program lets go of its connection
+        QVERIFY(held);
+        QCOMPARE(run.closed.count(), 1);
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().first().kind, messages::Kind::Warning);
+        const QString text = boxes.texts().first();
+        QVERIFY2(text.contains(QStringLiteral("自動バックアップを作成できませんでした")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("応答")), qPrintable(text));
+    }
+    // Nothing of the cut-off backup stays: neither a backup nor the child's temporary file.
+    const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY2(all.isEmpty(), qPrintable(all.join(QLatin1Char(' '))));
 }

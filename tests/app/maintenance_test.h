@@ -22,6 +22,7 @@ private slots:
     void maintenanceBackupRestoreAndSwitch();
     void maintenanceCheckSaysTheDatabaseIsSound();
     void staffClosingOnTheServerTriesNothing();
+    void aServerHeldDuringTheCloseBackupEndsItAndTheProgramCloses();
 
 private:
     std::unique_ptr<testsupport::TempFolder> m_cwd;

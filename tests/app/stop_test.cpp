@@ -82,7 +82,7 @@ protected:
     static qint64 count(const QString &sql)
     {
         try {
-            TMainDM dm(s_program->exeDir(), database());
+            TMainDM dm(testsupport::session(), s_program->exeDir(), database());
             if (!dm.ConnectionOpen()) {
                 ADD_FAILURE() << "the database does not open: " << dm.LastConnectError().toStdString();
                 return -1;

@@ -8,6 +8,7 @@
 #include "config/inifile.h"
 #include "update/updatecheck.h"
 #include "data/maindm.h"
+#include "testdb.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -78,7 +79,7 @@ void UpdatePromptTest::quietStartUp()
         return QMessageBox::No;
     });
     ModalDriver driver;
-    ApplicationObjects objects(program.exeDir());
+    ApplicationObjects objects(testsupport::session(), program.exeDir());
     QSignalSpy closed(&objects.mainForm(), &TMainForm::Closed);
 
     QSignalSpy done(&objects.mainForm(), &TMainForm::UpdateCheckDone);
@@ -124,7 +125,7 @@ void UpdatePromptTest::newerVersionPrompts()
         return yes ? QMessageBox::Yes : QMessageBox::No;
     });
     ModalDriver driver; // rejects the wizard
-    ApplicationObjects objects(program.exeDir());
+    ApplicationObjects objects(testsupport::session(), program.exeDir());
     QSignalSpy closed(&objects.mainForm(), &TMainForm::Closed);
     QSignalSpy done(&objects.mainForm(), &TMainForm::UpdateCheckDone);
     objects.mainForm().show();

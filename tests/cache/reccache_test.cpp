@@ -169,7 +169,7 @@ TEST_F(MasterCacheTest, FailedLoadLeavesAnEmptyInactiveCacheAndTheOthersWork)
 TEST(MasterCacheWithoutDatabase, LoadFailureIsSwallowed)
 {
     testsupport::ProgramFolder program; // no database file there
-    TMainDM dm(program.exeDir());
+    TMainDM dm(testsupport::session(), program.exeDir());
     TMKaiteiDateCache kaitei(&dm);
     TMRitsuHistoryCache ritsu(&dm);
     TMIndustryCache industry(&dm);

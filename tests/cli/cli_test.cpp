@@ -130,7 +130,7 @@ TEST(Cli, MigrateSaysWhatRan)
     testsupport::ProgramFolder program;
     QString path;
     {
-        TMainDM dm(program.exeDir());
+        TMainDM dm(testsupport::session(), program.exeDir());
         path = dm.DatabaseName();
         dm.GenScript().setScript(dbsetup::creationScript(path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")));
         dm.GenScript().run();

@@ -67,7 +67,7 @@ protected:
         ASSERT_EQ(runCli({QStringLiteral("--db"), database(), QStringLiteral("init"), QStringLiteral("--sample")}), 0);
         {
             testsupport::ProgramFolder program;
-            TMainDM dm(program.exeDir(), database());
+            TMainDM dm(testsupport::session(), program.exeDir(), database());
             ASSERT_TRUE(dm.ConnectionOpen()) << dm.LastConnectError().toStdString();
             fb::Query q(dm.IBDatabase(), dm.IBTransaction());
             // No variables in the block (a colon would be taken for a parameter): a sequence counts.

@@ -63,7 +63,7 @@ QString sampleDatabase(const testsupport::TempFolder &folder, const QString &nam
 void changeData(const QString &db, const QStringList &statements)
 {
     testsupport::ProgramFolder program;
-    TMainDM dm(program.exeDir(), db);
+    TMainDM dm(testsupport::session(), program.exeDir(), db);
     ASSERT_TRUE(dm.ConnectionOpen()) << dm.LastConnectError().toStdString();
     fb::Query q(dm.IBDatabase(), dm.IBTransaction());
     for (const QString &sql : statements) {
@@ -236,12 +236,12 @@ TEST(BackupCli, BackupNeverReplacesADatabase)
 
     // The same through the core while both are open in this process.
     testsupport::ProgramFolder program;
-    TMainDM mine(program.exeDir(), db);
+    TMainDM mine(testsupport::session(), program.exeDir(), db);
     ASSERT_TRUE(mine.ConnectionOpen());
-    auto theirs = std::make_unique<TMainDM>(program.exeDir(), other);
+    auto theirs = std::make_unique<TMainDM>(testsupport::session(), program.exeDir(), other);
     ASSERT_TRUE(theirs->ConnectionOpen());
-    EXPECT_THROW(dbmaintenance::Backup(paramsOf(db), other), fb::Error);
-    EXPECT_THROW(dbmaintenance::Backup(paramsOf(db), db), fb::Error);
+    EXPECT_THROW(dbmaintenance::Backup(testsupport::session(), paramsOf(db), other), fb::Error);
+    EXPECT_THROW(dbmaintenance::Backup(testsupport::session(), paramsOf(db), db), fb::Error);
     EXPECT_EQ(theirs->GetDBVersion(), TMainDM::RequiredDBVersion);
     EXPECT_EQ(mine.GetDBVersion(), TMainDM::RequiredDBVersion);
 }
@@ -253,7 +253,7 @@ QList<qint64> dataPagesOf(const QString &db, const QString &table, qint64 *pageS
     qint64 relationId = -1;
     {
         testsupport::ProgramFolder program;
-        TMainDM dm(program.exeDir(), db);
+        TMainDM dm(testsupport::session(), program.exeDir(), db);
         EXPECT_TRUE(dm.ConnectionOpen()) << dm.LastConnectError().toStdString();
         fb::Query q(dm.IBDatabase(), dm.IBTransaction());
         q.setSql(QStringLiteral("select MON$PAGE_SIZE as PS from MON$DATABASE"));
@@ -345,7 +345,7 @@ TEST(BackupCli, CheckThatCannotLookSaysWhy)
     {
         // The program has the file open (the embedded engine keeps it to itself).
         testsupport::ProgramFolder program;
-        TMainDM open(program.exeDir(), db);
+        TMainDM open(testsupport::session(), program.exeDir(), db);
         ASSERT_TRUE(open.ConnectionOpen());
         const testsupport::CliRun r = runCli(db, {QStringLiteral("check")});
         EXPECT_EQ(r.exitCode, 2) << r.out.toStdString() << r.err.toStdString();
@@ -396,12 +396,12 @@ TEST(Backup, CancelLeavesNoPartialFile)
     const QString db = sampleDatabase(folder);
     testsupport::addWorks(db, 6000);
     const QString out = folder.file(QStringLiteral("older.fbk"));
-    dbmaintenance::Backup(paramsOf(db), out);
+    dbmaintenance::Backup(testsupport::session(), paramsOf(db), out);
     const QByteArray lastWeek = contentsOf(out);
 
     int calls = 0;
     qint64 seen = 0;
-    EXPECT_THROW(dbmaintenance::Backup(paramsOf(db), out,
+    EXPECT_THROW(dbmaintenance::Backup(testsupport::session(), paramsOf(db), out,
                                        [&](const dbmaintenance::Progress &p) {
                                            ++calls;
                                            seen = p.done;
@@ -415,15 +415,15 @@ TEST(Backup, CancelLeavesNoPartialFile)
 
     // The same for a restore cancelled half way: no target, no temporary database.
     const QString good = folder.file(QStringLiteral("good.fbk"));
-    dbmaintenance::Backup(paramsOf(db), good);
+    dbmaintenance::Backup(testsupport::session(), paramsOf(db), good);
     const QString target = folder.file(QStringLiteral("restored.fdb"));
-    EXPECT_THROW(dbmaintenance::Restore(good, paramsOf(target), testsupport::binDir(),
+    EXPECT_THROW(dbmaintenance::Restore(testsupport::session(), good, paramsOf(target), testsupport::binDir(),
                                         [](const dbmaintenance::Progress &p) { return p.done < p.total / 2; }),
                  dbmaintenance::Cancelled);
     EXPECT_EQ(strayFiles(folder.path(), {QStringLiteral("office.fdb"), QStringLiteral("older.fbk"), QStringLiteral("good.fbk")}),
               QStringList());
     // The database is still in working order for the next backup.
-    EXPECT_NO_THROW(dbmaintenance::Restore(good, paramsOf(target), testsupport::binDir()));
+    EXPECT_NO_THROW(dbmaintenance::Restore(testsupport::session(), good, paramsOf(target), testsupport::binDir()));
     EXPECT_TRUE(QFileInfo::exists(target));
 }
 
@@ -443,9 +443,9 @@ TEST(AutoBackup, KeepsTheNewestAndLeavesOtherFilesAlone)
     const QDateTime start(QDate(2026, 12, 13), QTime(9, 0, 0));
     QStringList written;
     for (int i = 0; i < s.keep + 1; ++i)
-        written << QFileInfo(autobackup::Run(paramsOf(db), s, start.addSecs(i * 3600))).fileName();
+        written << QFileInfo(autobackup::Run(testsupport::session(), paramsOf(db), s, start.addSecs(i * 3600))).fileName();
     // Two closings within the same second keep both.
-    written << QFileInfo(autobackup::Run(paramsOf(db), s, start.addSecs(s.keep * 3600))).fileName();
+    written << QFileInfo(autobackup::Run(testsupport::session(), paramsOf(db), s, start.addSecs(s.keep * 3600))).fileName();
     const QString set = autobackup::SetName(db);
     EXPECT_TRUE(set.startsWith(QStringLiteral("TESORINDB-"))) << set.toStdString();
     EXPECT_EQ(written.at(0), set + QStringLiteral("-20261213-090000-000001.fbk"));
@@ -459,7 +459,7 @@ TEST(AutoBackup, KeepsTheNewestAndLeavesOtherFilesAlone)
         EXPECT_TRUE(QFileInfo::exists(s.folder + QLatin1String(other))) << other;
     // What is kept restores.
     const QString target = folder.file(QStringLiteral("back.fdb"));
-    EXPECT_NO_THROW(dbmaintenance::Restore(autobackup::Existing(s.folder, db).last(), paramsOf(target), testsupport::binDir()));
+    EXPECT_NO_THROW(dbmaintenance::Restore(testsupport::session(), autobackup::Existing(s.folder, db).last(), paramsOf(target), testsupport::binDir()));
 }
 
 // Two databases named alike (a PC's own and a copy elsewhere) backing up into one folder, and a
@@ -494,7 +494,7 @@ TEST(AutoBackup, EachDatabaseKeepsItsOwnSetWhateverTheClockSays)
     };
     for (const Closing &c : closings) {
         SCOPED_TRACE(c.name);
-        const QString written = autobackup::Run(paramsOf(c.db), s, c.at);
+        const QString written = autobackup::Run(testsupport::session(), paramsOf(c.db), s, c.at);
         const QStringList set = autobackup::Existing(s.folder, c.db);
         // The backup just written is the newest of its set and kept, whatever its date.
         ASSERT_FALSE(set.isEmpty());
@@ -643,7 +643,7 @@ TEST(Check, ValidationLinesMakeTheSummary)
 // What the works of a database add up to: their number, their amounts and their names.
 QString worksFingerprint(const fb::ConnectParams &params)
 {
-    fb::Database database;
+    fb::Database database{testsupport::session()};
     database.setParams(params);
     database.attach();
     fb::Transaction t(database, fb::Transaction::Mode::ServerDefault);
@@ -668,27 +668,27 @@ TEST(BackupServer, BackupComesToThisComputerAndRestoresHereAndThere)
 
     testsupport::TempFolder folder;
     const QString local = folder.file(QStringLiteral("from-server.fbk"));
-    dbmaintenance::Backup(onServer, local);
+    dbmaintenance::Backup(testsupport::session(), onServer, local);
     EXPECT_TRUE(dbmaintenance::LooksLikeBackup(local));
     EXPECT_TRUE(QDir(server.dataDir()).entryList({QStringLiteral("*.fbk")}, QDir::Files).isEmpty())
         << "the backup was left on the server";
 
     const fb::ConnectParams here = TMainDM::ConfiguredParams(testsupport::binDir(), folder.file(QStringLiteral("here.fdb")));
-    dbmaintenance::Restore(local, here, testsupport::binDir());
+    dbmaintenance::Restore(testsupport::session(), local, here, testsupport::binDir());
     EXPECT_EQ(worksFingerprint(here), expected);
 
     fb::ConnectParams there = onServer;
     there.database = server.database(QStringLiteral("restored.fdb"));
-    dbmaintenance::Restore(local, there, testsupport::binDir());
+    dbmaintenance::Restore(testsupport::session(), local, there, testsupport::binDir());
     EXPECT_EQ(worksFingerprint(there), expected);
     // The server refuses to restore over a database it has (the server itself writes to the
     // file's header now and then, so what it holds is compared, not its bytes).
     changeData(here.database, {QStringLiteral("delete from T_KOUJI where KOUJI_ID = 21")});
-    dbmaintenance::Backup(here, folder.file(QStringLiteral("changed.fbk")));
-    EXPECT_THROW(dbmaintenance::Restore(folder.file(QStringLiteral("changed.fbk")), there, testsupport::binDir()), fb::Error);
+    dbmaintenance::Backup(testsupport::session(), here, folder.file(QStringLiteral("changed.fbk")));
+    EXPECT_THROW(dbmaintenance::Restore(testsupport::session(), folder.file(QStringLiteral("changed.fbk")), there, testsupport::binDir()), fb::Error);
     EXPECT_EQ(worksFingerprint(there), expected);
 
-    EXPECT_TRUE(dbmaintenance::Check(onServer).sound());
+    EXPECT_TRUE(dbmaintenance::Check(testsupport::session(), onServer).sound());
 }
 
 } // namespace

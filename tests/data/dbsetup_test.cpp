@@ -28,7 +28,7 @@ struct OldDatabase
     {
         if (copyScripts)
             program.copyScripts();
-        dm = std::make_unique<TMainDM>(program.exeDir());
+        dm = std::make_unique<TMainDM>(testsupport::session(), program.exeDir());
         dm->GenScript().setScript(dbsetup::creationScript(dm->DatabaseName(), QStringLiteral("SYSDBA"),
                                                           QStringLiteral("masterkey")));
         dm->GenScript().run();
@@ -131,7 +131,7 @@ TEST(CreateDatabase, FailedScriptLeavesNoHalfBuiltFileSoTheNextAttemptWorks)
     program.copyScripts();
     const QString script = program.file(QStringLiteral("sql/create_DB.sql"));
     ASSERT_TRUE(QFile::rename(script, script + QStringLiteral(".away")));
-    TMainDM dm(program.exeDir());
+    TMainDM dm(testsupport::session(), program.exeDir());
     EXPECT_THROW(dbsetup::CreateDatabase(dm, false), fb::ScriptFileError);
     EXPECT_FALSE(QFile::exists(dm.DatabasePath()));
     EXPECT_FALSE(dm.IBDatabase().isAttached());

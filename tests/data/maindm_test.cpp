@@ -32,7 +32,7 @@ void writeAll(const QString &path, const QByteArray &bytes)
 TEST(DataModule, FirstStartUsesTheDefaultFileBesideTheProgramAndWritesNothing)
 {
     ProgramFolder program;
-    TMainDM dm(program.exeDir());
+    TMainDM dm(testsupport::session(), program.exeDir());
     EXPECT_EQ(dm.DatabaseName(), program.exeDir() + QStringLiteral("/TESORINDB.FDB"));
     EXPECT_FALSE(dm.ConnectionOpen());
     EXPECT_FALSE(dm.LastConnectError().isEmpty());
@@ -58,7 +58,7 @@ TEST(DataModule, ConfiguredPathIsKeptAsTyped)
         SCOPED_TRACE(c.name);
         writeAll(program.file(QStringLiteral("Tesorin.ini")),
                  QStringLiteral("[Other]\nKey=1\n[Config]\nDatabaseName=%1\n").arg(c.configured).toUtf8());
-        TMainDM dm(program.exeDir());
+        TMainDM dm(testsupport::session(), program.exeDir());
         EXPECT_EQ(dm.DatabaseName(), c.configured);
         EXPECT_EQ(dm.DatabasePath(), c.used);
         EXPECT_TRUE(dm.ConnectionOpen()) << dm.LastConnectError().toStdString();
@@ -108,7 +108,7 @@ TEST(DataModule, OptionSwitches)
         SCOPED_TRACE(c.value);
         qputenv("TESORINOPT", c.value);
         ProgramFolder program;
-        TMainDM dm(program.exeDir());
+        TMainDM dm(testsupport::session(), program.exeDir());
         EXPECT_EQ(dm.HasOption(0), c.daisan);
         EXPECT_EQ(dm.HasOption(1), c.kaishiIo);
         EXPECT_FALSE(dm.HasOption(2));

@@ -6,6 +6,7 @@
 #include "fb/database.h"
 #include "fb/engine.h"
 #include "fb/query.h"
+#include "fb/session.h"
 #include "fb/transaction.h"
 
 #include "testdb.h"
@@ -63,7 +64,7 @@ protected:
     }
 
     TempFolder folder;
-    Database db;
+    Database db{testsupport::session()};
     Transaction tr{db, Transaction::Mode::ConcurrencyNoWait};
 };
 
@@ -321,7 +322,7 @@ TEST_F(FbTest, MovedObjectsKeepTheirConnectionTransactionAndCursor)
     count.open();
     EXPECT_EQ(count.asInt(QStringLiteral("N")), 0);
     count.close();
-    movedDb = Database();
+    movedDb = Database(testsupport::session());
     EXPECT_FALSE(movedDb.isAttached());
     EXPECT_FALSE(movedTr.isActive());
     EXPECT_THROW(movedTr.start(), Error); // its database is gone
@@ -629,7 +630,7 @@ TEST(FbFiles, BadPathsGiveClearErrorsAndLeaveNothingBehind)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Database db;
+        Database db{testsupport::session()};
         ConnectParams p;
         p.database = c.path;
         db.setParams(p);
@@ -656,20 +657,52 @@ TEST(FbFiles, PathsWithQuotesAndJapaneseWork)
         SCOPED_TRACE(name.toStdString());
         const QString path = folder.file(name);
         {
-            Database db;
+            Database db{testsupport::session()};
             ConnectParams p;
             p.database = path;
             db.setParams(p);
             db.create(4096, QStringLiteral("NONE"));
         }
         EXPECT_TRUE(QFile::exists(path));
-        Database again;
+        Database again{testsupport::session()};
         ConnectParams p;
         p.database = path;
         again.setParams(p);
         again.attach();
         EXPECT_TRUE(again.isAttached());
     }
+}
+
+// Each session is the program's use of the engine on its own: one that ended refuses to
+// attach, another made meanwhile goes on as if nothing happened.
+TEST(FbSession, AnEndedSessionRefusesToAttachWhileAnotherStillWorks)
+{
+    TempFolder folder;
+    ConnectParams p;
+    p.database = folder.file(QStringLiteral("s.fdb"));
+    {
+        Database db{testsupport::session()};
+        db.setParams(p);
+        db.create(4096, QStringLiteral("NONE"));
+    }
+    Session ending;
+    Session going;
+    Database first(ending);
+    Database second(going);
+    first.setParams(p);
+    second.setParams(p);
+    first.attach();
+    first.detach();
+    ending.end();
+    EXPECT_THROW(first.attach(), Error);
+    EXPECT_FALSE(first.isAttached());
+    second.attach();
+    Transaction t(second, Transaction::Mode::ConcurrencyNoWait);
+    Query q(second, t);
+    q.setSql(QStringLiteral("select 1 as ONE from RDB$DATABASE"));
+    q.open();
+    EXPECT_EQ(q.asInt(QStringLiteral("ONE")), 1);
+    ending.end(); // a second end does nothing more
 }
 
 } // namespace

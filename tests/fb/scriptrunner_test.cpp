@@ -69,7 +69,7 @@ protected:
     }
 
     testsupport::TempFolder folder;
-    Database db;
+    Database db{testsupport::session()};
     Transaction tr{db, Transaction::Mode::ConcurrencyNoWait};
     ScriptRunner runner{db, tr};
 };

@@ -1,4 +1,5 @@
 #include "helpform_test.h"
+#include "testdb.h"
 
 #include "apptestutil.h"
 
@@ -105,7 +106,7 @@ void HelpFormTest::texts()
     QFETCH(QString, name);
     QFETCH(QString, text);
     testsupport::ProgramFolder program;
-    ApplicationObjects objects(program.exeDir());
+    ApplicationObjects objects(testsupport::session(), program.exeDir());
     QVERIFY(HelpForm);
     QWidget *w = HelpForm->findChild<QWidget *>(name);
     QVERIFY2(w, qPrintable(name));
@@ -115,7 +116,7 @@ void HelpFormTest::texts()
 void HelpFormTest::pages()
 {
     testsupport::ProgramFolder program;
-    ApplicationObjects objects(program.exeDir());
+    ApplicationObjects objects(testsupport::session(), program.exeDir());
     QCOMPARE(HelpForm->windowTitle(), QStringLiteral("ヘルプ"));
     QTabWidget *tabs = HelpForm->PageControl();
     QCOMPARE(tabs->count(), 2);
@@ -139,7 +140,7 @@ void HelpFormTest::pages()
 void HelpFormTest::stepsNameTheMainWindowsCaptions()
 {
     testsupport::ProgramFolder program;
-    ApplicationObjects objects(program.exeDir());
+    ApplicationObjects objects(testsupport::session(), program.exeDir());
     const QList<std::pair<const char *, const char *>> steps = {{"Step1ButtonLabel", "UserButton"},
                                                                  {"Step2ButtonLabel", "CompanyButton"},
                                                                  {"Step3ButtonLabel", "MikanKoujiButton"},
@@ -166,7 +167,7 @@ void HelpFormTest::closedByKeyboardOrButton()
 {
     QFETCH(QString, how);
     testsupport::ProgramFolder program;
-    ApplicationObjects objects(program.exeDir());
+    ApplicationObjects objects(testsupport::session(), program.exeDir());
     HelpForm->show();
     HelpForm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(HelpForm));
@@ -190,7 +191,7 @@ void HelpFormTest::closedByKeyboardOrButton()
 void HelpFormTest::firstPageAtEveryShowing()
 {
     testsupport::ProgramFolder program;
-    ApplicationObjects objects(program.exeDir());
+    ApplicationObjects objects(testsupport::session(), program.exeDir());
     HelpForm->show();
     QCOMPARE(HelpForm->PageControl()->currentIndex(), 0);
     HelpForm->PageControl()->setCurrentIndex(1);
@@ -203,7 +204,7 @@ void HelpFormTest::firstPageAtEveryShowing()
 void HelpFormTest::versionIsTheBuildsVersion()
 {
     testsupport::ProgramFolder program;
-    ApplicationObjects objects(program.exeDir());
+    ApplicationObjects objects(testsupport::session(), program.exeDir());
     auto *version = HelpForm->findChild<QLabel *>(QStringLiteral("VersionLabel"));
     HelpForm->show();
     HelpForm->PageControl()->setCurrentIndex(1);
@@ -216,7 +217,7 @@ void HelpFormTest::helpButtonDoesNotBlock()
     testsupport::ProgramFolder program;
     apptest::makeDatabase(program.exeDir(), 10);
     ModalDriver driver;
-    ApplicationObjects objects(program.exeDir());
+    ApplicationObjects objects(testsupport::session(), program.exeDir());
     QSignalSpy done(&objects.mainForm(), &TMainForm::UpdateCheckDone);
     objects.mainForm().show();
     QVERIFY(done.wait());
@@ -268,7 +269,7 @@ void HelpFormTest::supportLink()
     }
     UrlCatcher catcher;
     MessageScript boxes;
-    ApplicationObjects objects(program.exeDir());
+    ApplicationObjects objects(testsupport::session(), program.exeDir());
     auto *link = HelpForm->findChild<QLabel *>(QStringLiteral("SupportLinkLabel"));
     emit link->linkActivated(QStringLiteral("support"));
 
@@ -291,7 +292,7 @@ void HelpFormTest::updateCheckButtonRunsWizard()
 {
     testsupport::ProgramFolder program;
     ModalDriver driver; // rejects the wizard
-    ApplicationObjects objects(program.exeDir());
+    ApplicationObjects objects(testsupport::session(), program.exeDir());
     HelpForm->show();
     HelpForm->PageControl()->setCurrentIndex(1);
     HelpForm->findChild<QPushButton *>(QStringLiteral("UpdateCheckButton"))->click();

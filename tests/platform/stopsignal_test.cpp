@@ -1,7 +1,7 @@
 // The stop signals as the database layer meets them: the client library's own handlers are
 // taken back after an attachment, so a SIGTERM is the program's to handle and the attachment
-// stays usable. Every case runs in a process of its own (ctest), so a signal here touches no
-// other case.
+// stays usable. The cases share one process (gtest_shuffle, one binary): each starts with no
+// stop asked and leaves the handlers as it found them.
 
 #include "fb/database.h"
 #include "fb/query.h"
@@ -29,6 +29,30 @@ bool stopFdReadable()
 
 void otherHandler(int) {}
 
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Our handlers in place, no stop asked; what a case did to the handlers is undone after it.
+class StopSignalsFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::installStopSignals();
+        platform::forgetStopRequest();
+        for (int i = 0; i < 3; ++i)
+            ::sigaction(kStopSignals[i], nullptr, &m_saved[i]);
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 3; ++i)
+            ::sigaction(kStopSignals[i], &m_saved[i], nullptr);
+        platform::forgetStopRequest();
+    }
+
+private:
+    struct sigaction m_saved[3] = {};
+};
+
 struct SignalCase
 {
     const char *name;
@@ -36,7 +60,7 @@ struct SignalCase
     friend void PrintTo(const SignalCase &c, std::ostream *os) { *os << c.name; }
 };
 
-class StopSignalTest : public ::testing::TestWithParam<SignalCase>
+class StopSignalTest : public StopSignalsFixture, public ::testing::WithParamInterface<SignalCase>
 {
 };
 
@@ -44,9 +68,8 @@ class StopSignalTest : public ::testing::TestWithParam<SignalCase>
 // would shut the attachment down; after attach() the signal is ours and the attachment lives.
 TEST_P(StopSignalTest, AfterAnAttachmentTheSignalIsTheProgramsAndTheConnectionLives)
 {
-    platform::installStopSignals();
     testsupport::TempFolder folder;
-    fb::Database db;
+    fb::Database db{testsupport::session()};
     fb::ConnectParams p;
     p.database = folder.file(QStringLiteral("s.fdb"));
     p.password = QStringLiteral("masterkey");
@@ -66,18 +89,20 @@ TEST_P(StopSignalTest, AfterAnAttachmentTheSignalIsTheProgramsAndTheConnectionLi
     q.setSql(QStringLiteral("select 1 as ONE from RDB$DATABASE"));
     q.open(); // "connection shutdown" here when the client's handler acted
     EXPECT_EQ(q.asInt(QStringLiteral("ONE")), 1);
+    // The program goes on: the query, transaction and attachment end as usual, rather than
+    // being left to the process's end, which this one, running more cases, is not.
+    platform::forgetStopRequest();
 }
 
 // backup, restore and check attach the service manager alone: the signal is the program's
 // after that attachment too, and the service still answers.
 TEST_P(StopSignalTest, AfterAServiceAttachmentTheSignalIsTheProgramsAndTheServiceLives)
 {
-    platform::installStopSignals();
     testsupport::TempFolder folder;
     fb::ConnectParams p;
     p.database = folder.file(QStringLiteral("s.fdb"));
     p.password = QStringLiteral("masterkey");
-    fb::Service service(p);
+    fb::Service service(testsupport::session(), p);
     ASSERT_EQ(platform::stopSignal(), 0);
 
     ::raise(GetParam().signal);
@@ -85,6 +110,7 @@ TEST_P(StopSignalTest, AfterAServiceAttachmentTheSignalIsTheProgramsAndTheServic
     EXPECT_TRUE(stopFdReadable());
     const QByteArray answer = service.query({}, fb::spb::tag(isc_info_svc_server_version), 256);
     EXPECT_EQ(answer.at(0), char(isc_info_svc_server_version));
+    platform::forgetStopRequest(); // the service is detached as usual
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
@@ -92,9 +118,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
                                            SignalCase{"SIGHUP", SIGHUP}),
                          [](const ::testing::TestParamInfo<SignalCase> &p) { return std::string(p.param.name); });
 
-TEST(StopSignals, ReclaimPutsTheHandlerBackOverAnotherOnesButKeepsAnIgnoredSignal)
+using StopSignals = StopSignalsFixture;
+
+TEST_F(StopSignals, ReclaimPutsTheHandlerBackOverAnotherOnesButKeepsAnIgnoredSignal)
 {
-    platform::installStopSignals();
     std::signal(SIGTERM, otherHandler);
     std::signal(SIGINT, SIG_IGN);
     platform::reclaimStopSignals();
@@ -106,14 +133,27 @@ TEST(StopSignals, ReclaimPutsTheHandlerBackOverAnotherOnesButKeepsAnIgnoredSigna
     EXPECT_EQ(platform::stopSignal(), SIGTERM);
 }
 
-TEST(StopSignals, ExitCodesFollowTheShellConvention)
+TEST_F(StopSignals, AForgottenStopIsGoneAndTheNextOneIsKept)
+{
+    ::raise(SIGTERM);
+    ASSERT_EQ(platform::stopSignal(), SIGTERM);
+    platform::forgetStopRequest();
+    EXPECT_EQ(platform::stopSignal(), 0);
+    EXPECT_FALSE(stopFdReadable());
+    EXPECT_NO_THROW(platform::throwIfStopRequested());
+    ::raise(SIGINT);
+    EXPECT_EQ(platform::stopSignal(), SIGINT);
+    EXPECT_TRUE(stopFdReadable());
+}
+
+TEST_F(StopSignals, ExitCodesFollowTheShellConvention)
 {
     EXPECT_EQ(platform::exitCodeForSignal(SIGINT), 130);
     EXPECT_EQ(platform::exitCodeForSignal(SIGTERM), 143);
     EXPECT_EQ(platform::exitCodeForSignal(SIGHUP), 129);
 }
 
-TEST(StopSignals, CleanupsRunNewestFirstAndOnlyWhileRegistered)
+TEST_F(StopSignals, CleanupsRunNewestFirstAndOnlyWhileRegistered)
 {
     std::vector<int> ran;
     platform::StopCleanup first([&] { ran.push_back(1); });

@@ -196,7 +196,7 @@ private:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write(substitute(b.text).toUtf8());
         ini.close();
-        TMainDM dm(pc.exeDir());
+        TMainDM dm(testsupport::session(), pc.exeDir());
         QVERIFY2(TMainDM::IsServerPath(dm.DatabasePath()), qPrintable(dm.DatabasePath()));
         QVERIFY(dm.NeedsSignIn());
         const QString user = dm.UserName().toUpper();

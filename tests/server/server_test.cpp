@@ -102,7 +102,7 @@ TEST(ServerConnection, EachRefusalHasItsOwnMessageNamingTheServer)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fb::Database database;
+        fb::Database database{testsupport::session()};
         fb::ConnectParams params;
         params.database = c.database;
         params.user = c.user;

@@ -86,7 +86,7 @@ struct OfficeDb
 
 int staffRights(const fb::ConnectParams &params, const QString &table)
 {
-    fb::Database database;
+    fb::Database database{testsupport::session()};
     database.setParams(params);
     database.attach();
     fb::Transaction t(database, fb::Transaction::Mode::ServerDefault);
@@ -111,7 +111,7 @@ TEST(ServerSafety, StaffAreToldTheAdministratorBacksUpRestoresAndChecks)
     };
     testsupport::TempFolder local;
     const QString adminBackup = local.file(QStringLiteral("admin.fbk"));
-    dbmaintenance::Backup(admin(office.db.database()), adminBackup);
+    dbmaintenance::Backup(testsupport::session(), admin(office.db.database()), adminBackup);
     const Case cases[] = {
         {"backup", {QStringLiteral("backup"), QStringLiteral("--out"), out}, 1},
         {"check", {QStringLiteral("check")}, 2},
@@ -129,7 +129,7 @@ TEST(ServerSafety, StaffAreToldTheAdministratorBacksUpRestoresAndChecks)
     // A restore onto the server by staff: refused in Japanese, nothing made there.
     fb::ConnectParams target = staff(server().database(QStringLiteral("staff-restored.fdb")));
     try {
-        dbmaintenance::Restore(adminBackup, target, testsupport::binDir());
+        dbmaintenance::Restore(testsupport::session(), adminBackup, target, testsupport::binDir());
         ADD_FAILURE() << "a member of staff restored onto the server";
     } catch (const fb::Error &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("管理者"))) << e.message().toStdString();
@@ -147,7 +147,7 @@ TEST(ServerSafety, RefusedRestoreLeavesNothingOnTheServer)
     ASSERT_EQ(testsupport::runCli(db, {QStringLiteral("init")}).exitCode, 0);
     {
         testsupport::ProgramFolder program;
-        TMainDM dm(program.exeDir(), db);
+        TMainDM dm(testsupport::session(), program.exeDir(), db);
         ASSERT_TRUE(dm.ConnectionOpen());
         fb::Query q(dm.IBDatabase(), dm.IBTransaction());
         q.setSql(QStringLiteral("update M_RESOURCE set DATA = '11' where ID = 'VERSION'"));
@@ -161,7 +161,7 @@ TEST(ServerSafety, RefusedRestoreLeavesNothingOnTheServer)
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
         try {
-            dbmaintenance::Restore(backup, target, testsupport::binDir());
+            dbmaintenance::Restore(testsupport::session(), backup, target, testsupport::binDir());
             ADD_FAILURE() << "a newer program's backup was restored";
         } catch (const fb::Error &e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("新しいバージョン"))) << e.message().toStdString();
@@ -181,7 +181,7 @@ TEST(ServerSafety, RestoreRunsNoTriggerAndRenewsTheStaffRights)
     OfficeDb office;
     const fb::ConnectParams source = admin(office.db.database());
     {
-        fb::Database database;
+        fb::Database database{testsupport::session()};
         database.setParams(source);
         database.attach();
         for (const QString &sql :
@@ -197,10 +197,10 @@ TEST(ServerSafety, RestoreRunsNoTriggerAndRenewsTheStaffRights)
     }
     testsupport::TempFolder folder;
     const QString backup = folder.file(QStringLiteral("triggered.fbk"));
-    dbmaintenance::Backup(source, backup);
+    dbmaintenance::Backup(testsupport::session(), source, backup);
 
     const fb::ConnectParams target = admin(server().database(QStringLiteral("restored-untriggered.fdb")));
-    const dbmaintenance::RestoreResult result = dbmaintenance::Restore(backup, target, testsupport::binDir());
+    const dbmaintenance::RestoreResult result = dbmaintenance::Restore(testsupport::session(), backup, target, testsupport::binDir());
     EXPECT_EQ(result.version, TMainDM::RequiredDBVersion);
     fb::ConnectParams quiet = target;
     quiet.withoutDatabaseTriggers = true;

@@ -73,7 +73,7 @@ private:
     {
         testsupport::ProgramFolder pc;
         testsupport::writeServerIni(pc.exeDir(), m_database, user, QString());
-        TMainDM dm(pc.exeDir());
+        TMainDM dm(testsupport::session(), pc.exeDir());
         return dm.SignIn(user, password);
     }
 
@@ -101,7 +101,7 @@ private slots:
         // A PC of the office: the database and the user name in Tesorin.ini, no password.
         testsupport::ProgramFolder pc;
         testsupport::writeServerIni(pc.exeDir(), m_database, QStringLiteral("clerk"), QString());
-        TMainDM dm(pc.exeDir());
+        TMainDM dm(testsupport::session(), pc.exeDir());
         QVERIFY(dm.NeedsSignIn());
         QVERIFY(!dm.ConnectionOpen());
 
@@ -156,7 +156,7 @@ private slots:
         // Removed: the same user and password are refused.
         const auto [removed, removeText] = cli({QStringLiteral("user"), QStringLiteral("remove"), QStringLiteral("clerk")});
         QVERIFY2(removed == 0, qPrintable(removeText));
-        TMainDM later(pc.exeDir());
+        TMainDM later(testsupport::session(), pc.exeDir());
         QVERIFY(later.SignIn(QStringLiteral("clerk"), QStringLiteral("clerk's secret")).contains(QStringLiteral("受け付けませんでした")));
     }
 
@@ -195,7 +195,7 @@ private slots:
         QVERIFY2(added == 0, qPrintable(addText));
         testsupport::ProgramFolder pc;
         testsupport::writeServerIni(pc.exeDir(), m_database, QStringLiteral("enterer"), QString());
-        TMainDM dm(pc.exeDir());
+        TMainDM dm(testsupport::session(), pc.exeDir());
         TSignInForm form(dm);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -218,7 +218,7 @@ private slots:
     {
         testsupport::ProgramFolder pc;
         testsupport::writeServerIni(pc.exeDir(), m_database, QStringLiteral("clerk"), QString());
-        TMainDM dm(pc.exeDir());
+        TMainDM dm(testsupport::session(), pc.exeDir());
         TSignInForm form(dm);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -246,7 +246,7 @@ private slots:
     {
         testsupport::ProgramFolder pc;
         testsupport::writeServerIni(pc.exeDir(), m_database, QStringLiteral("clerk"), QString());
-        TMainDM dm(pc.exeDir());
+        TMainDM dm(testsupport::session(), pc.exeDir());
         {
             // Turned off by the setting.
             TSignInForm form(dm);
@@ -298,7 +298,7 @@ private slots:
         for (const Case &c : cases) {
             testsupport::ProgramFolder pc;
             testsupport::writeServerIni(pc.exeDir(), c.database, QStringLiteral("keeper"), QString());
-            TMainDM dm(pc.exeDir());
+            TMainDM dm(testsupport::session(), pc.exeDir());
             keeper.kept.clear();
             keeper.kept.insert(dm.DatabasePath(), {QStringLiteral("keeper"), c.keptPassword});
             testsupport::ModalDriver driver;
@@ -321,7 +321,7 @@ private slots:
         // A kept password that works signs in without the dialog.
         testsupport::ProgramFolder pc;
         testsupport::writeServerIni(pc.exeDir(), m_database, QStringLiteral("keeper"), QString());
-        TMainDM dm(pc.exeDir());
+        TMainDM dm(testsupport::session(), pc.exeDir());
         keeper.kept.insert(dm.DatabasePath(), {QStringLiteral("keeper"), QStringLiteral("kept-pass-1")});
         testsupport::ModalDriver driver;
         QVERIFY(TSignInForm::SignIn(nullptr, dm));
@@ -339,7 +339,7 @@ private slots:
         const auto restore = qScopeGuard([] { TSignInForm::SetKeeper(nullptr); });
         testsupport::ProgramFolder pc;
         testsupport::writeServerIni(pc.exeDir(), m_database, QStringLiteral("changer"), QString());
-        TMainDM dm(pc.exeDir());
+        TMainDM dm(testsupport::session(), pc.exeDir());
         QCOMPARE(dm.SignIn(QStringLiteral("changer"), QStringLiteral("before-pass")), QString());
         keeper.kept.insert(dm.DatabasePath(), {QStringLiteral("changer"), QStringLiteral("before-pass")});
 

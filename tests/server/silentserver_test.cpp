@@ -208,8 +208,8 @@ TEST(ServerAnswer, ACallToAServerThatStopsAnsweringEndsWithAMessageAndTheNextOne
 class AnswerTimeScope
 {
 public:
-    explicit AnswerTimeScope(std::chrono::milliseconds time) { fb::detail::setAnswerTime(time); }
-    ~AnswerTimeScope() { fb::detail::setAnswerTime(std::chrono::seconds(fb::Database::AnswerSeconds)); }
+    explicit AnswerTimeScope(std::chrono::milliseconds time) { testsupport::session().setAnswerTime(time); }
+    ~AnswerTimeScope() { testsupport::session().setAnswerTime(std::chrono::seconds(fb::Database::AnswerSeconds)); }
     AnswerTimeScope(const AnswerTimeScope &) = delete;
     AnswerTimeScope &operator=(const AnswerTimeScope &) = delete;
 };
@@ -277,14 +277,14 @@ TEST(ServerAnswer, AServiceCallToAServerThatStopsAnsweringGoesToTheGiveUpHandler
     params.user = s.user();
     params.password = s.password();
     const QByteArray version = fb::spb::tag(isc_info_svc_server_version);
-    fb::Service service(params);
+    fb::Service service(testsupport::session(), params);
     ASSERT_EQ(service.query({}, version, 256).at(0), char(isc_info_svc_server_version));
 
     g_heldServer = &s;
-    fb::setServiceGiveUp(recordGiveUp);
+    testsupport::session().setServiceGiveUp(recordGiveUp);
     s.freeze();
     const QString told = outcomeOf(s, [&] { service.query({}, version, 256); });
-    fb::setServiceGiveUp(nullptr);
+    testsupport::session().setServiceGiveUp(nullptr);
     g_heldServer = nullptr;
     s.thaw();
     EXPECT_EQ(told, QString()) << "the call, let go on by the handler, failed";
@@ -298,7 +298,7 @@ TEST(ServerAnswer, AServiceCallToAServerThatStopsAnsweringGoesToTheGiveUpHandler
         << givenUp.toStdString();
     service.detach();
 
-    fb::Service again(params);
+    fb::Service again(testsupport::session(), params);
     EXPECT_EQ(again.query({}, version, 256).at(0), char(isc_info_svc_server_version));
 }
 

@@ -63,7 +63,7 @@ private:
     // The administrator's connection, for what only the server knows.
     fb::Database admin()
     {
-        fb::Database db;
+        fb::Database db{testsupport::session()};
         fb::ConnectParams p;
         p.database = m_database;
         p.user = m_server->user();
@@ -89,7 +89,7 @@ private:
     {
         testsupport::ProgramFolder pc;
         testsupport::writeServerIni(pc.exeDir(), m_database, user, QString());
-        TMainDM dm(pc.exeDir());
+        TMainDM dm(testsupport::session(), pc.exeDir());
         const QString failure = dm.SignIn(user, password);
         if (failure.isEmpty() && dm.GetDBVersion() != TMainDM::RequiredDBVersion)
             return QStringLiteral("connected, but the database cannot be read");

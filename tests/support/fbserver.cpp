@@ -377,7 +377,7 @@ ServerTestDb::ServerTestDb(PrivateFbServer &server, bool withSample, const QStri
     , m_database(server.database(fileName.isEmpty() ? uniqueFileName() : fileName))
 {
     writeServerIni(m_program.exeDir(), m_database, server.user(), server.password());
-    m_dm = std::make_unique<TMainDM>(m_program.exeDir());
+    m_dm = std::make_unique<TMainDM>(testsupport::session(), m_program.exeDir());
     dbsetup::CreateDatabase(*m_dm, withSample);
     m_dm->ApplyDatabaseName();
     m_dm->SetConnected(true);
@@ -389,7 +389,7 @@ ServerTestDb::~ServerTestDb() = default;
 
 std::unique_ptr<TMainDM> ServerTestDb::client()
 {
-    auto dm = std::make_unique<TMainDM>(m_program.exeDir());
+    auto dm = std::make_unique<TMainDM>(testsupport::session(), m_program.exeDir());
     if (!dm->ConnectionOpen())
         throw std::runtime_error(dm->LastConnectError().toStdString());
     return dm;

@@ -3,12 +3,20 @@
 #include "data/dbsetup.h"
 #include "data/maindm.h"
 #include "fb/query.h"
+#include "fb/session.h"
 
 #include <QDir>
 #include <QFile>
 #include <stdexcept>
 
 namespace testsupport {
+
+fb::Session &session()
+{
+    // Never destroyed: its watch thread must not meet the static destructors.
+    static fb::Session *s = new fb::Session;
+    return *s;
+}
 
 TempFolder::TempFolder()
     : m_dir(QDir::tempPath() + QStringLiteral("/tesorin-test-XXXXXX"))
@@ -56,7 +64,7 @@ void ProgramFolder::copyScripts()
 
 TestDb::TestDb(bool withSample)
 {
-    m_dm = std::make_unique<TMainDM>(m_program.exeDir());
+    m_dm = std::make_unique<TMainDM>(testsupport::session(), m_program.exeDir());
     dbsetup::CreateDatabase(*m_dm, withSample);
     m_dm->ApplyDatabaseName();
     m_dm->SetConnected(true);
@@ -74,15 +82,20 @@ QString TestDb::path() const
 void TestDb::reopen()
 {
     m_dm.reset();
-    m_dm = std::make_unique<TMainDM>(m_program.exeDir());
+    m_dm = std::make_unique<TMainDM>(testsupport::session(), m_program.exeDir());
 }
 
 void addWorks(const QString &db, int count)
 {
     ProgramFolder program;
-    TMainDM dm(program.exeDir(), db);
+    TMainDM dm(testsupport::session(), program.exeDir(), db);
     if (!dm.ConnectionOpen())
         throw std::runtime_error("cannot open the database: " + dm.LastConnectError().toStdString());
+    addWorks(dm, count);
+}
+
+void addWorks(TMainDM &dm, int count)
+{
     fb::Query q(dm.IBDatabase(), dm.IBTransaction());
     q.setSql(QStringLiteral(
         "insert into T_KOUJI (KOUJI_ID, ROU_ID, MIKANRYOU, INDUST_ID, KOUJI_NAME, KOUJI_ADDRESS, \"BEGIN\", \"END\", "

@@ -6,8 +6,15 @@
 #include <memory>
 
 class TMainDM;
+namespace fb {
+class Session;
+}
 
 namespace testsupport {
+
+// The database session of the test program, as main() of the program makes one: made at first
+// use, never ended (the process's end lets go of the engine).
+fb::Session &session();
 
 // A temporary folder that lives as long as the object.
 class TempFolder
@@ -77,5 +84,7 @@ private:
 // Adds `count` works (keys from 100000) to number 1 of the database at `db`, enough to spread
 // over many data pages and make a backup or check take a while. Throws std::runtime_error.
 void addWorks(const QString &db, int count);
+// The same through an open data module (a database on a server, with its credentials).
+void addWorks(TMainDM &dm, int count);
 
 } // namespace testsupport

@@ -374,7 +374,7 @@ void UpdateTest::allowedAddresses()
 void UpdateTest::checkWithoutUrlAsksNobody()
 {
     testsupport::ProgramFolder program;
-    TMainDM dm(program.exeDir());
+    TMainDM dm(testsupport::session(), program.exeDir());
     QVERIFY(dm.UpdateURL().isEmpty());
     QString version = QStringLiteral("untouched");
     QVERIFY(!update::CheckForUpdate(dm.UpdateURL(), dm.Paths(), version));
@@ -408,7 +408,7 @@ void UpdateTest::checkAnswers()
     IniFile ini(program.file(QStringLiteral("Tesorin.ini")));
     ini.setValue(QStringLiteral("Update"), QStringLiteral("URL"), server.url());
     QVERIFY(ini.save());
-    TMainDM dm(program.exeDir());
+    TMainDM dm(testsupport::session(), program.exeDir());
 
     // Off the GUI thread, as at start-up; the server answers from this thread's event loop.
     UpdateCheck check;
