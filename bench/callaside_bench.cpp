@@ -9,6 +9,7 @@
 #include "fb/callobserver.h"
 #include "fb/database.h"
 #include "fb/query.h"
+#include "fb/session.h"
 #include "fb/transaction.h"
 #include "fbserver.h"
 #include "testdb.h"
@@ -97,7 +98,8 @@ int main(int argc, char **argv)
     } else {
         params.database = folder.file(QStringLiteral("aside.fdb"));
     }
-    fb::Database db;
+    fb::Session session;
+    fb::Database db(session);
     db.setParams(params);
     db.create(8192, QStringLiteral("NONE"));
     fill(db);

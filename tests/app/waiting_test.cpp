@@ -5,9 +5,11 @@
 #include "data/maindm.h"
 #include "fb/database.h"
 #include "fb/query.h"
+#include "fb/session.h"
 #include "fb/serverwatch.h"
 #include "fb/transaction.h"
 #include "fbserver.h"
+#include "testdb.h"
 #include "widgets/waitcursor.h"
 
 #include <QDir>
@@ -69,8 +71,8 @@ protected:
 class AnswerTimeScope
 {
 public:
-    explicit AnswerTimeScope(std::chrono::milliseconds time) { fb::detail::setAnswerTime(time); }
-    ~AnswerTimeScope() { fb::detail::setAnswerTime(std::chrono::seconds(fb::Database::AnswerSeconds)); }
+    explicit AnswerTimeScope(std::chrono::milliseconds time) { testsupport::session().setAnswerTime(time); }
+    ~AnswerTimeScope() { testsupport::session().setAnswerTime(std::chrono::seconds(fb::Database::AnswerSeconds)); }
     AnswerTimeScope(const AnswerTimeScope &) = delete;
     AnswerTimeScope &operator=(const AnswerTimeScope &) = delete;
 };
@@ -88,7 +90,7 @@ int secondsOf(const QString &text, const QString &server)
 struct Program
 {
     explicit Program(const QString &exeDir)
-        : objects(exeDir)
+        : objects(testsupport::session(), exeDir)
     {
         objects.mainForm().show();
         objects.mainForm().activateWindow();

@@ -848,7 +848,7 @@ TEST_F(FbTest, WorkRunAsideGivesTheSameResultsAndTheSameErrorsAsWorkRunHere)
     TempFolder data;
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path())); // the failed statements' log
     const QStringList here = steps(db);
-    Database other;
+    Database other(testsupport::session());
     ConnectParams p = db.params();
     p.database = folder.file(QStringLiteral("other.fdb"));
     other.setParams(p);
