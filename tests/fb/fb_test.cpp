@@ -1,6 +1,6 @@
 // The database layer against a real embedded database.
 
-#include "platform/programlog.h"
+#include "fb/programlog.h"
 #include "fb/cp932.h"
 #include "fb/database.h"
 #include "fb/engine.h"
