@@ -5,7 +5,8 @@
 //
 // Makes a console when it has none, starts the program on it (standard input the console,
 // standard error a pipe read here), waits until the program has written the text, and then
-// raises the event on the console, for every process on it; this one ignores it. Prints
+// raises the event on the console: Ctrl+C for every process on it (this one goes on), Ctrl+Break
+// for the program's own process group. Prints
 // "exit N" with the program's exit status and "echo on"/"echo off" for the console's input mode
 // afterwards; exits 0 when all of that could be done.
 
@@ -49,11 +50,18 @@ int wmain(int argc, wchar_t *argv[])
     std::string text(size_t(needed > 0 ? needed - 1 : 0), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, argv[2], -1, text.data(), needed, nullptr, nullptr);
 
-    if (!::GetConsoleWindow() && !::AttachConsole(ATTACH_PARENT_PROCESS))
+    auto openInput = [] {
+        return ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    };
+    HANDLE input = openInput();
+    if (input == INVALID_HANDLE_VALUE) {
+        // Started without a console of its own (Wine from a pipe): a new one.
+        ::FreeConsole();
         ::AllocConsole();
+        input = openInput();
+    }
     ::SetConsoleCtrlHandler(goOn, TRUE); // this one goes on
-    const HANDLE input = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr);
     if (input == INVALID_HANDLE_VALUE) {
         std::fwprintf(stderr, L"ctrlevent: no console input\n");
         return 2;
@@ -78,7 +86,10 @@ int wmain(int argc, wchar_t *argv[])
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    // Ctrl+Break goes to a process group: the program gets one of its own.
+    const DWORD flags = event == CTRL_BREAK_EVENT ? CREATE_NEW_PROCESS_GROUP : 0;
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
+                          &process)) {
         std::fwprintf(stderr, L"ctrlevent: cannot start %ls (%lu)\n", argv[3], ::GetLastError());
         return 2;
     }
@@ -94,9 +105,15 @@ int wmain(int argc, wchar_t *argv[])
         std::fwrite(seen.data(), 1, seen.size(), stderr);
         return 2;
     }
+    // The prompt is written before the echo goes off: wait (a bounded while) for the mode.
     DWORD modeAtPrompt = 0;
-    ::GetConsoleMode(input, &modeAtPrompt);
-    if (!::GenerateConsoleCtrlEvent(event, 0)) {
+    for (int i = 0; i < 200; ++i) {
+        ::GetConsoleMode(input, &modeAtPrompt);
+        if (!(modeAtPrompt & ENABLE_ECHO_INPUT))
+            break;
+        ::Sleep(50);
+    }
+    if (!::GenerateConsoleCtrlEvent(event, event == CTRL_BREAK_EVENT ? process.dwProcessId : 0)) {
         std::fwprintf(stderr, L"ctrlevent: GenerateConsoleCtrlEvent failed (%lu)\n", ::GetLastError());
         ::TerminateProcess(process.hProcess, 99);
         return 2;

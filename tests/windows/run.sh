@@ -4,6 +4,11 @@
 # server on 127.0.0.1 started from the Linux build (fbserver_run), as the Linux suite does.
 # Prints "N passed, N failed" and exits 1 when a case failed.
 set -uo pipefail
+# One X display for the whole run: Wine's desktop process, started by the first program, serves
+# every later one, and the windows and the console need a display.
+if [ -z "${TESORIN_UNDER_XVFB:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" env TESORIN_UNDER_XVFB=1 "$0" "$@"
+fi
 src=$1
 win=$2
 linux=${TESORIN_LINUX_BUILD:-$src/build}
@@ -13,7 +18,7 @@ work=$win/test-work
 rm -rf "$art" "$work"; mkdir -p "$art" "$work"
 
 export WINEPREFIX=$win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY
+wineserver -k 2>/dev/null # one left from a run on another display
 passed=0; failed=0; failures=()
 pass() { passed=$((passed + 1)); echo "PASS $1"; }
 fail() { failed=$((failed + 1)); failures+=("$1"); echo "FAIL $1${2:+: $2}"; }
@@ -25,6 +30,7 @@ skipped=(
   "embedded-database tests (fb_test, data, works, reports, print, forms on TestDb): no embedded Firebird engine for Windows here"
   "server stop/hold cases (server_test, serverforms_test's outages): the Linux side's server cannot be stopped from Windows"
   "tests/install/readonly_install.sh: Linux file permissions"
+  "Ctrl+Break, a closed console, log-off: Wine raises none of them (GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT) fails with error 6); ctrlevent.exe break does it on Windows"
 )
 
 # The Linux side: the server helper and the Linux tool for the comparison of the PDFs.
@@ -74,7 +80,7 @@ gtest_program windows_test
 
 echo "== windowsforms_test (windows platform plugin on Xvfb)"
 if (cd "$work" && TESORIN_TEST_ARTEFACTS=$(winpath "$art") QT_QPA_PLATFORM=windows timeout 900 \
-      xvfb-run -a -s "-screen 0 1280x1024x24" wine "$bin/windowsforms_test.exe" >"$art/windowsforms_test.log" 2>&1) \
+      wine "$bin/windowsforms_test.exe" -o "$(winpath "$art/windowsforms_test.log"),txt" >"$art/windowsforms_test.out" 2>&1) \
    && [ -f "$art/works-window.png" ]; then
   pass windowsforms_test
 else
@@ -118,8 +124,8 @@ compare_pdf kaishi kaishi --company 1 --number 1 --month 2025-10 --copies 2 --of
 
 # Ctrl+C at the password prompt: the control handler ends the tool (128 + SIGINT), the console's
 # echo is back on, and nothing was added.
-echo "== Ctrl+C and Ctrl+Break to tesorin-cli.exe"
-for event in c break; do
+echo "== Ctrl+C to tesorin-cli.exe"
+for event in c; do
   if wine_run "$bin/ctrlevent.exe" "$event" "のパスワード" "$bin/tesorin-cli.exe" --db "$db" user add clerk$event; then
     out=$(cat "$work/last.out"); cp "$work/last.out" "$art/ctrl-$event.out"
     if grep -q '^exit 130' <<<"$out" && grep -q '^echo at prompt off' <<<"$out" && grep -q '^echo after on' <<<"$out" \

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <exception>
+
 namespace {
 
 void click(QWidget &form, const char *name)
@@ -43,6 +45,16 @@ private slots:
     }
 
     void signsInToTheServerAndListsTheSamplesWorks()
+    {
+        try {
+            signInAndList();
+        } catch (const std::exception &e) {
+            QFAIL(e.what()); // the fixture's reason (server, scripts), not just "an exception"
+        }
+    }
+
+private:
+    void signInAndList()
     {
         testsupport::WorkingFolder cwd; // FORM.INI
         testsupport::PrivateFbServer &server = testsupport::sharedFbServer();

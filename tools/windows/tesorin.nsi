@@ -4,10 +4,11 @@
 ;   makensis -DPROGRAM_DIR=<the program folder> -DFILES_NSH=<its file list> -DVERSION=x.y.z
 ;            -DOUTFILE=<setup.exe> tesorin.nsi
 ; Silent: Tesorin-setup.exe /S [/SERVER=host/port:path] [/D=C:\folder]
-Unicode true
+; A 64-bit installer for the 64-bit program (it also runs where only 64-bit Windows programs can).
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel admin
-SetCompressor /SOLID lzma
+SetCompressor /SOLID zlib
 
 !include "MUI2.nsh"
 !include "nsDialogs.nsh"
@@ -37,12 +38,47 @@ Function .onInit
     Abort
   ${EndIf}
   SetRegView 64
+  Call ServerFromCommandLine
+FunctionEnd
+
+; /SERVER=host/port:path — not ${GetOptions}, which ends the value at the first "/" and a server
+; path holds several: the value runs to the next " /" or the end, quotes taken off.
+Function ServerFromCommandLine
   ${GetParameters} $0
-  ClearErrors
-  ${GetOptions} $0 "/SERVER=" $Server
-  ${If} ${Errors}
-    StrCpy $Server ""
-  ${EndIf}
+  StrCpy $Server ""
+  StrLen $2 $0
+  StrCpy $1 0
+  find:
+    IntCmp $1 $2 none 0 none
+    StrCpy $3 $0 8 $1
+    StrCmp $3 "/SERVER=" found
+    IntOp $1 $1 + 1
+    Goto find
+  found:
+    IntOp $1 $1 + 8
+    StrCpy $4 $0 "" $1
+    StrLen $6 $4
+    StrCpy $5 0
+  cut:
+    IntCmp $5 $6 cutDone 0 cutDone
+    StrCpy $3 $4 2 $5
+    StrCmp $3 " /" cutDone
+    IntOp $5 $5 + 1
+    Goto cut
+  cutDone:
+    StrCpy $Server $4 $5
+  trim:
+    StrCpy $3 $Server 1 -1
+    StrCmp $3 '"' 0 +3
+      StrCpy $Server $Server -1
+      Goto trim
+    StrCmp $3 " " 0 +3
+      StrCpy $Server $Server -1
+      Goto trim
+    StrCpy $3 $Server 1
+    StrCmp $3 '"' 0 none
+      StrCpy $Server $Server "" 1
+  none:
 FunctionEnd
 
 Function ServerPage
