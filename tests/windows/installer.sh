@@ -28,6 +28,26 @@ else
   fail "installed tesorin-cli.exe" "$(cat "$work/last.out" "$art/installed-compare.txt" 2>/dev/null)"
 fi
 
+# The installed window program signs in to the server of Tesorin.ini (the credentials from the
+# environment here) and shows its main window; the end of the session (wineboot -e sends the
+# end-session messages) ends it with status 0.
+rm -f "$art/main-window.png"
+wine "$installed/tesorin.exe" >"$art/tesorin-gui.out" 2>&1 &
+gui=$!
+if timeout 200 wine "$bin/screenshot.exe" "Tesorin" "$(winpath "$art/main-window.png")" && [ -s "$art/main-window.png" ]; then
+  pass "installed tesorin.exe shows its main window signed in to the server (main-window.png)"
+else
+  fail "installed tesorin.exe main window" "$(cat "$art/tesorin-gui.out")"
+fi
+wineboot -e >/dev/null 2>&1
+if timeout 60 tail --pid="$gui" -f /dev/null; then
+  wait "$gui"; code=$?
+  if [ "$code" -eq 0 ]; then pass "tesorin.exe ends with status 0 at the end of the session"
+  else fail "tesorin.exe at the end of the session" "status $code"; fi
+else
+  kill "$gui" 2>/dev/null; fail "tesorin.exe at the end of the session" "still running"
+fi
+
 # A user's data in the program folder (a portable-style database) and in the user's folder.
 echo keep >"$installed/事務所.fdb"
 mkdir -p "$local_data/Tesorin" && echo keep >"$local_data/Tesorin/Tesorin.ini.test"
