@@ -8,7 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cmd=${1:-build}; shift || true
-build="$here/build-windows"
+build=${TESORIN_WINDOWS_BUILD:-$here/build-windows}
 deps="$build/deps"
 shared="$here/../shared/windows"
 qt_version=6.4.2
@@ -16,6 +16,11 @@ fb_version=3.0.11
 
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis xvfb xauth
   qt6-base-dev-tools qt6-translations-l10n libgtest-dev fonts-ipafont poppler-utils)
+# The tests' Linux side: the private server and the Linux tool the PDFs are compared with.
+if [ "$cmd" = test ]; then
+  packages+=(build-essential pkg-config firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2
+    firebird-dev qt6-base-dev qtkeychain-qt6-dev qt6-qpa-plugins)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
