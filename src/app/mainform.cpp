@@ -15,7 +15,7 @@
 #include "data/warningform.h"
 #include "fb/database.h"
 #include "help/helpform.h"
-#include "platform/programlog.h"
+#include "fb/programlog.h"
 #include "printdialogs/tprinttesorinform.h"
 #include "printdialogs/printkaishitodokeform.h"
 #include "update/updatecheck.h"

@@ -65,6 +65,14 @@ ProgramStop::ProgramStop(fb::Session &session, QObject *parent)
     , m_session(session)
 {
     connect(m_notifier, &QSocketNotifier::activated, this, &ProgramStop::onStopSignal);
+    // Where log-off and shutdown come as the window system's question rather than a signal,
+    // they stop the program the same way before the system ends it.
+    if (platform::sessionEndComesByWindowSystem()) {
+        connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
+            platform::requestStop(platform::sessionEndSignal());
+            onStopSignal();
+        }, Qt::DirectConnection);
+    }
     platform::setStopWatchdog({.graceMs = 2500, .limitMs = 4000, .exitCode = programExitCode, .lastResort = lastResort});
     platform::onUnplannedExit(unplannedExit);
     g_stop = this;

@@ -86,7 +86,12 @@ int run(fb::Session &session, int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::prepareRuntimeFolder();
     platform::keepLargeFreedBlocks();
+    platform::prepareConsoleOutput();
     QGuiApplication app(argc, argv);
+    // Where the offscreen plugin has no font configuration of the system to ask (Windows), it
+    // looks in this folder, and warns when it has none; the bundled fonts are there.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR"))
+        qputenv("QT_QPA_FONTDIR", QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts")));
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (const QString problem = fb::cp932Problem(); !problem.isEmpty()) {

@@ -4,7 +4,7 @@
 #include "data/maindm.h"
 #include "data/staffusers.h"
 #include "fb/service.h"
-#include "platform/programlog.h"
+#include "fb/programlog.h"
 #include "platform/stopsignals.h"
 
 #include <ibase.h>

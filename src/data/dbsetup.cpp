@@ -4,7 +4,7 @@
 #include "data/staffusers.h"
 #include "fb/query.h"
 #include "fb/transaction.h"
-#include "platform/programlog.h"
+#include "fb/programlog.h"
 #include "platform/stopsignals.h"
 
 #include <QDir>

@@ -185,6 +185,23 @@ QByteArray toCp932(const QString &text, const QString &field)
     throw EncodingError(QStringLiteral("Shift-JISに変換できない文字があります。"));
 }
 
+QByteArray toCp932Lenient(const QString &text)
+{
+    const QString windows = windowsText(text);
+    bool ok = false;
+    QByteArray out = encode(windows, ok);
+    if (ok)
+        return out;
+    out.clear();
+    for (qsizetype i = 0; i < windows.size();) {
+        const qsizetype len = characterLength(windows, i);
+        const QByteArray bytes = encodeCharacter(QStringView(windows).mid(i, len));
+        out += bytes.isEmpty() ? QByteArray("?") : bytes;
+        i += len;
+    }
+    return out;
+}
+
 QString fromCp932(QByteArrayView bytes)
 {
     bool ok = false;

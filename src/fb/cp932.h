@@ -14,6 +14,10 @@ namespace fb {
 // taken as the CP932 character they stand for.
 QByteArray toCp932(const QString &text, const QString &field = {});
 
+// For the program's own files that must never fail (the log): a character without a CP932
+// form becomes '?'.
+QByteArray toCp932Lenient(const QString &text);
+
 // Lenient: invalid bytes become U+FFFD. Used for what the database hands back.
 QString fromCp932(QByteArrayView bytes);
 

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "platform/programlog.h"
+#include "fb/programlog.h"
 #include "platform/stopsignals.h"
 #include "platform/system.h"
 

@@ -4,7 +4,7 @@
 #include "fb/databasepath.h"
 #include "fb/engine.h"
 #include "fb/session.h"
-#include "platform/programlog.h"
+#include "fb/programlog.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,6 +2,10 @@
 
 // Stopping when the system asks, and leaving without the exit handlers of the libraries.
 //
+// On Windows (stopsignals_windows.cpp) the console's control events take the signals' place:
+// Ctrl+C and Ctrl+Break stand for SIGINT, the console closed for SIGHUP, log-off and shutdown
+// for SIGTERM, and stopFd() is a loopback socket.
+//
 // On POSIX (stopsignals_posix.cpp) "the system asks" means SIGTERM (log-out, shutdown, kill),
 // SIGINT (Ctrl+C) and SIGHUP (the terminal went away). The handler only records the signal
 // and wakes stopFd(); everything else happens on the main thread, where the program checks
@@ -21,6 +25,16 @@ namespace platform {
 // Installs the handlers. Call once, first thing in main, before any thread is started. A
 // SIGHUP ignored from the start (nohup) stays ignored.
 void installStopSignals();
+// Asks for a stop as the signal `signal` would (for a stop that the window system rather than a
+// signal brings); does nothing unless installed.
+void requestStop(int signal);
+// Whether the end of the user's session reaches a window program through the window system
+// (Windows: the end-session messages, which Qt hands on as commitDataRequest) rather than as a
+// stop signal.
+bool sessionEndComesByWindowSystem();
+// The stop number for the end of the user's session (SIGTERM's).
+int sessionEndSignal();
+
 // Whether installStopSignals() ran in this process.
 bool ownsStopSignals();
 // Puts our handlers back where a library replaced them; does nothing unless installed.

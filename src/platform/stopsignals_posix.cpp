@@ -136,6 +136,22 @@ void installStopSignals()
     }
 }
 
+void requestStop(int signal)
+{
+    if (g_installed.load())
+        onStopSignal(signal);
+}
+
+bool sessionEndComesByWindowSystem()
+{
+    return false;
+}
+
+int sessionEndSignal()
+{
+    return SIGTERM;
+}
+
 bool ownsStopSignals()
 {
     return g_installed.load();

@@ -22,6 +22,10 @@ bool makePrivateFolder(const QString &path);
 // where a Japanese file name handed to a C function would not survive.
 void useUtf8CharacterType();
 
+// Makes the console show the UTF-8 the tool writes (Windows: its output code page, put back
+// when the process ends through exitNow or exitImmediately).
+void prepareConsoleOutput();
+
 // Gives the embedded database engine a lock folder of the user's own before it first loads,
 // unless FIREBIRD_LOCK already names one: the engine's default is shared by every user. One in
 // the temporary folder that another user made is refused for one in the user's home.

@@ -45,6 +45,11 @@ void useUtf8CharacterType()
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+void prepareConsoleOutput()
+{
+    // The terminal takes the UTF-8 the tool writes.
+}
+
 void prepareDatabaseLockFolder()
 {
     if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))

@@ -1,7 +1,7 @@
 // The database layer against a real embedded database.
 
-#include "platform/programlog.h"
 #include "fb/callobserver.h"
+#include "fb/programlog.h"
 #include "fb/cp932.h"
 #include "fb/database.h"
 #include "fb/engine.h"

@@ -10,21 +10,27 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <stdexcept>
+#include <vector>
+
+#ifdef _WIN32
+#include <QTcpServer>
+#else
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <vector>
-#include <QRandomGenerator>
-#include <QThread>
 
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace testsupport {
 namespace {
@@ -42,6 +48,7 @@ QString firstExisting(const QStringList &candidates)
     return {};
 }
 
+#ifndef _WIN32
 // The installed server's folders (Debian: /usr/lib/<arch>/firebird/3.0, /usr/sbin/firebird).
 QString packageLibDir()
 {
@@ -148,6 +155,8 @@ void runIsql(const QString &root, const QStringList &args, const QString &script
         fail(QStringLiteral("isql-fb failed: %1").arg(QString::fromLocal8Bit(isql.readAll())));
 }
 
+#endif
+
 QString uniqueFileName()
 {
     static int counter = 0;
@@ -156,6 +165,63 @@ QString uniqueFileName()
 
 } // namespace
 
+QString PrivateFbServer::dataDir() const
+{
+    if (!m_dataDir.isEmpty())
+        return m_dataDir;
+    return m_root.path() + QStringLiteral("/data");
+}
+
+QString PrivateFbServer::database(const QString &fileName) const
+{
+    return QStringLiteral("%1/%2:%3/%4").arg(host()).arg(m_port).arg(dataDir(), fileName);
+}
+
+bool PrivateFbServer::isRunning() const
+{
+    return m_pid > 0;
+}
+
+qint64 PrivateFbServer::pid() const
+{
+    return m_pid;
+}
+
+#ifdef _WIN32
+// The Windows build runs under Wine on a Linux machine, which cannot start a Linux server: the
+// one the Linux side started for it (tests/windows/run.sh) is named in the environment, and
+// this side can neither stop nor start it.
+PrivateFbServer::PrivateFbServer()
+{
+    m_port = quint16(qEnvironmentVariableIntValue("TESORIN_TEST_FB_PORT"));
+    m_password = qEnvironmentVariable("TESORIN_TEST_FB_PASSWORD");
+    m_dataDir = qEnvironmentVariable("TESORIN_TEST_FB_DATA");
+    if (m_port == 0 || m_password.isEmpty() || m_dataDir.isEmpty())
+        fail(QStringLiteral("TESORIN_TEST_FB_PORT, TESORIN_TEST_FB_PASSWORD and TESORIN_TEST_FB_DATA name the "
+                            "server the Linux side started (tests/windows/run.sh)"));
+}
+
+PrivateFbServer::~PrivateFbServer() = default;
+
+void PrivateFbServer::start()
+{
+}
+
+void PrivateFbServer::stop(bool)
+{
+    fail(QStringLiteral("the server of a Windows test is the Linux side's and cannot be stopped from here"));
+}
+
+void PrivateFbServer::freeze()
+{
+    fail(QStringLiteral("the server of a Windows test cannot be held from here"));
+}
+
+void PrivateFbServer::thaw()
+{
+}
+
+#else
 PrivateFbServer::PrivateFbServer()
 {
     prepareRoot();
@@ -221,26 +287,6 @@ void PrivateFbServer::prepareRoot()
     m_password = QStringLiteral("t%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     runIsql(root, {QStringLiteral("-user"), QStringLiteral("SYSDBA"), security},
             QStringLiteral("create or alter user SYSDBA password '%1' using plugin Srp;\ncommit;\n").arg(m_password));
-}
-
-QString PrivateFbServer::dataDir() const
-{
-    return m_root.path() + QStringLiteral("/data");
-}
-
-QString PrivateFbServer::database(const QString &fileName) const
-{
-    return QStringLiteral("%1/%2:%3/%4").arg(host()).arg(m_port).arg(dataDir(), fileName);
-}
-
-bool PrivateFbServer::isRunning() const
-{
-    return m_pid > 0;
-}
-
-qint64 PrivateFbServer::pid() const
-{
-    return m_pid;
 }
 
 void PrivateFbServer::start()
@@ -346,6 +392,8 @@ void PrivateFbServer::stop(bool abrupt)
     }
 }
 
+#endif
+
 PrivateFbServer &sharedFbServer()
 {
     static PrivateFbServer s;
@@ -356,7 +404,14 @@ PrivateFbServer &sharedFbServer()
 
 quint16 freeLoopbackPort()
 {
+#ifdef _WIN32
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        fail(QStringLiteral("no free port"));
+    return probe.serverPort();
+#else
     return freePort();
+#endif
 }
 
 void writeServerIni(const QString &exeDir, const QString &database, const QString &user, const QString &password)

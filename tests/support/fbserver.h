@@ -69,6 +69,7 @@ private:
     TempFolder m_root;
     quint16 m_port = 0;
     QString m_password;
+    QString m_dataDir; // a server named in the environment (the Windows build under Wine)
     qint64 m_pid = 0;
     bool m_frozen = false;
 };

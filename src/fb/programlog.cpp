@@ -1,4 +1,6 @@
-#include "platform/programlog.h"
+#include "fb/programlog.h"
+
+#include "fb/cp932.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -6,21 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringEncoder>
 
 #include <mutex>
 
 namespace ProgramLog {
 namespace {
-
-// Shift-JIS like every text file of the program; what has no Shift-JIS form becomes '?'.
-QByteArray encoded(const QString &text)
-{
-    QStringEncoder encoder("Shift_JIS");
-    if (!encoder.isValid())
-        return text.toUtf8();
-    return encoder.encode(text);
-}
 
 QString exeDir()
 {
@@ -55,7 +47,8 @@ void Write(const QString &text)
                     + QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1Char('[')
                     + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("] ");
     entry += QString(text).replace(QLatin1Char('\n'), QStringLiteral("\n    ")) + QLatin1Char('\n');
-    file.write(encoded(entry));
+    // Shift-JIS like every text file of the program; what has no Shift-JIS form becomes '?'.
+    file.write(fb::toCp932Lenient(entry));
 }
 
 } // namespace ProgramLog
