@@ -75,7 +75,7 @@ TEST(Cp932AgainstWindows, EveryDoubleByteCodeReadsAndWritesAsWindowsDoes)
             QByteArray bytes;
             bytes.append(char(lead)).append(char(trail));
             const QString windows = windowsDecode(bytes);
-            if (windows.isEmpty() || windows == QString(QChar(0x30FB)) && bytes != QByteArray("\x81\x45"))
+            if (windows.isEmpty() || (windows == QString(QChar(0x30FB)) && bytes != QByteArray("\x81\x45")))
                 continue; // no character there
             ++compared;
             const QString ours = fb::fromCp932(bytes);
@@ -300,7 +300,7 @@ TEST(WindowsClient, JapaneseTextSurvivesASaveAndARead)
     params.password = server.password();
     const QString text = u("①㈱髙～ｱｲｳ髙橋工務店");
     {
-        fb::Database db;
+        fb::Database db(testsupport::session());
         db.setParams(params);
         db.create(4096, QStringLiteral("NONE"));
         fb::Transaction ddl(db, fb::Transaction::Mode::ServerDefault);
@@ -316,7 +316,7 @@ TEST(WindowsClient, JapaneseTextSurvivesASaveAndARead)
         tr.commit();
     }
     // Read back on a connection of its own.
-    fb::Database again;
+    fb::Database again(testsupport::session());
     again.setParams(params);
     again.attach();
     {

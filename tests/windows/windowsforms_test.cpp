@@ -63,7 +63,7 @@ private:
         // A PC of the office: the database and the user in Tesorin.ini, the password typed.
         testsupport::ProgramFolder pc;
         testsupport::writeServerIni(pc.exeDir(), db.database(), server.user(), QString());
-        TMainDM dm(pc.exeDir());
+        TMainDM dm(testsupport::session(), pc.exeDir());
         QVERIFY(dm.NeedsSignIn());
         QVERIFY(!dm.ConnectionOpen());
 
