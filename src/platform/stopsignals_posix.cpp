@@ -1,6 +1,7 @@
 // The POSIX side of stopsignals.h: a self-pipe and a semaphore woken by the signal handler.
 
 #include "platform/stopsignals.h"
+#include "platform/stopsignals_internal.h"
 
 #include "platform/terminal.h"
 
@@ -29,15 +30,11 @@ std::atomic<bool> g_installed{false};
 int g_pipe[2] = {-1, -1};
 sem_t g_wake;
 
-std::mutex g_watchdogMutex;
-StopWatchdog g_watchdog;
 
 void (*g_unplannedExit)() = nullptr;
 
 // Held while the clean-ups run: a clean-up whose object is being destroyed on another thread
 // either ran before or is not run at all. Recursive, as a clean-up may end another one.
-std::recursive_mutex g_cleanupMutex;
-std::vector<StopCleanup *> g_cleanups;
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch lock-free atomics");
 
@@ -91,8 +88,7 @@ void runWatchdog()
         signal = g_signal.load();
         if (signal == 0)
             continue;
-        const std::lock_guard lock(g_watchdogMutex);
-        watchdog = g_watchdog;
+        watchdog = detail::currentStopWatchdog();
         if (watchdog.exitCode)
             break;
         // Nobody asked for a bound: the process handles the stop, or forgets it and goes on.
@@ -187,54 +183,6 @@ void forgetStopRequest()
 int stopFd()
 {
     return g_pipe[0];
-}
-
-int exitCodeForSignal(int signal)
-{
-    return 128 + signal;
-}
-
-const char *Interrupted::what() const noexcept
-{
-    return "中断しました";
-}
-
-void throwIfStopRequested()
-{
-    if (stopRequested())
-        throw Interrupted();
-}
-
-void setStopWatchdog(const StopWatchdog &watchdog)
-{
-    const std::lock_guard lock(g_watchdogMutex);
-    g_watchdog = watchdog;
-}
-
-StopCleanup::StopCleanup(std::function<void()> cleanup)
-    : m_cleanup(std::move(cleanup))
-{
-    const std::lock_guard lock(g_cleanupMutex);
-    g_cleanups.push_back(this);
-}
-
-StopCleanup::~StopCleanup()
-{
-    const std::lock_guard lock(g_cleanupMutex);
-    std::erase(g_cleanups, this);
-}
-
-void runStopCleanups() noexcept
-{
-    const std::lock_guard lock(g_cleanupMutex);
-    while (!g_cleanups.empty()) {
-        StopCleanup *cleanup = g_cleanups.back();
-        g_cleanups.pop_back();
-        try {
-            cleanup->m_cleanup();
-        } catch (...) {
-        }
-    }
 }
 
 void exitDeadline(int ms, int code)

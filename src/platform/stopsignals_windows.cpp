@@ -8,6 +8,7 @@
 // the watchdog's limit.
 
 #include "platform/stopsignals.h"
+#include "platform/stopsignals_internal.h"
 
 #include "platform/terminal.h"
 #include "platform/windows_internal.h"
@@ -40,13 +41,9 @@ HANDLE g_stopEvent = nullptr; // set once a stop is asked, for the console reads
 SOCKET g_readEnd = INVALID_SOCKET;
 SOCKET g_writeEnd = INVALID_SOCKET;
 
-std::mutex g_watchdogMutex;
-StopWatchdog g_watchdog;
 
 void (*g_unplannedExit)() = nullptr;
 
-std::recursive_mutex g_cleanupMutex;
-std::vector<StopCleanup *> g_cleanups;
 
 // A connected pair of loopback sockets: an event loop watches the read end with a socket
 // notifier, as it watches the self-pipe on POSIX.
@@ -120,11 +117,7 @@ void runWatchdog()
     while (g_signal.load() == 0)
         ::WaitForSingleObject(g_wake, INFINITE);
     const int signal = g_signal.load();
-    StopWatchdog watchdog;
-    {
-        const std::lock_guard lock(g_watchdogMutex);
-        watchdog = g_watchdog;
-    }
+    const StopWatchdog watchdog = detail::currentStopWatchdog();
     if (!watchdog.exitCode)
         return;
     const int code = watchdog.exitCode(signal);
@@ -211,54 +204,6 @@ void forgetStopRequest()
 int stopFd()
 {
     return g_readEnd == INVALID_SOCKET ? -1 : int(g_readEnd);
-}
-
-int exitCodeForSignal(int signal)
-{
-    return 128 + signal;
-}
-
-const char *Interrupted::what() const noexcept
-{
-    return "中断しました";
-}
-
-void throwIfStopRequested()
-{
-    if (stopRequested())
-        throw Interrupted();
-}
-
-void setStopWatchdog(const StopWatchdog &watchdog)
-{
-    const std::lock_guard lock(g_watchdogMutex);
-    g_watchdog = watchdog;
-}
-
-StopCleanup::StopCleanup(std::function<void()> cleanup)
-    : m_cleanup(std::move(cleanup))
-{
-    const std::lock_guard lock(g_cleanupMutex);
-    g_cleanups.push_back(this);
-}
-
-StopCleanup::~StopCleanup()
-{
-    const std::lock_guard lock(g_cleanupMutex);
-    std::erase(g_cleanups, this);
-}
-
-void runStopCleanups() noexcept
-{
-    const std::lock_guard lock(g_cleanupMutex);
-    while (!g_cleanups.empty()) {
-        StopCleanup *cleanup = g_cleanups.back();
-        g_cleanups.pop_back();
-        try {
-            cleanup->m_cleanup();
-        } catch (...) {
-        }
-    }
 }
 
 void exitDeadline(int ms, int code)
