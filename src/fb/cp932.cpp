@@ -9,21 +9,6 @@
 namespace fb {
 namespace {
 
-// Characters whose JIS mapping differs from the Windows one; the user means the same glyph.
-QChar windowsForm(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x301C: return QChar(0xFF5E); // 〜 WAVE DASH -> ～
-    case 0x2016: return QChar(0x2225); // ‖ -> ∥
-    case 0x2212: return QChar(0xFF0D); // − MINUS SIGN -> －
-    case 0x00A2: return QChar(0xFFE0); // ¢
-    case 0x00A3: return QChar(0xFFE1); // £
-    case 0x00AC: return QChar(0xFFE2); // ¬
-    case 0x2014: return QChar(0x2015); // — EM DASH -> ―
-    default: return c;
-    }
-}
-
 // Which of several codes of one character is written, as Windows writes it: the JIS rows
 // first, then the NEC special characters (row 13), then the IBM extensions (0xFA..0xFC), and
 // the NEC-selected copies of the IBM extensions (0xED, 0xEE) last; those are only read.
@@ -61,6 +46,19 @@ struct EncodeTable {
                     code[c] = candidate;
             }
         }
+        // Characters whose JIS mapping differs from the Windows one: the user means the same
+        // glyph, so they take the Windows character's code.
+        static constexpr char16_t windowsForms[][2] = {
+            {0x301C, 0xFF5E}, // 〜 WAVE DASH -> ～
+            {0x2016, 0x2225}, // ‖ -> ∥
+            {0x2212, 0xFF0D}, // − MINUS SIGN -> －
+            {0x00A2, 0xFFE0}, // ¢
+            {0x00A3, 0xFFE1}, // £
+            {0x00AC, 0xFFE2}, // ¬
+            {0x2014, 0x2015}, // — EM DASH -> ―
+        };
+        for (const auto &form : windowsForms)
+            code[form[0]] = code[form[1]];
     }
 };
 
@@ -74,8 +72,10 @@ const EncodeTable &encodeTable()
 QByteArray encode(QStringView text, bool &ok)
 {
     const EncodeTable &table = encodeTable();
-    QByteArray out;
-    out.reserve(text.size() * 2);
+    // Never more than two bytes a unit: written in place, cut to length at the end.
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    char *to = out.data();
+    char *const start = to;
     ok = true;
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
@@ -85,9 +85,10 @@ QByteArray encode(QStringView text, bool &ok)
             continue;
         }
         if (code > 0xFF)
-            out.append(char(code >> 8));
-        out.append(char(code & 0xFF));
+            *to++ = char(code >> 8);
+        *to++ = char(code & 0xFF);
     }
+    out.truncate(to - start);
     return out;
 }
 
@@ -131,14 +132,6 @@ QString decode(QByteArrayView bytes, bool &ok)
     return out;
 }
 
-QString windowsText(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out)
-        c = windowsForm(c);
-    return out;
-}
-
 // A surrogate pair is one character.
 qsizetype characterLength(const QString &text, qsizetype at)
 {
@@ -167,15 +160,14 @@ QString describe(const QString &text, qsizetype at)
 
 QByteArray toCp932(const QString &text, const QString &field)
 {
-    const QString windows = windowsText(text);
     bool ok = false;
-    const QByteArray out = encode(windows, ok);
+    const QByteArray out = encode(text, ok);
     if (ok)
         return out;
     // Walk the text again only to name the character that failed.
-    for (qsizetype i = 0; i < windows.size();) {
-        const qsizetype len = characterLength(windows, i);
-        if (encodeCharacter(QStringView(windows).mid(i, len)).isEmpty()) {
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype len = characterLength(text, i);
+        if (encodeCharacter(QStringView(text).mid(i, len)).isEmpty()) {
             const QString where = field.isEmpty() ? QString() : QStringLiteral("（項目: %1）").arg(field);
             throw EncodingError(QStringLiteral("%1 はShift-JISで表せない文字のため保存できません%2。")
                                     .arg(describe(text, i), where));
@@ -187,15 +179,14 @@ QByteArray toCp932(const QString &text, const QString &field)
 
 QByteArray toCp932Lenient(const QString &text)
 {
-    const QString windows = windowsText(text);
     bool ok = false;
-    QByteArray out = encode(windows, ok);
+    QByteArray out = encode(text, ok);
     if (ok)
         return out;
     out.clear();
-    for (qsizetype i = 0; i < windows.size();) {
-        const qsizetype len = characterLength(windows, i);
-        const QByteArray bytes = encodeCharacter(QStringView(windows).mid(i, len));
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype len = characterLength(text, i);
+        const QByteArray bytes = encodeCharacter(QStringView(text).mid(i, len));
         out += bytes.isEmpty() ? QByteArray("?") : bytes;
         i += len;
     }
@@ -219,17 +210,34 @@ QString fromCp932Strict(QByteArrayView bytes, const QString &what)
     return text;
 }
 
+bool isCp932(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) {
+            ++i;
+            continue;
+        }
+        const int lead = cp932table::leadIndex(b);
+        if (lead < 0 || i + 1 >= n || !isTrail(static_cast<unsigned char>(bytes[i + 1]))
+            || cp932table::DoubleByte[lead][static_cast<unsigned char>(bytes[i + 1]) - cp932table::FirstTrail] == 0)
+            return false;
+        i += 2;
+    }
+    return true;
+}
+
 qsizetype cp932Length(const QString &text)
 {
-    const QString windows = windowsText(text);
     bool ok = false;
-    const QByteArray all = encode(windows, ok);
+    const QByteArray all = encode(text, ok);
     if (ok)
         return all.size();
     qsizetype n = 0;
-    for (qsizetype i = 0; i < windows.size();) {
-        const qsizetype len = characterLength(windows, i);
-        const QByteArray bytes = encodeCharacter(QStringView(windows).mid(i, len));
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype len = characterLength(text, i);
+        const QByteArray bytes = encodeCharacter(QStringView(text).mid(i, len));
         n += bytes.isEmpty() ? 2 : bytes.size();
         i += len;
     }

@@ -24,6 +24,9 @@ QString fromCp932(QByteArrayView bytes);
 // Strict: throws EncodingError when the bytes are not valid CP932 (broken lead byte, ...).
 QString fromCp932Strict(QByteArrayView bytes, const QString &what = {});
 
+// Whether fromCp932Strict would read the bytes, without building the text.
+bool isCp932(QByteArrayView bytes);
+
 // Number of CP932 bytes of text (a full-width character counts two); unmappable characters
 // count two, so a limit check never lets too long a text through.
 qsizetype cp932Length(const QString &text);

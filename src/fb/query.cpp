@@ -192,7 +192,13 @@ void Query::setDate(const QString &name, double dayCount)
 void Query::setText(const QString &name, const QString &value)
 {
     Param &p = param(name);
-    QByteArray bytes = toCp932(value, name.toUpper());
+    QByteArray bytes;
+    try {
+        bytes = toCp932(value, QString());
+    } catch (const EncodingError &) {
+        // Again, only to name the parameter in the message.
+        bytes = toCp932(value, name.toUpper());
+    }
     p = Param{};
     p.type = Param::Type::Text;
     p.text = std::move(bytes);

@@ -147,6 +147,11 @@ protected:
             differences << QStringLiteral("%1: ICU %2%3, ours %4%5")
                                .arg(hex(bytes), codePoints(icu), icuOk ? QString() : QStringLiteral(" (error)"),
                                     codePoints(mine), strictOk ? QString() : QStringLiteral(" (error)"));
+        // The check without a text must agree with the strict reading.
+        if (fb::isCp932(bytes) != strictOk)
+            differences << QStringLiteral("%1: isCp932 %2, strict reading %3")
+                               .arg(hex(bytes), fb::isCp932(bytes) ? QStringLiteral("valid") : QStringLiteral("invalid"),
+                                    strictOk ? QStringLiteral("reads") : QStringLiteral("refuses"));
     }
 
     Oracle oracle;
