@@ -83,9 +83,7 @@ QString ImportFileReader::Open()
                 return encodingRefusal(QStringLiteral("%1行目にNUL文字があります（テキストファイルではありません）。").arg(m_lineNumber));
             if (tooLong)
                 continue; // listed as a failure on import; its cut end may split a character
-            try {
-                (void)fb::fromCp932Strict(bytes);
-            } catch (const fb::Error &) {
+            if (!fb::isCp932(bytes)) {
                 if (hasNonAscii(bytes) && isValidUtf8(bytes))
                     return encodingRefusal(QStringLiteral("UTF-8で書かれています。"));
                 return encodingRefusal(QStringLiteral("%1行目にShift-JISとして読めないバイトがあります。").arg(m_lineNumber));
@@ -140,7 +138,7 @@ bool ImportFileReader::fill()
 
 bool ImportFileReader::nextBytes(QByteArray &bytes, qint64 &length, bool &tooLong)
 {
-    bytes.clear();
+    bytes.resize(0); // keeps the room of the last line for the next
     length = 0;
     tooLong = false;
     for (;;) {
@@ -181,7 +179,7 @@ bool ImportFileReader::nextBytes(QByteArray &bytes, qint64 &length, bool &tooLon
 
 bool ImportFileReader::Next(Line &line)
 {
-    QByteArray bytes;
+    QByteArray &bytes = m_lineBytes;
     if (!nextBytes(bytes, line.byteLength, line.tooLong))
         return false;
     if (line.tooLong) {

@@ -43,6 +43,7 @@ private:
     QString m_path;
     QFile m_file;
     QByteArray m_buffer;
+    QByteArray m_lineBytes; // the bytes of the line Next reads, its room kept from line to line
     qsizetype m_pos = 0;
     bool m_eof = false;
     bool m_skipLf = false; // a CR ended the last line; an LF right after it belongs to it

@@ -28,7 +28,7 @@ void TKoujiDetail::Clear()
 namespace {
 
 // An optional amount: text that is not a whole number reads as 0; a negative one refuses.
-bool readAmount(const QStringList &fields, qsizetype index, qint32 &into)
+bool readAmount(const ImportFields &fields, qsizetype index, qint32 &into)
 {
     if (index >= fields.size())
         return true;
@@ -43,7 +43,8 @@ bool TKoujiDetail::Parse(const QString &line)
     Clear();
     if (line.isEmpty())
         return false;
-    const QStringList f = SplitImportLine(line);
+    ImportFields f;
+    f.Split(line);
     if (f.size() < 7)
         return false;
     const bool ok = [&] {
@@ -56,15 +57,15 @@ bool TKoujiDetail::Parse(const QString &line)
             return false;
         INDUST_CODE = *code;
         INDUST_SUB = *sub;
-        KOUJI_NAME = f.at(2);
-        KOUJI_ADDRESS = f.at(3);
+        KOUJI_NAME = f.at(2).toString();
+        KOUJI_ADDRESS = f.at(3).toString();
         BEGIN = *begin;
         END = *end;
         UKEOI_GAKU = *price;
         if (!readAmount(f, 7, UKEOI_INC) || !readAmount(f, 8, UKEOI_DEC) || !readAmount(f, 9, UKEOI))
             return false;
         if (f.size() > 10) {
-            const QString ratio = f.at(10).trimmed();
+            const QStringView ratio = f.at(10).trimmed();
             if (!ratio.isEmpty()) {
                 const auto value = ExchangeFields::Decimal(ratio);
                 if (!value || *value < 0)
@@ -75,9 +76,8 @@ bool TKoujiDetail::Parse(const QString &line)
         if (!readAmount(f, 11, CHINGIN))
             return false;
         if (f.size() > 12) {
-            const QString matome = f.at(12).trimmed();
-            MATOME = matome == QLatin1String("1") || matome == QLatin1String("T") ? QStringLiteral("T")
-                                                                                  : QStringLiteral("F");
+            const QStringView matome = f.at(12).trimmed();
+            MATOME = matome == u"1" || matome == u"T" ? QStringLiteral("T") : QStringLiteral("F");
         }
         return true;
     }();
