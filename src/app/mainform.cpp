@@ -37,6 +37,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
@@ -121,7 +122,11 @@ TMainForm::TMainForm(TMainDM &dm, QWidget *parent)
     m_databaseLabel->setObjectName(QStringLiteral("DatabaseLabel"));
     m_databaseLabel->setWordWrap(true);
     m_databaseLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_databaseLabel->setStyleSheet(QStringLiteral("color: #505050;"));
+    // A palette rather than a style sheet, which would put the whole style sheet machinery
+    // into the first show of the window.
+    QPalette grey = m_databaseLabel->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x50, 0x50, 0x50));
+    m_databaseLabel->setPalette(grey);
     m_databaseLabel->hide();
     layout->addWidget(m_databaseLabel);
 

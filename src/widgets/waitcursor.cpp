@@ -37,6 +37,14 @@ QWidget *windowInUse()
     return nullptr;
 }
 
+// Before the first window is on the screen there is nothing for a cursor to show on, and
+// setting one would cost the start the reading of the cursor theme.
+bool anyWindowExposed()
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.cbegin(), windows.cend(), [](const QWindow *w) { return w->isExposed(); });
+}
+
 } // namespace
 
 WaitCursor::WaitCursor()
@@ -54,7 +62,7 @@ WaitCursor::~WaitCursor()
 
 void WaitCursor::callStarted()
 {
-    if (m_shown || !onGuiThread() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (m_shown || !onGuiThread() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || !anyWindowExposed())
         return;
     // The window system gets the cursor at once; the call that follows blocks the event loop.
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

@@ -108,6 +108,14 @@ private slots:
         WaitCursor cursor;
         QVERIFY(!QGuiApplication::overrideCursor());
         {
+            // The program starting, no window on the screen yet: nothing to show a cursor on.
+            const fb::detail::ObservedCall early;
+            QVERIFY2(!QGuiApplication::overrideCursor(), "a cursor was set before any window was on the screen");
+        }
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        {
             const fb::detail::ObservedCall outer;
             QVERIFY(QGuiApplication::overrideCursor());
             QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
