@@ -146,7 +146,7 @@ QStringList Query::parameterNames() const
     return names;
 }
 
-Query::Param &Query::param(const QString &name)
+Query::Slot Query::slot(const QString &name) const
 {
     // Positions sharing a name share one value: write the first, copy at execution. Names are
     // kept in upper case; most callers write them so, which spares a copy per value.
@@ -155,7 +155,64 @@ Query::Param &Query::param(const QString &name)
         it = m_names.constFind(name.toUpper());
     if (it == m_names.constEnd())
         throw Error(QStringLiteral("SQL文にパラメータ :%1 がありません。").arg(name));
-    return m_params.at(size_t(it->first()));
+    return Slot{it->first()};
+}
+
+Query::Param &Query::param(const QString &name)
+{
+    return m_params.at(size_t(slot(name).index));
+}
+
+Query::Param &Query::param(Slot slot)
+{
+    if (slot.index < 0 || size_t(slot.index) >= m_params.size())
+        throw Error(QStringLiteral("SQL文のパラメータの指定が正しくありません。"));
+    return m_params[size_t(slot.index)];
+}
+
+QString Query::nameOf(Slot slot) const
+{
+    for (auto it = m_names.cbegin(); it != m_names.cend(); ++it)
+        if (it->contains(slot.index))
+            return it.key();
+    return QString();
+}
+
+void Query::setIntParam(Param &p, qint64 value)
+{
+    p = Param{};
+    p.type = Param::Type::Int;
+    p.i = value;
+}
+
+void Query::setDoubleParam(Param &p, double value)
+{
+    p = Param{};
+    p.type = Param::Type::Double;
+    p.d = value;
+}
+
+void Query::setDateParam(Param &p, double dayCount)
+{
+    p = Param{};
+    if (dayCount == 0)
+        return;
+    p.type = Param::Type::Date;
+    p.d = dayCount;
+}
+
+template <typename NameFor>
+void Query::setTextParam(Param &p, const QString &value, NameFor nameFor)
+{
+    QByteArray bytes;
+    try {
+        bytes = toCp932(value, QString());
+    } catch (const EncodingError &) {
+        bytes = toCp932(value, nameFor());
+    }
+    p = Param{};
+    p.type = Param::Type::Text;
+    p.text = std::move(bytes);
 }
 
 void Query::setNull(const QString &name)
@@ -165,43 +222,42 @@ void Query::setNull(const QString &name)
 
 void Query::setInt(const QString &name, qint64 value)
 {
-    Param &p = param(name);
-    p = Param{};
-    p.type = Param::Type::Int;
-    p.i = value;
+    setIntParam(param(name), value);
 }
 
 void Query::setDouble(const QString &name, double value)
 {
-    Param &p = param(name);
-    p = Param{};
-    p.type = Param::Type::Double;
-    p.d = value;
+    setDoubleParam(param(name), value);
 }
 
 void Query::setDate(const QString &name, double dayCount)
 {
-    Param &p = param(name);
-    p = Param{};
-    if (dayCount == 0)
-        return;
-    p.type = Param::Type::Date;
-    p.d = dayCount;
+    setDateParam(param(name), dayCount);
 }
 
 void Query::setText(const QString &name, const QString &value)
 {
-    Param &p = param(name);
-    QByteArray bytes;
-    try {
-        bytes = toCp932(value, QString());
-    } catch (const EncodingError &) {
-        // Again, only to name the parameter in the message.
-        bytes = toCp932(value, name.toUpper());
-    }
-    p = Param{};
-    p.type = Param::Type::Text;
-    p.text = std::move(bytes);
+    setTextParam(param(name), value, [&] { return name.toUpper(); });
+}
+
+void Query::setInt(Slot slot, qint64 value)
+{
+    setIntParam(param(slot), value);
+}
+
+void Query::setDouble(Slot slot, double value)
+{
+    setDoubleParam(param(slot), value);
+}
+
+void Query::setDate(Slot slot, double dayCount)
+{
+    setDateParam(param(slot), dayCount);
+}
+
+void Query::setText(Slot slot, const QString &value)
+{
+    setTextParam(param(slot), value, [&] { return nameOf(slot); });
 }
 
 void Query::clearParameters()

@@ -60,6 +60,17 @@ public:
     void setText(const QString &name, const QString &value);
     void clearParameters();
 
+    // A parameter found once by its name, for a statement run many times: setting it through
+    // the handle spares the lookup per value. Valid until the next setSql. Throws as above.
+    struct Slot {
+        int index = -1;
+    };
+    Slot slot(const QString &name) const;
+    void setInt(Slot slot, qint64 value);
+    void setDouble(Slot slot, double value);
+    void setDate(Slot slot, double dayCount); // 0 = null
+    void setText(Slot slot, const QString &value);
+
     // Runs a statement that returns no cursor. With RETURNING or EXECUTE PROCEDURE outputs the
     // single output row can be read as if opened.
     void execute();
@@ -125,6 +136,14 @@ private:
     void openNow();
     void nextNow();
     Param &param(const QString &name);
+    Param &param(Slot slot);
+    QString nameOf(Slot slot) const;
+    static void setIntParam(Param &p, qint64 value);
+    static void setDoubleParam(Param &p, double value);
+    static void setDateParam(Param &p, double dayCount);
+    // nameFor is asked only when the text has no CP932 form, to name the parameter.
+    template <typename NameFor>
+    static void setTextParam(Param &p, const QString &value, NameFor nameFor);
     // Fills buffer with the parameters; the layout it returns stays owned by the query.
     Firebird::IMessageMetadata *inputMessage(std::vector<unsigned char> &buffer);
     void describeOutput();

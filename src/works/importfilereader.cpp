@@ -7,6 +7,8 @@
 
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace {
 
 constexpr qsizetype ChunkSize = 64 * 1024;
@@ -39,6 +41,28 @@ bool hasUtf8ThreeByteLead(const QByteArray &bytes)
         if (static_cast<unsigned char>(c) >= 0xE0)
             return true;
     return false;
+}
+
+// The first CR or LF in [from, to), else to. Eight bytes at a time while none is among them:
+// a line is long and has one end.
+const char *lineEnd(const char *from, const char *to)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    constexpr quint64 crs = ones * '\r';
+    constexpr quint64 lfs = ones * '\n';
+    while (to - from >= 8) {
+        quint64 word;
+        std::memcpy(&word, from, sizeof word);
+        const quint64 cr = word ^ crs; // a zero byte where a CR is
+        const quint64 lf = word ^ lfs;
+        if ((((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs)
+            break;
+        from += 8;
+    }
+    while (from < to && *from != '\r' && *from != '\n')
+        ++from;
+    return from;
 }
 
 } // namespace
@@ -157,9 +181,7 @@ bool ImportFileReader::nextBytes(QByteArray &bytes, qint64 &length, bool &tooLon
         }
         const char *data = m_buffer.constData();
         const qsizetype size = m_buffer.size();
-        qsizetype end = m_pos;
-        while (end < size && data[end] != '\r' && data[end] != '\n')
-            ++end;
+        const qsizetype end = lineEnd(data + m_pos, data + size) - data;
         const qsizetype take = end - m_pos;
         const qsizetype room = MaxLineBytes - bytes.size();
         if (take > room)

@@ -349,6 +349,38 @@ TEST_F(WorksExchangeTest, LineEndsOfAnyKindAndAnOverlongLine)
     EXPECT_LT(r.failures.at(0).size(), 200);
 }
 
+TEST_F(WorksExchangeTest, EveryLineLengthAndLineEndReadsBackWhole)
+{
+    // The line end is looked for several bytes at a time: every length around those steps, a
+    // CR, LF or CR LF at every place in them, and a CR or LF inside a text of kana and kanji.
+    struct End {
+        const char *name;
+        QByteArray bytes;
+    };
+    const End ends[] = {{"CR", "\r"}, {"LF", "\n"}, {"CR LF", "\r\n"}};
+    for (const End &end : ends) {
+        QByteArray bytes;
+        QList<QByteArray> expected;
+        for (int length = 0; length <= 25; ++length) {
+            QByteArray line;
+            for (int i = 0; i < length; ++i)
+                line += i % 3 == 2 ? QByteArray("\x8D\x48") : QByteArray(1, char('a' + i % 26)); // 工
+            expected << line;
+            bytes += line + end.bytes;
+        }
+        ImportFileReader reader(writeBytes(u("e.csv"), bytes));
+        ASSERT_EQ(reader.Open(), QString()) << end.name;
+        ImportFileReader::Line read;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            ASSERT_TRUE(reader.Next(read)) << end.name << ", line " << i + 1;
+            EXPECT_EQ(read.text, fb::fromCp932(expected.at(i))) << end.name << ", line " << i + 1;
+            EXPECT_EQ(read.byteLength, expected.at(i).size()) << end.name << ", line " << i + 1;
+            EXPECT_EQ(reader.LineNumber(), i + 1) << end.name;
+        }
+        EXPECT_FALSE(reader.Next(read)) << end.name << ": a line after the last";
+    }
+}
+
 TEST_F(WorksExchangeTest, TextsLongerThanTheirColumnsRefuseTheLineOnly)
 {
     const QString longName = QString(51, QChar(0x3042)); // 102 bytes
