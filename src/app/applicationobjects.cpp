@@ -17,7 +17,7 @@
 
 ApplicationObjects::ApplicationObjects(fb::Session &session, const TesorinConfig &config, Forms forms)
 {
-    m_waitCursor = std::make_unique<WaitCursor>();
+    m_waitCursor = std::make_unique<WaitCursor>(session);
     // The data module first: every window is handed it.
     m_dataModule = std::make_unique<TMainDM>(session, config);
     m_mainForm = std::make_unique<TMainForm>(*m_dataModule);

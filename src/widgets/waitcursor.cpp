@@ -1,5 +1,7 @@
 #include "widgets/waitcursor.h"
 
+#include "fb/session.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
@@ -39,14 +41,15 @@ QWidget *windowInUse()
 
 } // namespace
 
-WaitCursor::WaitCursor()
+WaitCursor::WaitCursor(fb::Session &session)
+    : m_session(session)
 {
-    fb::setCallObserver(this);
+    m_session.setCallObserver(this);
 }
 
 WaitCursor::~WaitCursor()
 {
-    fb::setCallObserver(nullptr);
+    m_session.setCallObserver(nullptr);
     delete m_line.data();
     if (m_shown)
         QGuiApplication::restoreOverrideCursor();
