@@ -4,6 +4,7 @@
 // restore 1.1 times.
 
 #include "data/dbmaintenance.h"
+#include "data/tesorinconfig.h"
 #include "data/dbsetup.h"
 #include "data/maindm.h"
 #include "fb/query.h"
@@ -93,7 +94,7 @@ int main(int argc, char *argv[])
         test.dm().SetConnected(false);
         QFile::copy(test.dm().DatabasePath(), db);
     }
-    const fb::ConnectParams params = TMainDM::ConfiguredParams(testsupport::binDir(), db);
+    const fb::ConnectParams params = TesorinConfig::Load(testsupport::binDir()).ParamsFor(db);
     const QString ours = folder.file(QStringLiteral("ours.fbk"));
     const QString theirs = folder.file(QStringLiteral("theirs.fbk"));
     const QString restored = folder.file(QStringLiteral("restored.fdb"));

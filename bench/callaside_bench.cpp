@@ -110,14 +110,13 @@ int main(int argc, char **argv)
     Aside observer;
     for (int round = 0; round < Rounds; ++round) {
         here.push_back(readAll(db));
-        fb::setCallObserver(&observer);
+        session.setCallObserver(&observer);
         aside.push_back(readAll(db));
-        fb::setCallObserver(nullptr);
+        session.setCallObserver(nullptr);
     }
     const double ratio = median(aside) / median(here);
     std::printf("%d rows%s: here %.1f ms, aside %.1f ms, ratio %.2f (limit %.2f)\n", Rows, overServer ? " over a server" : "",
                 median(here), median(aside), ratio, Limit);
     db.detach();
-    fb::detail::stopAside();
     return ratio < Limit ? 0 : 1;
 }

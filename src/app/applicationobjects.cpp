@@ -15,11 +15,11 @@
 
 #include <QEvent>
 
-ApplicationObjects::ApplicationObjects(fb::Session &session, const QString &exeDir, Forms forms)
+ApplicationObjects::ApplicationObjects(fb::Session &session, const TesorinConfig &config, Forms forms)
 {
-    m_waitCursor = std::make_unique<WaitCursor>();
+    m_waitCursor = std::make_unique<WaitCursor>(session);
     // The data module first: every window is handed it.
-    m_dataModule = std::make_unique<TMainDM>(session, exeDir);
+    m_dataModule = std::make_unique<TMainDM>(session, config);
     m_mainForm = std::make_unique<TMainForm>(*m_dataModule);
     MainForm = m_mainForm.get();
     if (forms == Forms::AtOnce) {

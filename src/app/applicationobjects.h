@@ -7,6 +7,7 @@
 
 class TMainDM;
 class TMainForm;
+struct TesorinConfig;
 namespace fb {
 class Session;
 }
@@ -24,9 +25,9 @@ class ApplicationObjects : public QObject
 public:
     enum class Forms { AtOnce, AfterShow };
 
-    // `exeDir` is the folder of the executable (configuration, default database, sql/); the
-    // data module connects within `session`, which outlives the objects.
-    ApplicationObjects(fb::Session &session, const QString &exeDir, Forms forms = Forms::AtOnce);
+    // The data module is made from `config` and connects within `session`, which outlives the
+    // objects.
+    ApplicationObjects(fb::Session &session, const TesorinConfig &config, Forms forms = Forms::AtOnce);
     ~ApplicationObjects();
     ApplicationObjects(const ApplicationObjects &) = delete;
     ApplicationObjects &operator=(const ApplicationObjects &) = delete;

@@ -2,7 +2,7 @@
 #include "app/mainform.h"
 #include "app/programstop.h"
 #include "app/tesorinapplication.h"
-#include "data/apppaths.h"
+#include "data/tesorinconfig.h"
 #include "fb/cp932.h"
 #include "fb/session.h"
 #include "platform/stopsignals.h"
@@ -218,10 +218,10 @@ int main(int argc, char *argv[])
         ProgramStop stop(session);
         // The menu starts the program in its folder; a system-wide install cannot keep the
         // window positions and histories there.
-        if (const AppPaths paths = AppPaths::forProgram(QCoreApplication::applicationDirPath());
-            !paths.Portable() && paths.Prepare())
-            QDir::setCurrent(paths.ConfigDir());
-        ApplicationObjects objects(session, QCoreApplication::applicationDirPath(), ApplicationObjects::Forms::AfterShow);
+        const TesorinConfig config = TesorinConfig::Load(QCoreApplication::applicationDirPath());
+        if (!config.paths.Portable())
+            QDir::setCurrent(config.paths.ConfigDir());
+        ApplicationObjects objects(session, config, ApplicationObjects::Forms::AfterShow);
         stop.setDataModule(&objects.dataModule());
         const auto forget = qScopeGuard([&stop] { stop.setDataModule(nullptr); });
         QObject::connect(&objects.mainForm(), &TMainForm::Closed, &application, &QCoreApplication::quit);

@@ -5,12 +5,12 @@
 #include "data/autobackup.h"
 #include "data/dbmaintenance.h"
 #include "data/maindm.h"
+#include "data/tesorinconfig.h"
 #include "data/maintenancejob.h"
 #include "platform/stopsignals.h"
 #include "platform/terminal.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,7 +20,7 @@ namespace {
 
 fb::ConnectParams chosenDatabase(CliContext &c)
 {
-    return TMainDM::ConfiguredParams(QCoreApplication::applicationDirPath(), c.databasePath());
+    return c.config.ParamsFor(c.databasePath());
 }
 
 QString megabytes(qint64 bytes)
@@ -144,7 +144,7 @@ int restore(CliContext &c)
     dbmaintenance::RestoreResult result;
     {
         ProgressLine progress(c.err, QStringLiteral("復元中"));
-        result = dbmaintenance::Restore(c.session, parser.value(from), target, QCoreApplication::applicationDirPath(), std::ref(progress));
+        result = dbmaintenance::Restore(c.session, parser.value(from), target, c.config.paths.ExeDir(), std::ref(progress));
     }
     for (const QString &name : result.migrations)
         c.out << QStringLiteral("実行: %1").arg(name) << Qt::endl;

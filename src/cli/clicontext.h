@@ -8,15 +8,17 @@
 #include <memory>
 
 class TMainDM;
+struct TesorinConfig;
 namespace fb {
 class Session;
 }
 
-// What a command of tesorin-cli gets: its own arguments, the database chosen by --db or the
-// configuration, and the two output streams.
+// What a command of tesorin-cli gets: the configuration, its own arguments, the database chosen
+// by --db or the configuration, and the two output streams.
 struct CliContext
 {
     fb::Session &session;      // the tool's database session, for every attach and service
+    const TesorinConfig &config; // read from the tool's folder once, before any command runs
     QStringList args;          // the command's arguments (after the command name)
     QString databaseOverride;  // --db, empty when not given
     QTextStream &out;

@@ -3,6 +3,7 @@
 #include "cli/clicontext.h"
 
 #include "data/maindm.h"
+#include "data/tesorinconfig.h"
 #include "fb/cp932.h"
 #include "fb/database.h"
 #include "fb/error.h"
@@ -133,16 +134,21 @@ int run(fb::Session &session, int argc, char *argv[])
         return 0;
     }
 
+    const TesorinConfig config = TesorinConfig::Load(QCoreApplication::applicationDirPath());
     std::unique_ptr<TMainDM> dm;
-    CliContext context{session, args, db, out, err, {}, {}};
+    CliContext context{session, config, args, db, out, err, {}, {}};
     // A relative --db is taken from the current folder; host:path names a server's database.
     const QString dbPath = QFileInfo(db).isRelative() && !fb::isRemote(db) ? QFileInfo(db).absoluteFilePath() : db;
     context.databasePath = [&] {
-        return db.isEmpty() ? TMainDM::ConfiguredDatabasePath(QCoreApplication::applicationDirPath()) : dbPath;
+        return db.isEmpty() ? config.DatabasePath() : dbPath;
     };
     context.dataModule = [&]() -> TMainDM & {
-        if (!dm)
-            dm = std::make_unique<TMainDM>(session, QCoreApplication::applicationDirPath(), db.isEmpty() ? QString() : dbPath);
+        if (!dm) {
+            TesorinConfig chosen = config;
+            if (!db.isEmpty())
+                chosen.databaseName = dbPath;
+            dm = std::make_unique<TMainDM>(session, std::move(chosen));
+        }
         return *dm;
     };
     try {

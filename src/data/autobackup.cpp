@@ -31,7 +31,7 @@ QString DefaultFolder(const QString &dataDir, const QString &databasePath)
 {
     if (TMainDM::IsServerPath(databasePath) || databasePath.isEmpty())
         return QDir(dataDir).filePath(QStringLiteral("backup"));
-    return QFileInfo(TMainDM::ResolveDatabasePath(dataDir, databasePath)).dir().filePath(QStringLiteral("backup"));
+    return QFileInfo(TesorinConfig::ResolveDatabasePath(dataDir, databasePath)).dir().filePath(QStringLiteral("backup"));
 }
 
 Settings Load(const QString &exeDir, const QString &databasePath)

@@ -1,6 +1,5 @@
 #include "data/maindm.h"
 
-#include "config/inifile.h"
 #include "platform/stopsignals.h"
 
 #include <QDir>
@@ -8,33 +7,23 @@
 
 namespace {
 
-const QString kConfig = QStringLiteral("Config");
 const QString kCountResourceTable =
     QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'M_RESOURCE'");
 const QString kSelectVersion = QStringLiteral("select DATA from M_RESOURCE where ID = 'VERSION'");
-const QString kDatabaseName = QStringLiteral("DatabaseName");
-const QString kDefaultPassword = QStringLiteral("masterkey");
 
-QString databaseNameIn(const IniFile &ini, const AppPaths &paths)
+TesorinConfig withDatabase(TesorinConfig config, const QString &databaseName)
 {
-    const QString name = ini.value(kConfig, kDatabaseName);
-    return name.isEmpty() ? paths.DefaultDatabasePath() : name;
-}
-
-QString userIn(const IniFile &ini)
-{
-    return qEnvironmentVariable("TESORIN_DB_USER", ini.value(kConfig, QStringLiteral("User"), QStringLiteral("SYSDBA")));
-}
-
-QString passwordIn(const IniFile &ini)
-{
-    return qEnvironmentVariable("TESORIN_DB_PASSWORD", ini.value(kConfig, QStringLiteral("Password"), kDefaultPassword));
+    if (!databaseName.isEmpty())
+        config.databaseName = databaseName;
+    return config;
 }
 
 } // namespace
 
-TMainDM::TMainDM(fb::Session &session, const QString &exeDir, const QString &databaseName)
-    : m_paths(AppPaths::forProgram(exeDir))
+TMainDM::TMainDM(fb::Session &session, TesorinConfig config)
+    : m_config(std::move(config))
+    , m_user(m_config.user)
+    , m_password(m_config.password)
     , m_database(session)
     , m_transaction(m_database, fb::Transaction::Mode::ConcurrencyNoWait)
     , m_cacheTransaction(m_database, fb::Transaction::Mode::ServerDefault)
@@ -42,14 +31,13 @@ TMainDM::TMainDM(fb::Session &session, const QString &exeDir, const QString &dat
     , m_genScript(m_database, m_transaction)
     , m_cacheQuery(m_database, m_cacheTransaction)
 {
-    m_connectionOpen = false;
-    m_paths.Prepare();
-    LoadOptions();
-    LoadConfig();
-    if (!databaseName.isEmpty())
-        m_databaseName = databaseName;
     ApplyDatabaseName();
     SetConnected(true);
+}
+
+TMainDM::TMainDM(fb::Session &session, const QString &exeDir, const QString &databaseName)
+    : TMainDM(session, withDatabase(TesorinConfig::Load(exeDir), databaseName))
+{
 }
 
 TMainDM::~TMainDM()
@@ -64,16 +52,6 @@ TMainDM::~TMainDM()
     m_genSql.close();
     m_cacheQuery.close();
     m_database.detach();
-}
-
-QString TMainDM::SqlDir() const
-{
-    return m_paths.ExeDir() + QStringLiteral("/sql");
-}
-
-QString TMainDM::IniPath() const
-{
-    return m_paths.IniPath();
 }
 
 fb::ConnectParams TMainDM::ConnectionParams() const
@@ -116,7 +94,7 @@ void TMainDM::SetConnected(bool open)
 
 bool TMainDM::NeedsSignIn() const
 {
-    return IsServerPath(DatabasePath()) && !m_passwordConfigured && !m_signedIn;
+    return IsServerPath(DatabasePath()) && !m_config.passwordConfigured && !m_signedIn;
 }
 
 QString TMainDM::SignIn(const QString &user, const QString &password)
@@ -164,110 +142,9 @@ void TMainDM::ApplyDatabaseName()
     SetConnected(wasOpen);
 }
 
-QString TMainDM::ConfiguredDatabaseName(const QString &exeDir)
-{
-    const AppPaths paths = AppPaths::forProgram(exeDir);
-    paths.Prepare();
-    IniFile ini(paths.IniPath());
-    ini.load();
-    return databaseNameIn(ini, paths);
-}
-
-QString TMainDM::ConfiguredDatabasePath(const QString &exeDir)
-{
-    return ResolveDatabasePath(AppPaths::forProgram(exeDir).DataDir(), ConfiguredDatabaseName(exeDir));
-}
-
-fb::ConnectParams TMainDM::ConfiguredParams(const QString &exeDir, const QString &database)
-{
-    const AppPaths paths = AppPaths::forProgram(exeDir);
-    IniFile ini(paths.IniPath());
-    ini.load();
-    fb::ConnectParams p;
-    p.database = ResolveDatabasePath(paths.DataDir(), database);
-    p.user = userIn(ini);
-    p.password = passwordIn(ini);
-    return p;
-}
-
-void TMainDM::LoadConfig()
-{
-    IniFile ini(IniPath());
-    ini.load();
-    m_databaseName = databaseNameIn(ini, m_paths);
-    m_user = userIn(ini);
-    const QString configured = qEnvironmentVariable("TESORIN_DB_PASSWORD", ini.value(kConfig, QStringLiteral("Password")));
-    m_passwordConfigured = !configured.isEmpty();
-    m_password = m_passwordConfigured ? configured : kDefaultPassword;
-    m_updateUrl = ini.value(QStringLiteral("Update"), QStringLiteral("URL"));
-    m_supportUrl = ini.value(QStringLiteral("Help"), QStringLiteral("SupportURL"));
-}
-
-bool TMainDM::SaveConfig()
-{
-    IniFile ini(IniPath());
-    ini.load();
-    ini.setValue(kConfig, kDatabaseName, m_databaseName);
-    return ini.save();
-}
-
-void TMainDM::LoadOptions()
-{
-    m_options = ParseOptions(qEnvironmentVariable("TESORINOPT"));
-}
-
-QStringList TMainDM::ParseOptions(const QString &value)
-{
-    // Items split at commas and blanks; a double-quoted item may hold either ("" is a quote).
-    QStringList items;
-    const qsizetype n = value.size();
-    qsizetype i = 0;
-    auto skipBlanks = [&] {
-        while (i < n && value.at(i) <= QLatin1Char(' '))
-            ++i;
-    };
-    skipBlanks();
-    while (i < n) {
-        QString item;
-        if (value.at(i) == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (value.at(i) == QLatin1Char('"')) {
-                    if (i + 1 < n && value.at(i + 1) == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += value.at(i++);
-            }
-        } else {
-            while (i < n && value.at(i) > QLatin1Char(' ') && value.at(i) != QLatin1Char(','))
-                item += value.at(i++);
-        }
-        if (!item.isEmpty())
-            items << item;
-        skipBlanks();
-        if (i < n && value.at(i) == QLatin1Char(',')) {
-            ++i;
-            skipBlanks();
-        }
-    }
-    return items;
-}
-
 bool TMainDM::IsServerPath(const QString &name)
 {
     return fb::isRemote(name);
-}
-
-QString TMainDM::ResolveDatabasePath(const QString &dataDir, const QString &name)
-{
-    if (name.isEmpty() || IsServerPath(name) || !QFileInfo(name).isRelative())
-        return name;
-    return QDir::cleanPath(QDir(dataDir).absoluteFilePath(name));
 }
 
 bool TMainDM::CheckDatabaseFile(const std::function<bool()> &create)
@@ -305,11 +182,11 @@ int TMainDM::GetDBVersion()
 
 bool TMainDM::SelectDatabase(const std::function<QString(const QString &)> &choose)
 {
-    const QString chosen = choose(m_databaseName);
-    if (chosen.isEmpty() || chosen == m_databaseName)
+    const QString chosen = choose(m_config.databaseName);
+    if (chosen.isEmpty() || chosen == m_config.databaseName)
         return false;
-    m_databaseName = chosen;
-    if (!SaveConfig())
+    m_config.databaseName = chosen;
+    if (!m_config.Save())
         throw fb::Error(QStringLiteral("設定ファイル %1 に書き込めません。").arg(IniPath()), fb::Error::Kind::FileAccess);
     SetConnected(false);
     ApplyDatabaseName();
@@ -327,33 +204,6 @@ void TMainDM::RollbackIfActive()
 {
     if (m_transaction.isActive())
         m_transaction.rollback();
-}
-
-bool TMainDM::HasOption(int kind) const
-{
-    QString wanted;
-    if (kind == 0)
-        wanted = QStringLiteral("DAISAN");
-    else if (kind == 1)
-        wanted = QStringLiteral("KAISHI_IO");
-    else
-        return false;
-    for (const QString &o : m_options)
-        if (o.compare(wanted, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-QUrl TMainDM::SupportPageUrl() const
-{
-    if (!m_supportUrl.isEmpty()) {
-        const QUrl url(m_supportUrl);
-        // A one-letter scheme is a Windows drive.
-        if (url.scheme().size() > 1)
-            return url;
-        return QUrl::fromLocalFile(QDir(m_paths.ExeDir()).absoluteFilePath(m_supportUrl));
-    }
-    return QUrl::fromLocalFile(m_paths.ExeDir() + QStringLiteral("/manual/index.html"));
 }
 
 QString TMainDM::RemoveTabs(QString text)

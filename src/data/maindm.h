@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/apppaths.h"
+#include "data/tesorinconfig.h"
 #include "fb/database.h"
 #include "fb/query.h"
 #include "fb/scriptrunner.h"
@@ -14,51 +15,49 @@
 #include <memory>
 
 
-// The program's data module, made by main() (the program's or the tool's) and handed to what
-// works on the database: the connection, the main and cache transactions, the shared
-// query and script runner, the configuration ("Tesorin.ini", where AppPaths says) and the
-// option switches of TESORINOPT.
+// The program's data module, made by main() (the program's or the tool's) from the configuration
+// (TesorinConfig) and handed to what works on the database: the connection, the main and cache
+// transactions, the shared query and script runner.
 class TMainDM
 {
 public:
     // The structure version this program works with.
     static constexpr int RequiredDBVersion = 10;
 
-    // Runs the creation steps: options, configuration, database name, silent connect.
-    // `exeDir` is the folder of the executable; the configuration and the default database
-    // live there or in the user's folders (AppPaths). A non-empty `databaseName` replaces the
-    // configured one before anything is opened, so that no other file is touched.
-    // The connection is made within `session`, which outlives the module.
+    // Connects silently to the database `config` names; the module reads no file itself. The
+    // connection is made within `session`, which outlives the module.
+    TMainDM(fb::Session &session, TesorinConfig config);
+    // The same with the configuration of the program in `exeDir` (TesorinConfig::Load). A
+    // non-empty `databaseName` replaces the configured one before anything is opened, so that
+    // no other file is touched.
     TMainDM(fb::Session &session, const QString &exeDir, const QString &databaseName = {});
     // Rolls back what is uncommitted and closes the connection; never throws.
     ~TMainDM();
     TMainDM(const TMainDM &) = delete;
     TMainDM &operator=(const TMainDM &) = delete;
 
-    // The database the configuration of the program in exeDir names, read without connecting
-    // to anything: as written, and as the file a connection would open.
-    static QString ConfiguredDatabaseName(const QString &exeDir);
-    static QString ConfiguredDatabasePath(const QString &exeDir);
-
-    const QString &ExeDir() const { return m_paths.ExeDir(); }
-    const AppPaths &Paths() const { return m_paths; }
-    QString SqlDir() const;
-    QString IniPath() const;
+    // The configuration as the module uses it: the database name follows SelectDatabase.
+    const TesorinConfig &Config() const { return m_config; }
+    const QString &ExeDir() const { return m_config.paths.ExeDir(); }
+    const AppPaths &Paths() const { return m_config.paths; }
+    QString SqlDir() const { return m_config.SqlDir(); }
+    const QString &IniPath() const { return m_config.paths.IniPath(); }
 
     // The database as configured (and saved) by the user: a relative name is kept as typed.
-    const QString &DatabaseName() const { return m_databaseName; }
-    void SetDatabaseName(const QString &name) { m_databaseName = name; }
+    const QString &DatabaseName() const { return m_config.databaseName; }
     // The file the connection uses: DatabaseName with a relative name taken from the folder of
     // the default database.
-    QString DatabasePath() const { return ResolveDatabasePath(m_paths.DataDir(), m_databaseName); }
+    QString DatabasePath() const { return m_config.DatabasePath(); }
     bool ConnectionOpen() const { return m_connectionOpen; }
-    const QStringList &Options() const { return m_options; }
+    const QStringList &Options() const { return m_config.options; }
+    // Replaces the option switches (TesorinConfig::options) for what is shown from now on.
+    void SetOptions(const QStringList &options) { m_config.options = options; }
     bool DatabaseUsable() const { return m_databaseUsable; }
     void SetDatabaseUsable(bool usable) { m_databaseUsable = usable; }
     // "[Update] URL": the update server; empty means no update check.
-    const QString &UpdateURL() const { return m_updateUrl; }
+    const QString &UpdateURL() const { return m_config.updateUrl; }
     // "[Help] SupportURL", else the manual beside the executable.
-    QUrl SupportPageUrl() const;
+    QUrl SupportPageUrl() const { return m_config.SupportPageUrl(); }
     // The engine's text of the last failed connect (kept for diagnostics; no message is shown).
     const QString &LastConnectError() const { return m_lastConnectError; }
     // What kind of failure that was (Login: the server refused the user or password).
@@ -78,38 +77,25 @@ public:
     // unconnected and LastConnectError() says why.
     void SetConnected(bool open);
     void ApplyDatabaseName();
-    void LoadConfig();
-    // Returns false when the file cannot be written.
-    bool SaveConfig();
-    void LoadOptions();
     // Creates the database through `create` when the file is missing, then reconnects.
     // `create` returns false when the user gave up; so does this, leaving nothing created.
     bool CheckDatabaseFile(const std::function<bool()> &create);
     // Throws fb::Error when the query fails or the VERSION row is missing or not a number.
     int GetDBVersion();
-    // `choose` gets the current path and returns the newly saved one, or an empty text when
-    // the user kept the path. Returns whether the database changed.
+    // `choose` gets the current path and returns the newly chosen one, or an empty text when
+    // the user kept the path. The choice is saved with the configuration (TesorinConfig::Save);
+    // throws fb::Error when it cannot be. Returns whether the database changed.
     bool SelectDatabase(const std::function<QString(const QString &)> &choose);
     void CommitIfActive();
     void RollbackIfActive();
-    bool HasOption(int kind) const;
+    bool HasOption(int kind) const { return m_config.HasOption(kind); }
 
-    // `name` with a relative file name taken from `dataDir`; a server path (host:path) and an
-    // empty name stay as they are.
-    static QString ResolveDatabasePath(const QString &dataDir, const QString &name);
     static bool IsServerPath(const QString &name);
-
-    static QStringList ParseOptions(const QString &value);
     static QString RemoveTabs(QString text);
 
-    // User and password of the connection: from the environment (TESORIN_DB_USER /
-    // TESORIN_DB_PASSWORD) or "Tesorin.ini" (User / Password), else those given by SignIn, else
-    // the defaults (SYSDBA, "Password" defaulting to the engine's usual one, which the embedded
-    // engine does not check).
+    // User and password of the connection: the configured ones (TesorinConfig), else those
+    // given by SignIn.
     fb::ConnectParams ConnectionParams() const;
-    // The same for `database` (a path as given, resolved from `exeDir`), read from the
-    // configuration beside `exeDir` without connecting to anything.
-    static fb::ConnectParams ConfiguredParams(const QString &exeDir, const QString &database);
 
     // The role that holds the program's rights on a server database; staff connect in it.
     static QString StaffRole() { return QStringLiteral("TESORIN_USER"); }
@@ -130,19 +116,14 @@ public:
 
 private:
 
-    AppPaths m_paths;
-    QString m_databaseName;
+    TesorinConfig m_config;
     bool m_connectionOpen = false;
-    QStringList m_options;
     bool m_databaseUsable = true;
     QString m_lastConnectError;
     fb::Error::Kind m_lastConnectKind = fb::Error::Kind::General;
     QString m_user;
     QString m_password;
-    bool m_passwordConfigured = false;
     bool m_signedIn = false;
-    QString m_updateUrl;
-    QString m_supportUrl;
 
     fb::Database m_database;
     fb::Transaction m_transaction;

@@ -3,6 +3,7 @@
 #include "data/apppaths.h"
 #include "data/autobackup.h"
 #include "data/maindm.h"
+#include "data/tesorinconfig.h"
 #include "fb/service.h"
 #include "widgets/messages.h"
 
@@ -338,7 +339,7 @@ void TMaintenanceForm::RestoreButtonClick()
     params.database = target;
     if (!targetOnServer && serverOpen) {
         // A file of this PC is made by its embedded engine, which asks for no password.
-        params = TMainDM::ConfiguredParams(m_exeDir, target);
+        params = TesorinConfig::Load(m_exeDir).ParamsFor(target);
     }
     dbmaintenance::RestoreResult result;
     if (targetOnServer) {

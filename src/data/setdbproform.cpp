@@ -2,6 +2,7 @@
 
 #include "data/changepasswordform.h"
 #include "data/maindm.h"
+#include "data/tesorinconfig.h"
 #include "data/maintenanceform.h"
 #include "widgets/entertab.h"
 #include "widgets/messages.h"
@@ -106,7 +107,7 @@ void TSetDBProForm::FormShow()
 
 void TSetDBProForm::BrowseButtonClick()
 {
-    const QFileInfo current(TMainDM::ResolveDatabasePath(m_programFolder, m_filenameEdit->text().trimmed()));
+    const QFileInfo current(TesorinConfig::ResolveDatabasePath(m_programFolder, m_filenameEdit->text().trimmed()));
     QFileDialog dialog(this, QStringLiteral("参照先データベース"));
     dialog.setObjectName(QStringLiteral("DatabaseFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -128,7 +129,7 @@ QString TSetDBProForm::Refusal(const QString &typed, const QString &programFolde
         return QStringLiteral("参照先データベースのファイル名を入力してください。");
     if (TMainDM::IsServerPath(typed))
         return {}; // only the server can tell
-    const QFileInfo file(TMainDM::ResolveDatabasePath(programFolder, typed));
+    const QFileInfo file(TesorinConfig::ResolveDatabasePath(programFolder, typed));
     if (file.isDir())
         return QStringLiteral("「%1」はフォルダです。データベースのファイル名まで入力してください。")
             .arg(QDir::toNativeSeparators(file.filePath()));
@@ -163,9 +164,9 @@ void TSetDBProForm::MaintenanceButtonClick()
     // The window works within the program's database session, which comes with its module.
     if (!m_dm)
         return;
-    const bool inUse = TMainDM::ResolveDatabasePath(m_dm->Paths().DataDir(), m_remembered) == m_dm->DatabasePath();
+    const bool inUse = TesorinConfig::ResolveDatabasePath(m_dm->Paths().DataDir(), m_remembered) == m_dm->DatabasePath();
     TMaintenanceForm form(m_dm->DatabaseSession(),
-                          inUse ? m_dm->ConnectionParams() : TMainDM::ConfiguredParams(m_programFolder, m_remembered),
+                          inUse ? m_dm->ConnectionParams() : TesorinConfig::Load(m_programFolder).ParamsFor(m_remembered),
                           m_programFolder, this);
     if (inUse)
         form.SetProgramModule(m_dm);

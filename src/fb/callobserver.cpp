@@ -1,6 +1,7 @@
 #include "fb/callobserver.h"
 
 #include "fb/database.h"
+#include "fb/session.h"
 
 #include <atomic>
 #include <chrono>
@@ -10,17 +11,14 @@
 #include <thread>
 
 namespace fb {
-namespace {
-
-std::atomic<CallObserver *> g_observer{nullptr};
-thread_local int t_depth = 0;
-thread_local bool t_aside = false;
+namespace detail {
 
 // The thread that runs calls aside, one at a time, and the call it runs. A list is read one
 // call per row: waking a sleeping thread for each would cost more than the call, so each side
 // first looks for the other's answer a short while before it sleeps.
-struct Aside
+class Aside
 {
+public:
     std::mutex use; // one call aside at a time, whichever thread asks
     std::mutex mutex;
     std::condition_variable wake;
@@ -31,6 +29,18 @@ struct Aside
     std::exception_ptr error;
     std::thread thread;
 };
+
+} // namespace detail
+
+namespace {
+
+using detail::Aside;
+
+// The nest of calls and whether the thread runs calls aside are facts about a thread, not
+// about a session or the process: a call nested in another (on this thread, or on the thread
+// aside that runs the outer one) is part of it, whatever session it is made in.
+thread_local int t_depth = 0;
+thread_local bool t_aside = false;
 
 // How long the thread aside looks for the next call before it sleeps, and how long the caller
 // looks for the end of its call.
@@ -50,20 +60,11 @@ bool spinFor(std::chrono::microseconds time, Ready ready)
     return ready();
 }
 
-Aside &aside()
-{
-    // Never destroyed: a process that ends without stopAside() must not meet a joinable thread
-    // among the static destructors.
-    static Aside *a = new Aside;
-    return *a;
-}
-
-void asideLoop()
+void asideLoop(Aside &a)
 {
     // Everything this thread runs is nested in a call marked on the thread that waits for it.
     t_depth = 1;
     t_aside = true;
-    Aside &a = aside();
     for (;;) {
         if (!spinFor(NextCallSpin, [&] { return a.job.load() != nullptr; })) {
             std::unique_lock lock(a.mutex);
@@ -90,19 +91,47 @@ void asideLoop()
 
 } // namespace
 
-void setCallObserver(CallObserver *observer)
-{
-    g_observer.store(observer);
-}
-
 namespace detail {
 
-ObservedCall::ObservedCall()
-    : m_outermost(t_depth++ == 0)
+AsidePtr makeAside()
+{
+    return AsidePtr(new Aside);
+}
+
+void AsideDeleter::operator()(Aside *aside) const noexcept
+{
+    if (!aside)
+        return;
+    stopAside(*aside);
+    delete aside;
+}
+
+void stopAside(Aside &a) noexcept
+{
+    const std::lock_guard use(a.use);
+    std::thread thread;
+    {
+        const std::lock_guard lock(a.mutex);
+        a.stopping = true;
+        thread.swap(a.thread);
+    }
+    a.wake.notify_all();
+    if (thread.joinable())
+        thread.join();
+}
+
+Aside &sessionAside(Session &session)
+{
+    return session.aside();
+}
+
+ObservedCall::ObservedCall(Session &session)
+    : m_session(session)
+    , m_outermost(t_depth++ == 0)
 {
     if (!m_outermost)
         return;
-    if (CallObserver *o = g_observer.load()) {
+    if (CallObserver *o = m_session.callObserver()) {
         o->callStarted();
         if (o->waitsAside())
             m_aside = o;
@@ -113,7 +142,7 @@ ObservedCall::~ObservedCall()
 {
     --t_depth;
     if (m_outermost)
-        if (CallObserver *o = g_observer.load())
+        if (CallObserver *o = m_session.callObserver())
             o->callEnded();
 }
 
@@ -122,17 +151,16 @@ bool runningAside()
     return t_aside;
 }
 
-void runAside(CallObserver &observer, const QString &databasePath, const std::function<void()> &job)
+void runAside(Aside &a, CallObserver &observer, const QString &databasePath, const std::function<void()> &job)
 {
     using Clock = std::chrono::steady_clock;
-    Aside &a = aside();
     const std::lock_guard use(a.use);
     const Clock::time_point began = Clock::now();
     {
         const std::lock_guard lock(a.mutex);
         if (!a.thread.joinable()) {
             a.stopping = false;
-            a.thread = std::thread(asideLoop);
+            a.thread = std::thread(asideLoop, std::ref(a));
         }
         a.error = nullptr;
         a.done.store(false);
@@ -163,21 +191,6 @@ void runAside(CallObserver &observer, const QString &databasePath, const std::fu
     }
     if (error)
         std::rethrow_exception(error);
-}
-
-void stopAside() noexcept
-{
-    Aside &a = aside();
-    const std::lock_guard use(a.use);
-    std::thread thread;
-    {
-        const std::lock_guard lock(a.mutex);
-        a.stopping = true;
-        thread.swap(a.thread);
-    }
-    a.wake.notify_all();
-    if (thread.joinable())
-        thread.join();
 }
 
 } // namespace detail

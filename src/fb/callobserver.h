@@ -2,16 +2,21 @@
 
 // Someone to tell when the program starts waiting for the engine and when it stops: the
 // program shows that it waits (a wait cursor, a line that counts the seconds) without the
-// database layer knowing of windows.
+// database layer knowing of windows. Each session has its own observer and its own thread for
+// calls run aside (Session::setCallObserver); a call finds them through the session its
+// database belongs to.
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 namespace fb {
+
+class Session;
 
 class CallObserver
 {
@@ -21,7 +26,7 @@ public:
     virtual void callStarted() = 0;
     virtual void callEnded() = 0;
     // Asked on the thread of an outermost call as it begins: whether the call should run on
-    // the database layer's own thread while this one waits, so that stillWaiting() can tell
+    // its session's own thread while this one waits, so that stillWaiting() can tell
     // the user meanwhile. The waiting thread runs nothing else (no events, no timers).
     virtual bool waitsAside() { return false; }
     // A call run aside still runs after `seconds` whole seconds (1, 2, ...); `server` is the
@@ -33,16 +38,30 @@ public:
     }
 };
 
-// The observer of every call from now on; nullptr for none. Not owned.
-void setCallObserver(CallObserver *observer);
-
 namespace detail {
 
-// Marks a call to the engine for the observer while it lives; nested marks count once.
+// The thread a session runs calls aside on, started at the first such call; one call at a time,
+// whichever thread asks.
+class Aside;
+// Ends the thread of `aside` and joins it; the next call run aside starts it again. Call with
+// no call running aside. Never throws.
+void stopAside(Aside &aside) noexcept;
+// Stops the thread, then frees it.
+struct AsideDeleter
+{
+    void operator()(Aside *aside) const noexcept;
+};
+using AsidePtr = std::unique_ptr<Aside, AsideDeleter>;
+AsidePtr makeAside();
+// The thread aside of `session`.
+Aside &sessionAside(Session &session);
+
+// Marks a call to the engine made within `session` for the session's observer while it lives;
+// nested marks count once.
 class ObservedCall
 {
 public:
-    ObservedCall();
+    explicit ObservedCall(Session &session);
     ~ObservedCall();
     ObservedCall(const ObservedCall &) = delete;
     ObservedCall &operator=(const ObservedCall &) = delete;
@@ -51,37 +70,36 @@ public:
     CallObserver *aside() const { return m_aside; }
 
 private:
+    Session &m_session;
     bool m_outermost;
     CallObserver *m_aside = nullptr;
 };
 
-// Runs job on the database layer's own thread while this thread waits for it, telling the
-// observer every second; what job throws is thrown here as it was thrown. Calls nested in job
-// run on that thread as they come. `databasePath` names the server the observer is told of.
-void runAside(CallObserver &observer, const QString &databasePath, const std::function<void()> &job);
+// Runs job on the thread of `aside` while this thread waits for it, telling the observer every
+// second; what job throws is thrown here as it was thrown. Calls nested in job run on that
+// thread as they come. `databasePath` names the server the observer is told of.
+void runAside(Aside &aside, CallObserver &observer, const QString &databasePath, const std::function<void()> &job);
 
-// Whether this thread is the one that runs calls aside: the calling thread waits for each
-// call, so work that takes several calls may do them in fewer.
+// Whether this thread is one that runs calls aside: the calling thread waits for each call, so
+// work that takes several calls may do them in fewer.
 bool runningAside();
 
-// Ends the thread of runAside and joins it; the next call run aside starts it again. Call
-// with no call running aside. Never throws.
-void stopAside() noexcept;
-
-// Runs work as one call for the observer: here, or aside when the observer wants it.
+// Runs work as one call within `session` for its observer: here, or on the session's thread
+// aside when the observer wants it.
 template <typename Work>
-auto observed(const QString &databasePath, Work &&work) -> decltype(work())
+auto observed(Session &session, const QString &databasePath, Work &&work) -> decltype(work())
 {
     using Result = decltype(work());
-    const ObservedCall mark;
+    const ObservedCall mark(session);
     CallObserver *observer = mark.aside();
     if (!observer)
         return work();
+    Aside &aside = sessionAside(session);
     if constexpr (std::is_void_v<Result>) {
-        runAside(*observer, databasePath, [&] { work(); });
+        runAside(aside, *observer, databasePath, [&] { work(); });
     } else {
         std::optional<Result> result;
-        runAside(*observer, databasePath, [&] { result.emplace(work()); });
+        runAside(aside, *observer, databasePath, [&] { result.emplace(work()); });
         return std::move(*result);
     }
 }

@@ -41,7 +41,7 @@ struct Database::Connection
     template <typename Work>
     auto guarded(Work &&work) -> decltype(work())
     {
-        return detail::observed(params.database, [&]() -> decltype(work()) {
+        return detail::observed(*session, params.database, [&]() -> decltype(work()) {
             const detail::CallWatch watch = watchCall();
             try {
                 return work();

@@ -117,7 +117,7 @@ void Database::Connection::attach()
     if (!isRemote(params.database) && !QFileInfo::exists(params.database))
         throw Error(QStringLiteral("データベースファイルが見つかりません: %1").arg(params.database),
                     Error::Kind::FileAccess);
-    detail::observed(params.database, [&] {
+    detail::observed(*session, params.database, [&] {
         detail::askBeforeAttach(session->watch(), server(), answerAddress, answerService);
         const QByteArray dpbBytes = dpb(params);
         const QByteArray path = params.database.toUtf8();

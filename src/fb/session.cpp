@@ -8,6 +8,7 @@ namespace fb {
 
 Session::Session()
     : m_watch(std::make_unique<detail::Watch>())
+    , m_aside(detail::makeAside())
 {
     detail::prepareEnvironment();
 }
@@ -23,7 +24,7 @@ void Session::end() noexcept
     if (m_ended.exchange(true))
         return;
     // No call runs aside any more before the watch and the provider go.
-    detail::stopAside();
+    detail::stopAside(*m_aside);
     m_watch->stop();
     Firebird::IProvider *provider = nullptr;
     {

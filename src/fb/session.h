@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fb/callobserver.h"
+
 #include <QString>
 
 #include <atomic>
@@ -27,8 +29,8 @@ using ServiceGiveUp = void (*)(const QString &message);
 // program and of the tool makes one before anything touches the engine, hands it to what
 // attaches (Database, Service, the data module) and ends it on the way out, after the owners
 // of the attachments and services have let them go (a service once it reported its action
-// finished): the server watch stops (its thread joined), the engine's provider is released,
-// and no attachment is made in this session afterwards. The process then leaves by
+// finished): the thread of calls run aside and the server watch stop (their threads joined),
+// the engine's provider is released, and no attachment is made in this session afterwards. The process then leaves by
 // platform::exitNow, which lets go of the engine's files; the engine's own shutdown is not
 // called: it unloads its library while a service's thread may still be finishing after it
 // reported the action done, and nothing tells when that thread is gone.
@@ -54,8 +56,15 @@ public:
     // (a test's short bound).
     void setAnswerTime(std::chrono::milliseconds time);
 
+    // The observer of every call made within this session from now on (callobserver.h);
+    // nullptr for none. Not owned: it is taken back before it goes.
+    void setCallObserver(CallObserver *observer) { m_observer.store(observer); }
+    CallObserver *callObserver() const { return m_observer.load(); }
+
     // Internal to the database layer.
     detail::Watch &watch() const { return *m_watch; }
+    // The thread the observer's calls run aside on; joined by end().
+    detail::Aside &aside() const { return *m_aside; }
     // The engine's provider, got at the first attach; held until end(). Throws Error.
     Firebird::IProvider *provider();
     // A transaction was left open for the engine to drop when the process ends (a stop
@@ -65,6 +74,8 @@ public:
 
 private:
     std::unique_ptr<detail::Watch> m_watch;
+    detail::AsidePtr m_aside;
+    std::atomic<CallObserver *> m_observer{nullptr};
     std::mutex m_providerMutex;
     Firebird::IProvider *m_provider = nullptr;
     std::atomic<bool> m_ended{false};

@@ -2,6 +2,7 @@
 
 #include "platform/system.h"
 
+#include "platform/system_internal.h"
 #include "platform/windows_internal.h"
 
 #include <QDir>
@@ -159,6 +160,15 @@ bool isTimeout(int error)
     return error == WSAETIMEDOUT;
 }
 
+} // namespace
+
+namespace detail {
+
+bool startSockets()
+{
+    return startWinsock();
+}
+
 TcpAnswer askAddress(const addrinfo &ai, const QByteArray &request, std::chrono::steady_clock::time_point deadline)
 {
     Socket sock;
@@ -214,36 +224,6 @@ TcpAnswer askAddress(const addrinfo &ai, const QByteArray &request, std::chrono:
     return TcpAnswer::Answered;
 }
 
-} // namespace
-
-TcpAnswer askTcpServer(const QString &host, const QString &service, const QByteArray &request, int timeoutMs,
-                       QString *address)
-{
-    if (!startWinsock())
-        return TcpAnswer::Refused;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    if (::getaddrinfo(host.toUtf8().constData(), service.toUtf8().constData(), &hints, &found) != 0 || !found)
-        return TcpAnswer::Unresolved;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    TcpAnswer answer = TcpAnswer::Refused;
-    for (const addrinfo *ai = found; ai; ai = ai->ai_next) {
-        answer = askAddress(*ai, request, deadline);
-        if (answer == TcpAnswer::Answered) {
-            if (address) {
-                char name[NI_MAXHOST];
-                if (::getnameinfo(ai->ai_addr, int(ai->ai_addrlen), name, sizeof name, nullptr, 0, NI_NUMERICHOST) == 0)
-                    *address = QString::fromLatin1(name);
-            }
-            break;
-        }
-        if (answer == TcpAnswer::Silent)
-            break;
-    }
-    ::freeaddrinfo(found);
-    return answer;
-}
+} // namespace detail
 
 } // namespace platform

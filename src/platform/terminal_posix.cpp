@@ -2,6 +2,8 @@
 
 #include "platform/terminal.h"
 
+#include "platform/terminal_internal.h"
+
 #include "platform/stopsignals.h"
 
 #include <atomic>
@@ -80,13 +82,9 @@ bool readLine(int fd, std::string &line)
         if (n <= 0)
             return any;
         any = true;
-        if (c == '\n')
-            break;
-        line.push_back(c);
+        if (detail::takeLineByte(line, c))
+            return true;
     }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include "platform/terminal.h"
 
+#include "platform/terminal_internal.h"
+
 #include "platform/stopsignals.h"
 #include "platform/windows_internal.h"
 
@@ -113,13 +115,9 @@ bool readLine(int fd, std::string &line)
             return any;
         }
         any = true;
-        if (c == '\n')
-            break;
-        line.push_back(c);
+        if (detail::takeLineByte(line, c))
+            return true;
     }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
 }
 
 } // namespace platform

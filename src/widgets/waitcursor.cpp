@@ -1,5 +1,7 @@
 #include "widgets/waitcursor.h"
 
+#include "fb/session.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
@@ -47,14 +49,15 @@ bool anyWindowExposed()
 
 } // namespace
 
-WaitCursor::WaitCursor()
+WaitCursor::WaitCursor(fb::Session &session)
+    : m_session(session)
 {
-    fb::setCallObserver(this);
+    m_session.setCallObserver(this);
 }
 
 WaitCursor::~WaitCursor()
 {
-    fb::setCallObserver(nullptr);
+    m_session.setCallObserver(nullptr);
     delete m_line.data();
     if (m_shown)
         QGuiApplication::restoreOverrideCursor();

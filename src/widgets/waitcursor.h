@@ -5,6 +5,9 @@
 #include <QPointer>
 
 class QLabel;
+namespace fb {
+class Session;
+}
 
 // The wait cursor from the moment the program calls the database until the call is over, so
 // that a slow or silent server never looks like a program that ignores the user; and, once a
@@ -16,8 +19,9 @@ class QLabel;
 class WaitCursor : public fb::CallObserver
 {
 public:
-    // Registers itself as the database layer's observer; the destructor takes it back.
-    WaitCursor();
+    // Registers itself as the observer of the calls made within `session`, which outlives it;
+    // the destructor takes it back.
+    explicit WaitCursor(fb::Session &session);
     ~WaitCursor() override;
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
@@ -31,6 +35,7 @@ public:
     static QString waitingText(int seconds, const QString &server);
 
 private:
+    fb::Session &m_session;
     bool m_shown = false;
     QPointer<QLabel> m_line;
 };

@@ -4,6 +4,7 @@
 #include "testdb.h"
 
 #include "app/applicationobjects.h"
+#include "data/tesorinconfig.h"
 #include "app/mainform.h"
 #include "company/editcompanyform.h"
 #include "company/edituserform.h"
@@ -73,7 +74,7 @@ const QStringList kFreeButtons = {QStringLiteral("SettingButton"), QStringLitera
 struct Run
 {
     explicit Run(const QString &exeDir)
-        : objects(std::make_unique<ApplicationObjects>(testsupport::session(), exeDir))
+        : objects(std::make_unique<ApplicationObjects>(testsupport::session(), TesorinConfig::Load(exeDir)))
         , closed(&objects->mainForm(), &TMainForm::Closed)
         , posted(&objects->mainForm(), &TMainForm::UpdateCheckPosted)
     {
@@ -224,7 +225,7 @@ void MainFormTest::captionsAndHints()
     QFETCH(QString, caption);
     QFETCH(QString, hint);
     testsupport::ProgramFolder program;
-    ApplicationObjects objects(testsupport::session(), program.exeDir());
+    ApplicationObjects objects(testsupport::session(), TesorinConfig::Load(program.exeDir()));
     auto *b = objects.mainForm().findChild<QPushButton *>(name);
     QVERIFY(b);
     QCOMPARE(b->text(), caption);
@@ -296,7 +297,7 @@ void MainFormTest::formsFollowTheShownWindow()
     {
         testsupport::ProgramFolder program;
         apptest::makeDatabase(program.exeDir(), 10);
-        ApplicationObjects objects(testsupport::session(), program.exeDir(), ApplicationObjects::Forms::AfterShow);
+        ApplicationObjects objects(testsupport::session(), TesorinConfig::Load(program.exeDir()), ApplicationObjects::Forms::AfterShow);
         QVERIFY(objects.dataModule().ConnectionOpen());
         QVERIFY(!EditUserForm);
         QVERIFY(!PrintTesorinForm);
@@ -312,7 +313,7 @@ void MainFormTest::formsFollowTheShownWindow()
         MessageScript boxes;
         ModalDriver driver;
         driver.on(QStringLiteral("CreateDBForm"), [](QDialog *d) { d->reject(); });
-        ApplicationObjects objects(testsupport::session(), program.exeDir(), ApplicationObjects::Forms::AfterShow);
+        ApplicationObjects objects(testsupport::session(), TesorinConfig::Load(program.exeDir()), ApplicationObjects::Forms::AfterShow);
         QSignalSpy closed(&objects.mainForm(), &TMainForm::Closed);
         objects.mainForm().show();
         QCOMPARE(driver.seen(), QStringList{QStringLiteral("CreateDBForm")});

@@ -5,6 +5,7 @@
 #include "testdb.h"
 
 #include "app/applicationobjects.h"
+#include "data/tesorinconfig.h"
 #include "app/mainform.h"
 #include "data/dbmaintenance.h"
 #include "data/dbsetup.h"
@@ -59,7 +60,7 @@ QByteArray reportJson(const QString &db)
 struct Run
 {
     explicit Run(const QString &exeDir)
-        : objects(std::make_unique<ApplicationObjects>(testsupport::session(), exeDir))
+        : objects(std::make_unique<ApplicationObjects>(testsupport::session(), TesorinConfig::Load(exeDir)))
         , closed(&objects->mainForm(), &TMainForm::Closed)
     {
         QSignalSpy posted(&objects->mainForm(), &TMainForm::UpdateCheckPosted);
@@ -148,7 +149,7 @@ void MaintenanceTest::closingLeavesABackupThatRestoresToTheClosingMoment()
     QVERIFY2(made.first().startsWith(QStringLiteral("TESORINDB-")), qPrintable(made.first()));
 
     const QString restored = m_cwd->file(QStringLiteral("restored.fdb"));
-    dbmaintenance::Restore(testsupport::session(), QDir(folder).filePath(made.first()), TMainDM::ConfiguredParams(program.exeDir(), restored),
+    dbmaintenance::Restore(testsupport::session(), QDir(folder).filePath(made.first()), TesorinConfig::Load(program.exeDir()).ParamsFor(restored),
                            program.exeDir());
     const QByteArray atClose = reportJson(db);
     QVERIFY(!atClose.isEmpty());

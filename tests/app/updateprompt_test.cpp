@@ -4,6 +4,7 @@
 #include "testhttpserver.h"
 
 #include "app/applicationobjects.h"
+#include "data/tesorinconfig.h"
 #include "app/mainform.h"
 #include "config/inifile.h"
 #include "update/updatecheck.h"
@@ -79,7 +80,7 @@ void UpdatePromptTest::quietStartUp()
         return QMessageBox::No;
     });
     ModalDriver driver;
-    ApplicationObjects objects(testsupport::session(), program.exeDir());
+    ApplicationObjects objects(testsupport::session(), TesorinConfig::Load(program.exeDir()));
     QSignalSpy closed(&objects.mainForm(), &TMainForm::Closed);
 
     QSignalSpy done(&objects.mainForm(), &TMainForm::UpdateCheckDone);
@@ -125,7 +126,7 @@ void UpdatePromptTest::newerVersionPrompts()
         return yes ? QMessageBox::Yes : QMessageBox::No;
     });
     ModalDriver driver; // rejects the wizard
-    ApplicationObjects objects(testsupport::session(), program.exeDir());
+    ApplicationObjects objects(testsupport::session(), TesorinConfig::Load(program.exeDir()));
     QSignalSpy closed(&objects.mainForm(), &TMainForm::Closed);
     QSignalSpy done(&objects.mainForm(), &TMainForm::UpdateCheckDone);
     objects.mainForm().show();

@@ -1,6 +1,7 @@
 #include "waiting_test.h"
 
 #include "app/applicationobjects.h"
+#include "data/tesorinconfig.h"
 #include "app/mainform.h"
 #include "data/maindm.h"
 #include "fb/database.h"
@@ -90,7 +91,7 @@ int secondsOf(const QString &text, const QString &server)
 struct Program
 {
     explicit Program(const QString &exeDir)
-        : objects(testsupport::session(), exeDir)
+        : objects(testsupport::session(), TesorinConfig::Load(exeDir))
     {
         objects.mainForm().show();
         objects.mainForm().activateWindow();

@@ -2,6 +2,7 @@
 // through the core functions the program's windows call.
 
 #include "data/autobackup.h"
+#include "data/tesorinconfig.h"
 #include "data/dbmaintenance.h"
 #include "data/maindm.h"
 #include "fb/query.h"
@@ -75,7 +76,7 @@ void changeData(const QString &db, const QStringList &statements)
 
 fb::ConnectParams paramsOf(const QString &db)
 {
-    return TMainDM::ConfiguredParams(testsupport::binDir(), db);
+    return TesorinConfig::Load(testsupport::binDir()).ParamsFor(db);
 }
 
 // Files of a folder other than those named.
@@ -673,7 +674,7 @@ TEST(BackupServer, BackupComesToThisComputerAndRestoresHereAndThere)
     EXPECT_TRUE(QDir(server.dataDir()).entryList({QStringLiteral("*.fbk")}, QDir::Files).isEmpty())
         << "the backup was left on the server";
 
-    const fb::ConnectParams here = TMainDM::ConfiguredParams(testsupport::binDir(), folder.file(QStringLiteral("here.fdb")));
+    const fb::ConnectParams here = TesorinConfig::Load(testsupport::binDir()).ParamsFor(folder.file(QStringLiteral("here.fdb")));
     dbmaintenance::Restore(testsupport::session(), local, here, testsupport::binDir());
     EXPECT_EQ(worksFingerprint(here), expected);
 

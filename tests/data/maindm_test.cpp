@@ -1,6 +1,7 @@
 // Configuration, option switches and the small services of the data module.
 
 #include "config/inifile.h"
+#include "data/tesorinconfig.h"
 #include "data/maindm.h"
 
 #include "testdb.h"
@@ -85,7 +86,7 @@ TEST(DataModule, RelativeDatabaseNameIsTakenFromTheProgramFolder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TMainDM::ResolveDatabasePath(exe, c.configured), c.used);
+        EXPECT_EQ(TesorinConfig::ResolveDatabasePath(exe, c.configured), c.used);
     }
 }
 
@@ -114,7 +115,7 @@ TEST(DataModule, OptionSwitches)
         EXPECT_FALSE(dm.HasOption(2));
     }
     qunsetenv("TESORINOPT");
-    EXPECT_EQ(TMainDM::ParseOptions(QStringLiteral("\"A B\",\"C\"\"D\",,E")),
+    EXPECT_EQ(TesorinConfig::ParseOptions(QStringLiteral("\"A B\",\"C\"\"D\",,E")),
               (QStringList{QStringLiteral("A B"), QStringLiteral("C\"D"), QStringLiteral("E")}));
 }
 

@@ -18,6 +18,7 @@
 
 #include <ibase.h>
 
+#include <atomic>
 #include <cerrno>
 #include <future>
 #include <memory>
@@ -709,12 +710,16 @@ TEST(FbSession, AnEndedSessionRefusesToAttachWhileAnotherStillWorks)
 
 namespace {
 
-// An observer that has every outermost call run aside, as the program's window does, and
-// notes where it was told what.
+// An observer of the calls made within a session that has every outermost call run aside, as
+// the program's window does, and notes where it was told what.
 struct AsideObserver : CallObserver
 {
-    AsideObserver() { setCallObserver(this); }
-    ~AsideObserver() override { setCallObserver(nullptr); }
+    explicit AsideObserver(Session &observed)
+        : session(observed)
+    {
+        session.setCallObserver(this);
+    }
+    ~AsideObserver() override { session.setCallObserver(nullptr); }
     void callStarted() override { ++started; startedOn = std::this_thread::get_id(); }
     void callEnded() override { ++ended; }
     bool waitsAside() override { return true; }
@@ -730,6 +735,7 @@ struct AsideObserver : CallObserver
         QString server;
         std::thread::id thread;
     };
+    Session &session;
     int started = 0;
     int ended = 0;
     std::thread::id startedOn;
@@ -739,13 +745,14 @@ struct AsideObserver : CallObserver
 
 TEST(CallsAside, RunOnTheirOwnThreadWithNestedCallsInlineAndTheWaiterToldEverySecond)
 {
-    AsideObserver observer;
+    Session session;
+    AsideObserver observer(session);
     const std::thread::id here = std::this_thread::get_id();
     std::thread::id outer;
     std::thread::id nested;
-    const auto moved = detail::observed(QString(), [&] {
+    const auto moved = detail::observed(session, QString(), [&] {
         outer = std::this_thread::get_id();
-        detail::observed(QString(), [&] { nested = std::this_thread::get_id(); });
+        detail::observed(session, QString(), [&] { nested = std::this_thread::get_id(); });
         return std::make_unique<int>(42);
     });
     ASSERT_TRUE(moved);
@@ -763,12 +770,84 @@ TEST(CallsAside, RunOnTheirOwnThreadWithNestedCallsInlineAndTheWaiterToldEverySe
         if (observer.told.size() == 1)
             toldOnce.set_value();
     };
-    detail::observed(QStringLiteral("127.0.0.1/3051:/data/office.fdb"), [&] { toldOnce.get_future().wait(); });
+    detail::observed(session, QStringLiteral("127.0.0.1/3051:/data/office.fdb"), [&] { toldOnce.get_future().wait(); });
     ASSERT_EQ(observer.told.size(), 1u);
     EXPECT_EQ(observer.told[0].seconds, 1);
     EXPECT_EQ(observer.told[0].server, QStringLiteral("127.0.0.1/3051"));
     EXPECT_EQ(observer.told[0].thread, here);
     EXPECT_EQ(observer.ended, 2);
+}
+
+// Tells, as its thread ends, that the thread ended.
+struct ThreadEnd
+{
+    std::atomic<bool> *ended = nullptr;
+    ~ThreadEnd()
+    {
+        if (ended)
+            ended->store(true);
+    }
+};
+thread_local ThreadEnd t_threadEnd;
+
+// Two sessions in one process (the program and a second one in a test, or two tools in one
+// runner): each tells its own observer of its own calls, runs them aside on its own thread,
+// and ending one joins its thread while the other goes on.
+TEST(CallsAside, TwoSessionsKeepTheirOwnObserverAndThread)
+{
+    TempFolder folder;
+    Session first;
+    Session second;
+    Session unobserved;
+    AsideObserver mine(first);
+    AsideObserver theirs(second);
+    const std::thread::id here = std::this_thread::get_id();
+    std::atomic<bool> firstThreadEnded{false};
+    std::thread::id firstThread;
+    std::thread::id secondThread;
+
+    detail::observed(first, QString(), [&] {
+        firstThread = std::this_thread::get_id();
+        t_threadEnd.ended = &firstThreadEnded;
+    });
+    EXPECT_EQ(mine.started, 1);
+    EXPECT_EQ(theirs.started, 0) << "a call of one session was told to the other's observer";
+    detail::observed(second, QString(), [&] { secondThread = std::this_thread::get_id(); });
+    EXPECT_EQ(mine.started, 1);
+    EXPECT_EQ(theirs.started, 1);
+    EXPECT_NE(firstThread, here);
+    EXPECT_NE(secondThread, here);
+    EXPECT_NE(firstThread, secondThread) << "two sessions share a thread aside";
+
+    std::thread::id unobservedOn;
+    detail::observed(unobserved, QString(), [&] { unobservedOn = std::this_thread::get_id(); });
+    EXPECT_EQ(unobservedOn, here) << "a session without an observer ran a call aside";
+    EXPECT_EQ(mine.started + theirs.started, 2);
+
+    // Real calls to the engine find the observer through the database's session.
+    const int beforeRealCalls = mine.started;
+    {
+        Database db(first);
+        ConnectParams p;
+        p.database = folder.file(QStringLiteral("first.fdb"));
+        db.setParams(p);
+        db.create(4096, QStringLiteral("NONE"));
+        Transaction t(db, Transaction::Mode::ConcurrencyNoWait);
+        Query q(db, t);
+        q.setSql(QStringLiteral("select 1 as ONE from RDB$DATABASE"));
+        q.open();
+        EXPECT_EQ(q.asInt(QStringLiteral("ONE")), 1);
+    }
+    EXPECT_GT(mine.started, beforeRealCalls);
+    EXPECT_EQ(mine.ended, mine.started);
+    EXPECT_EQ(theirs.started, 1);
+
+    first.end();
+    EXPECT_TRUE(firstThreadEnded.load()) << "the ended session's thread aside was not joined";
+    std::thread::id secondAgain;
+    detail::observed(second, QString(), [&] { secondAgain = std::this_thread::get_id(); });
+    EXPECT_EQ(secondAgain, secondThread) << "the other session's thread aside did not go on";
+    EXPECT_EQ(theirs.started, 2);
 }
 
 TEST_F(FbTest, WorkRunAsideGivesTheSameResultsAndTheSameErrorsAsWorkRunHere)
@@ -861,7 +940,7 @@ TEST_F(FbTest, WorkRunAsideGivesTheSameResultsAndTheSameErrorsAsWorkRunHere)
         q.execute();
         ddl.commit();
     }
-    AsideObserver observer;
+    AsideObserver observer(testsupport::session());
     const QStringList aside = steps(other);
     qunsetenv("XDG_DATA_HOME");
     EXPECT_GT(observer.started, 5);

@@ -6,6 +6,7 @@
 #include "app/applicationobjects.h"
 #include "app/mainform.h"
 #include "config/inifile.h"
+#include "data/tesorinconfig.h"
 #include "help/helpform.h"
 
 #include <QAbstractButton>
@@ -106,7 +107,7 @@ void HelpFormTest::texts()
     QFETCH(QString, name);
     QFETCH(QString, text);
     testsupport::ProgramFolder program;
-    ApplicationObjects objects(testsupport::session(), program.exeDir());
+    ApplicationObjects objects(testsupport::session(), TesorinConfig::Load(program.exeDir()));
     QVERIFY(HelpForm);
     QWidget *w = HelpForm->findChild<QWidget *>(name);
     QVERIFY2(w, qPrintable(name));
@@ -116,7 +117,7 @@ void HelpFormTest::texts()
 void HelpFormTest::pages()
 {
     testsupport::ProgramFolder program;
-    ApplicationObjects objects(testsupport::session(), program.exeDir());
+    ApplicationObjects objects(testsupport::session(), TesorinConfig::Load(program.exeDir()));
     QCOMPARE(HelpForm->windowTitle(), QStringLiteral("ヘルプ"));
     QTabWidget *tabs = HelpForm->PageControl();
     QCOMPARE(tabs->count(), 2);
@@ -140,7 +141,7 @@ void HelpFormTest::pages()
 void HelpFormTest::stepsNameTheMainWindowsCaptions()
 {
     testsupport::ProgramFolder program;
-    ApplicationObjects objects(testsupport::session(), program.exeDir());
+    ApplicationObjects objects(testsupport::session(), TesorinConfig::Load(program.exeDir()));
     const QList<std::pair<const char *, const char *>> steps = {{"Step1ButtonLabel", "UserButton"},
                                                                  {"Step2ButtonLabel", "CompanyButton"},
                                                                  {"Step3ButtonLabel", "MikanKoujiButton"},
@@ -167,7 +168,7 @@ void HelpFormTest::closedByKeyboardOrButton()
 {
     QFETCH(QString, how);
     testsupport::ProgramFolder program;
-    ApplicationObjects objects(testsupport::session(), program.exeDir());
+    ApplicationObjects objects(testsupport::session(), TesorinConfig::Load(program.exeDir()));
     HelpForm->show();
     HelpForm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(HelpForm));
@@ -191,7 +192,7 @@ void HelpFormTest::closedByKeyboardOrButton()
 void HelpFormTest::firstPageAtEveryShowing()
 {
     testsupport::ProgramFolder program;
-    ApplicationObjects objects(testsupport::session(), program.exeDir());
+    ApplicationObjects objects(testsupport::session(), TesorinConfig::Load(program.exeDir()));
     HelpForm->show();
     QCOMPARE(HelpForm->PageControl()->currentIndex(), 0);
     HelpForm->PageControl()->setCurrentIndex(1);
@@ -204,7 +205,7 @@ void HelpFormTest::firstPageAtEveryShowing()
 void HelpFormTest::versionIsTheBuildsVersion()
 {
     testsupport::ProgramFolder program;
-    ApplicationObjects objects(testsupport::session(), program.exeDir());
+    ApplicationObjects objects(testsupport::session(), TesorinConfig::Load(program.exeDir()));
     auto *version = HelpForm->findChild<QLabel *>(QStringLiteral("VersionLabel"));
     HelpForm->show();
     HelpForm->PageControl()->setCurrentIndex(1);
@@ -217,7 +218,7 @@ void HelpFormTest::helpButtonDoesNotBlock()
     testsupport::ProgramFolder program;
     apptest::makeDatabase(program.exeDir(), 10);
     ModalDriver driver;
-    ApplicationObjects objects(testsupport::session(), program.exeDir());
+    ApplicationObjects objects(testsupport::session(), TesorinConfig::Load(program.exeDir()));
     QSignalSpy done(&objects.mainForm(), &TMainForm::UpdateCheckDone);
     objects.mainForm().show();
     QVERIFY(done.wait());
@@ -269,7 +270,7 @@ void HelpFormTest::supportLink()
     }
     UrlCatcher catcher;
     MessageScript boxes;
-    ApplicationObjects objects(testsupport::session(), program.exeDir());
+    ApplicationObjects objects(testsupport::session(), TesorinConfig::Load(program.exeDir()));
     auto *link = HelpForm->findChild<QLabel *>(QStringLiteral("SupportLinkLabel"));
     emit link->linkActivated(QStringLiteral("support"));
 
@@ -292,7 +293,7 @@ void HelpFormTest::updateCheckButtonRunsWizard()
 {
     testsupport::ProgramFolder program;
     ModalDriver driver; // rejects the wizard
-    ApplicationObjects objects(testsupport::session(), program.exeDir());
+    ApplicationObjects objects(testsupport::session(), TesorinConfig::Load(program.exeDir()));
     HelpForm->show();
     HelpForm->PageControl()->setCurrentIndex(1);
     HelpForm->findChild<QPushButton *>(QStringLiteral("UpdateCheckButton"))->click();

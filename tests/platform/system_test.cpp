@@ -1,7 +1,9 @@
 // The engine's lock folder in the temporary folder, which every user can write to: one that is
-// not the user's own (made first by another user, or a link put in its place) is refused.
+// not the user's own (made first by another user, or a link put in its place) is refused. And
+// the lines the tool reads from a descriptor (a password typed or piped in).
 
 #include "platform/system.h"
+#include "platform/terminal.h"
 
 #include "testdb.h"
 
@@ -9,6 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +82,63 @@ TEST(LockFolder, OneThatIsNotTheUsersOwnIsRefusedForAPrivateOne)
         qunsetenv("FIREBIRD_LOCK");
     else
         qputenv("FIREBIRD_LOCK", savedLock);
+}
+
+} // namespace
+
+namespace {
+
+// A pipe holding `bytes`, its writing end closed: what follows them is the end of input.
+struct FilledPipe
+{
+    explicit FilledPipe(const std::string &bytes)
+    {
+        if (::pipe(fds) != 0)
+            return;
+        written = ::write(fds[1], bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        ::close(fds[1]);
+    }
+    ~FilledPipe() { ::close(fds[0]); }
+    int fds[2] = {-1, -1};
+    bool written = false;
+};
+
+TEST(Terminal, ReadLineGivesEachLineWithoutItsEnd)
+{
+    struct Case {
+        const char *name;
+        std::string input;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"Windows line end", "secret\r\nnext", {"secret", "next"}},
+        {"empty line between", "a\n\nb\n", {"a", "", "b"}},
+        {"nothing", "", {}},
+        {"a line end alone", "\r\n", {""}},
+        {"a carriage return inside stays", "x\ry\n", {"x\ry"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FilledPipe pipe(c.input);
+        ASSERT_TRUE(pipe.written);
+        std::vector<std::string> read;
+        std::string line;
+        while (platform::readLine(pipe.fds[0], line))
+            read.push_back(line);
+        EXPECT_EQ(read, c.lines);
+    }
+}
+
+TEST(Terminal, ReadLineTakesNothingAfterItsLine)
+{
+    FilledPipe pipe("first\r\nrest");
+    ASSERT_TRUE(pipe.written);
+    std::string line;
+    ASSERT_TRUE(platform::readLine(pipe.fds[0], line));
+    EXPECT_EQ(line, "first");
+    char rest[16] = {};
+    EXPECT_EQ(::read(pipe.fds[0], rest, sizeof rest), 4);
+    EXPECT_EQ(std::string(rest), "rest");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "calendar/noxdateedit.h"
 #include "calendar/noxdateeditpickerform.h"
 #include "config/inifile.h"
+#include "data/tesorinconfig.h"
 #include "reports/addresseehistory.h"
 #include "print/printpreviewwindow.h"
 #include "printdialogs/printkaishitodokeform.h"
@@ -263,7 +264,7 @@ void PrintKaishiTodokeFormTest::motoukeAndSortBoxesKeepTheirState()
 {
     qputenv("TESORINOPT", "DAISAN");
     Fixture f;
-    f.db.dm().LoadOptions();
+    f.db.dm().SetOptions(TesorinConfig::EnvironmentOptions());
     f.show();
     QVERIFY(f.w<QCheckBox>("JigyouSortCheckBox")->isChecked());
     f.w<QCheckBox>("MotoukeCheckBox")->setChecked(false);
@@ -283,7 +284,7 @@ void PrintKaishiTodokeFormTest::sortBoxOnlyWithOptionDaisan()
 {
     qunsetenv("TESORINOPT");
     Fixture f;
-    f.db.dm().LoadOptions();
+    f.db.dm().SetOptions(TesorinConfig::EnvironmentOptions());
     f.show();
     auto *sort = f.w<QCheckBox>("JigyouSortCheckBox");
     QCOMPARE(sort->text(), QStringLiteral("事業番号ｿｰﾄ(ｸﾞﾙｰﾌﾟ改行)"));
@@ -295,7 +296,7 @@ void PrintKaishiTodokeFormTest::sortBoxOnlyWithOptionDaisan()
     f.form.reject();
 
     qputenv("TESORINOPT", "KAISHI_IO,daisan");
-    f.db.dm().LoadOptions();
+    f.db.dm().SetOptions(TesorinConfig::EnvironmentOptions());
     f.show();
     QVERIFY(sort->isVisible());
     qunsetenv("TESORINOPT");

@@ -3,6 +3,7 @@
 #include "data/maindm.h"
 #include "fb/callobserver.h"
 #include "fb/query.h"
+#include "fb/session.h"
 #include "fb/transaction.h"
 #include "testdb.h"
 #include "calendar/noxdateedit.h"
@@ -252,23 +253,23 @@ private slots:
         HoldAtCall count;
         ::click(form, "New_Button");
         fillNewWork(form, QStringLiteral("先に入れた工事"), QStringLiteral("2024/04/10"));
-        fb::setCallObserver(&count);
+        mine->DatabaseSession().setCallObserver(&count);
         ::click(form, "OK_Button");
-        fb::setCallObserver(nullptr);
+        mine->DatabaseSession().setCallObserver(nullptr);
         QVERIFY2(messages.seen.isEmpty(), qPrintable(messages.lastText().simplified()));
         QCOMPARE(form.list().rowCount(), 1);
 
         // The calls of a save of a new work, made through the store as the editor does: the
         // commit is the last of them.
         count.calls = 0;
-        fb::setCallObserver(&count);
+        mine->DatabaseSession().setCallObserver(&count);
         WorkStore store(mine->IBDatabase(), mine->IBTransaction());
         const int probeId = store.nextKoujiId();
         const int keyCalls = count.calls;
         WorkRow probe = colleaguesWork(QStringLiteral("数えるための工事"));
         probe.rouId = 1; // another number than the editor's
         store.insertCompletedAs(probeId, probe);
-        fb::setCallObserver(nullptr);
+        mine->DatabaseSession().setCallObserver(nullptr);
         const int saveCalls = count.calls;
         QVERIFY(saveCalls > keyCalls);
 
@@ -279,9 +280,9 @@ private slots:
         count.server = &server;
         count.holdAt = saveCalls;
         count.calls = 0;
-        fb::setCallObserver(&count);
+        mine->DatabaseSession().setCallObserver(&count);
         ::click(form, "OK_Button");
-        fb::setCallObserver(nullptr);
+        mine->DatabaseSession().setCallObserver(nullptr);
         QCOMPARE(messages.seen.size(), qsizetype(1));
         const QString first = messages.lastText();
         qInfo("told at the cut: %s", qPrintable(first.simplified()));
@@ -344,7 +345,7 @@ private slots:
 
         // The calls of a save of a new work, made through the store as the editor does.
         HoldAtCall count;
-        fb::setCallObserver(&count);
+        mine->DatabaseSession().setCallObserver(&count);
         WorkStore store(mine->IBDatabase(), mine->IBTransaction());
         const int probeId = store.nextKoujiId();
         WorkRow probe;
@@ -352,7 +353,7 @@ private slots:
         probe.mikanryou = QStringLiteral("T");
         probe.sKoujiName = QStringLiteral("数えるための工事");
         store.insertCommencedAs(probeId, probe);
-        fb::setCallObserver(nullptr);
+        mine->DatabaseSession().setCallObserver(nullptr);
         const int saveCalls = count.calls;
         QVERIFY(saveCalls > 1);
 
@@ -365,10 +366,10 @@ private slots:
         count.server = &server;
         count.holdAt = saveCalls;
         count.calls = 0;
-        fb::setCallObserver(&count);
+        mine->DatabaseSession().setCallObserver(&count);
         form.applyState();
         ::click(form, "OKButton");
-        fb::setCallObserver(nullptr);
+        mine->DatabaseSession().setCallObserver(nullptr);
         QCOMPARE(messages.seen.size(), noticed + 1);
         const QString first = messages.lastText();
         QVERIFY2(first.contains(QStringLiteral("確かめられません")) || first.contains(QStringLiteral("届いていません"))

@@ -4,6 +4,7 @@
 
 #include "data/maindm.h"
 #include "fb/callobserver.h"
+#include "fb/session.h"
 #include "widgets/formplacement.h"
 #include "widgets/waitcursor.h"
 
@@ -105,22 +106,23 @@ private slots:
 
     void aDatabaseCallShowsTheWaitCursorUntilItEnds()
     {
-        WaitCursor cursor;
+        fb::Session &session = testsupport::session();
+        WaitCursor cursor(session);
         QVERIFY(!QGuiApplication::overrideCursor());
         {
             // The program starting, no window on the screen yet: nothing to show a cursor on.
-            const fb::detail::ObservedCall early;
+            const fb::detail::ObservedCall early(session);
             QVERIFY2(!QGuiApplication::overrideCursor(), "a cursor was set before any window was on the screen");
         }
         QWidget window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         {
-            const fb::detail::ObservedCall outer;
+            const fb::detail::ObservedCall outer(session);
             QVERIFY(QGuiApplication::overrideCursor());
             QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
             {
-                const fb::detail::ObservedCall nested;
+                const fb::detail::ObservedCall nested(session);
             }
             QVERIFY2(QGuiApplication::overrideCursor(), "a nested call ended the wait");
         }
@@ -133,12 +135,12 @@ private slots:
             void callStarted() override { ++started; }
             void callEnded() override { ++ended; }
         } counter;
-        fb::setCallObserver(&counter);
+        session.setCallObserver(&counter);
         {
             testsupport::TestDb db;
             QVERIFY(db.dm().GetDBVersion() > 0);
         }
-        fb::setCallObserver(nullptr);
+        session.setCallObserver(nullptr);
         QVERIFY(counter.started > 0);
         QCOMPARE(counter.ended, counter.started);
     }

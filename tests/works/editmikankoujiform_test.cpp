@@ -5,6 +5,7 @@
 #include "worktestdata.h"
 
 #include "calendar/noxdateedit.h"
+#include "data/tesorinconfig.h"
 #include "fb/cp932.h"
 #include "works/abolitionnotice.h"
 #include "works/completekoujiform.h"
@@ -316,7 +317,7 @@ void EditMikanKoujiFormTest::exchangeButtonsFollowTheOption()
     const QByteArray before = qgetenv("TESORINOPT");
     qputenv("TESORINOPT", option.toUtf8());
     Fixture f;
-    f.db.dm().LoadOptions();
+    f.db.dm().SetOptions(TesorinConfig::EnvironmentOptions());
     f.show();
     QCOMPARE(f.button(QStringLiteral("Export_Button"))->isVisible(), shown);
     QCOMPARE(f.button(QStringLiteral("Import_Button"))->isVisible(), shown);
@@ -734,7 +735,7 @@ void EditMikanKoujiFormTest::exportAndImportCommencedWorks()
     const QByteArray before = qgetenv("TESORINOPT");
     qputenv("TESORINOPT", "KAISHI_IO");
     Fixture f;
-    f.db.dm().LoadOptions();
+    f.db.dm().SetOptions(TesorinConfig::EnvironmentOptions());
     addCommenced(f.db.dm(), Rou, {QStringLiteral("E-1"), QStringLiteral("書き出す\"工事\""), day(2020, 2, 3),
                                   day(2020, 6, 30), 1200000, day(2020, 4, 1)});
     f.show();
@@ -784,7 +785,7 @@ void EditMikanKoujiFormTest::exportWritesTheListAsShown()
     const QByteArray before = qgetenv("TESORINOPT");
     qputenv("TESORINOPT", "KAISHI_IO");
     Fixture f;
-    f.db.dm().LoadOptions();
+    f.db.dm().SetOptions(TesorinConfig::EnvironmentOptions());
     addMonthFixture(f.db.dm());
     f.show();
     f.search(1, 2020, 2);
