@@ -113,7 +113,8 @@ Run batch(TMainDM &dm, const QString &folder)
     t.start();
     BenchPrompts prompts;
     PrintFonts::ResolveAll();
-    ReportAll::Runner runner(dm, options(), ReportPrintInput::WritePdf, prompts, ReportAll::DefaultWriters());
+    ReportAll::Runner runner(dm, options(), ReportPrintInput::WritePdf, prompts, ReportAll::DefaultWriters(),
+                             ReportPrintInput::WritePdfs);
     Run run;
     const auto take = [&] {
         const ReportAll::Result r = runner.Next();
@@ -128,7 +129,7 @@ Run batch(TMainDM &dm, const QString &folder)
     };
     for (const ReportAll::Target &target : ReportAll::ListTargets(dm)) {
         runner.Submit(target, folder);
-        while (runner.Pending() > ReportAll::DefaultWriters())
+        while (runner.Ready())
             take();
     }
     while (runner.Pending() > 0)

@@ -99,7 +99,10 @@ int reportAllCommand(CliContext &c)
     // Fonts chosen here, so that a notice is written on this thread; the documents are drawn on
     // writer threads while the next number is read.
     PrintFonts::ResolveAll();
-    ReportAll::Runner runner(dm, options, ReportPrintInput::WritePdf, prompts, ReportAll::DefaultWriters());
+    // Several numbers' documents drawn as one PDF and cut into their files: the fonts are set up
+    // and embedded once for them all.
+    ReportAll::Runner runner(dm, options, ReportPrintInput::WritePdf, prompts, ReportAll::DefaultWriters(),
+                             ReportPrintInput::WritePdfs);
     std::vector<ReportAll::Result> results;
     const int total = int(targets.size());
     const auto report = [&](const ReportAll::Result &r) {
@@ -131,7 +134,9 @@ int reportAllCommand(CliContext &c)
             takeUntil(0);
             throw;
         }
-        takeUntil(ReportAll::DefaultWriters());
+        // The files written meanwhile, without waiting for the batch still being gathered.
+        while (runner.Ready())
+            report(results.emplace_back(runner.Next()));
     }
     takeUntil(0);
     dm.RollbackIfActive();

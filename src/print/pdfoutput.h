@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
+#include <vector>
 
 class PrintDocument;
 class QIODevice;
@@ -29,5 +31,19 @@ void Write(const PrintDocument &document, const QString &path, const QString &ti
 
 // Writes to an open device. Throws PrintOutputError.
 void Write(const PrintDocument &document, QIODevice &device, const QString &title);
+
+// One document of a batch, and the file it goes to.
+struct Part
+{
+    const PrintDocument *document = nullptr;
+    QString path;
+    QString title;
+};
+
+// Writes each document to its own file as Write does, but draws them all into one PDF first,
+// so that the fonts are set up and embedded once rather than once per file, and then cuts that
+// PDF into the files. A document the cut cannot take is written alone. Returns, per part,
+// null when its file is written, otherwise its failure (the file then left as it was).
+std::vector<std::exception_ptr> WriteEach(const std::vector<Part> &parts);
 
 } // namespace PdfOutput
