@@ -121,11 +121,15 @@ int reportAllCommand(CliContext &c)
         while (runner.Pending() > pending)
             report(results.emplace_back(runner.Next()));
     };
+    // A stop leaves the reports written so far, each one whole and listed, and no summary; the
+    // documents still gathered for a batch are not written.
+    const auto finishWritten = [&] {
+        runner.DropGathered();
+        takeUntil(0);
+    };
     for (int i = 0; i < total; ++i) {
-        // Between numbers: a stop leaves the reports written so far, each one whole and listed,
-        // and no summary.
         if (platform::stopRequested())
-            takeUntil(0);
+            finishWritten();
         platform::throwIfStopRequested();
         try {
             runner.Submit(targets[size_t(i)], folder);
@@ -138,7 +142,12 @@ int reportAllCommand(CliContext &c)
         while (runner.Ready())
             report(results.emplace_back(runner.Next()));
     }
-    takeUntil(0);
+    while (runner.Pending() > 0) {
+        if (platform::stopRequested())
+            finishWritten();
+        else
+            report(results.emplace_back(runner.Next()));
+    }
     dm.RollbackIfActive();
     platform::throwIfStopRequested();
 

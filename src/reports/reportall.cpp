@@ -280,6 +280,16 @@ void Runner::dispatch()
     auto task = std::make_shared<std::packaged_task<void()>>([this, batch] { finishBatch(*batch); });
     m_batches.push_back(task->get_future());
     m_pool->start([task] { (*task)(); });
+    ++m_dispatched;
+}
+
+void Runner::DropGathered()
+{
+    if (!m_gathering)
+        return;
+    const auto first = std::find_if(m_slots.begin(), m_slots.end(), [](const Slot &s) { return s.gathering; });
+    m_slots.erase(first, m_slots.end());
+    m_gathering.reset();
 }
 
 Result Runner::Write(const Target &target, const QString &folder)
@@ -304,7 +314,8 @@ void Runner::Submit(const Target &target, const QString &folder)
         slot.writing = true;
         slot.gathering = true;
         m_gathering->prepared.push_back(std::move(p));
-        if (int(m_gathering->prepared.size()) >= BatchSize)
+        const int limit = m_dispatched < 2 ? 1 : 1 << std::min(m_dispatched - 1, 16);
+        if (int(m_gathering->prepared.size()) >= std::min(limit, m_batchSize))
             dispatch();
         return;
     }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <future>
@@ -119,7 +120,10 @@ public:
     // server that is gone or refuses the user throws fb::Error instead, ending the run.
     Result Write(const Target &target, const QString &folder);
 
+    // Documents gathered before they go to a writer together. The first batches are smaller
+    // (1, 1, 2, 4, …), so that the first files are there at once.
     static constexpr int BatchSize = 16;
+    void SetBatchSize(int documents) { m_batchSize = std::max(1, documents); }
 
     // Builds one target here (the database is read on this thread only) and leaves its
     // document to a writer; fb::Error as Write. Waits while every writer is busy, so no more
@@ -130,6 +134,9 @@ public:
     int Pending() const;
     // Whether the oldest result not taken is there without waiting.
     bool Ready() const;
+    // On a stop: the documents gathered and not yet handed to a writer are not written, and
+    // their results and those submitted after them are dropped; the rest come from Next.
+    void DropGathered();
     // The oldest result not taken, once its file is written; the batch it waits in, if any,
     // goes to a writer now.
     Result Next();
@@ -158,6 +165,8 @@ private:
     std::unique_ptr<QThreadPool> m_pool;
     BatchWriter m_batchWriter;
     std::unique_ptr<Batch> m_gathering;
+    int m_batchSize = BatchSize;
+    int m_dispatched = 0;  // batches handed to writers so far
     std::deque<std::future<void>> m_batches;  // handed to writers, oldest first
 };
 
