@@ -59,22 +59,27 @@ void commitFile(QSaveFile &file)
         throw PrintOutputError(QStringLiteral("PDF ファイルを書き込めません: %1（%2）").arg(file.fileName(), file.errorString()));
 }
 
-struct PageRange
-{
-    int first = 0;
-    int count = 0;
-};
+} // namespace
 
-// Every part into one PDF on `device`, each part's pages after the previous part's; the range
-// of each part drawn whole. A part whose drawing throws gets the failure in `failures` and no
-// range; its pages already begun stay in the PDF, unused.
-std::vector<std::optional<PageRange>> drawAll(const std::vector<Part> &parts, QIODevice &device,
-                                              std::vector<std::exception_ptr> &failures)
+void Write(const PrintDocument &document, const QString &path, const QString &title)
 {
-    std::vector<std::optional<PageRange>> ranges(parts.size());
+    QSaveFile file(path);
+    Write(document, openFile(file), title);
+    commitFile(file);
+}
+
+SharedPdf DrawTogether(const std::vector<Part> &parts, std::vector<std::exception_ptr> &failures)
+{
+    SharedPdf shared;
+    shared.ranges.resize(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (parts[i].document->pageCount() == 0)
+            failures[i] = std::make_exception_ptr(PrintOutputError(QStringLiteral("印刷するページがありません。")));
     const auto firstDrawn = std::find_if(parts.begin(), parts.end(), [](const Part &p) { return p.document->pageCount() > 0; });
     if (firstDrawn == parts.end())
-        return ranges;
+        return shared;
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
     QPdfWriter writer(&device);
     writer.setResolution(Resolution);
     writer.setTitle(firstDrawn->title);
@@ -102,52 +107,36 @@ std::vector<std::optional<PageRange>> drawAll(const std::vector<Part> &parts, QI
                     document.render(painter, renderer, page, copy);
                 }
             }
-            ranges[i] = PageRange{first, pages - first};
+            shared.ranges[i] = PageRange{first, pages - first};
         } catch (...) {
             failures[i] = std::current_exception();
         }
     }
     if (!painter.end())
         throw PrintOutputError(QStringLiteral("PDF を書き終えられません。"));
-    return ranges;
+    shared.bytes = device.data();
+    return shared;
 }
 
-} // namespace
 
-void Write(const PrintDocument &document, const QString &path, const QString &title)
+void WriteCut(const std::vector<Part> &parts, const SharedPdf &shared, std::vector<std::exception_ptr> &failures)
 {
-    QSaveFile file(path);
-    Write(document, openFile(file), title);
-    commitFile(file);
-}
-
-std::vector<std::exception_ptr> WriteEach(const std::vector<Part> &parts)
-{
-    std::vector<std::exception_ptr> failures(parts.size());
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        if (parts[i].document->pageCount() == 0)
-            failures[i] = std::make_exception_ptr(PrintOutputError(QStringLiteral("印刷するページがありません。")));
-
-    std::vector<std::optional<PageRange>> ranges(parts.size());
     std::unique_ptr<PdfSplitter> splitter;
-    try {
-        QBuffer shared;
-        shared.open(QIODevice::WriteOnly);
-        ranges = drawAll(parts, shared, failures);
-        if (std::any_of(ranges.begin(), ranges.end(), [](const auto &r) { return r.has_value(); }))
-            splitter = std::make_unique<PdfSplitter>(shared.data());
-    } catch (const PrintOutputError &e) {
-        qWarning().noquote() << "PdfOutput: the batch PDF cannot be cut, each part written alone:" << e.text;
+    if (std::any_of(shared.ranges.begin(), shared.ranges.end(), [](const auto &r) { return r.has_value(); })) {
+        try {
+            splitter = std::make_unique<PdfSplitter>(shared.bytes);
+        } catch (const PrintOutputError &e) {
+            qWarning().noquote() << "PdfOutput: the batch PDF cannot be cut, each part written alone:" << e.text;
+        }
     }
-
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (failures[i])
             continue;
         const Part &part = parts[i];
         QByteArray bytes;
-        if (splitter && ranges[i]) {
+        if (splitter && shared.ranges[i]) {
             try {
-                bytes = splitter->Extract(ranges[i]->first, ranges[i]->count, part.title);
+                bytes = splitter->Extract(shared.ranges[i]->first, shared.ranges[i]->count, part.title);
             } catch (const PrintOutputError &e) {
                 qWarning().noquote() << "PdfOutput: a part cannot be cut from the batch PDF, written alone:" << e.text;
             }
@@ -166,6 +155,21 @@ std::vector<std::exception_ptr> WriteEach(const std::vector<Part> &parts)
             failures[i] = std::current_exception();
         }
     }
+}
+
+std::vector<std::exception_ptr> WriteEach(const std::vector<Part> &parts)
+{
+    std::vector<std::exception_ptr> failures(parts.size());
+    SharedPdf shared;
+    try {
+        shared = DrawTogether(parts, failures);
+    } catch (const PrintOutputError &e) {
+        // Nothing to cut: every part still to be written is written alone.
+        qWarning().noquote() << "PdfOutput: the batch PDF cannot be drawn, each part written alone:" << e.text;
+        shared = SharedPdf();
+        shared.ranges.resize(parts.size());
+    }
+    WriteCut(parts, shared, failures);
     return failures;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -39,6 +41,30 @@ struct Part
     QString path;
     QString title;
 };
+
+// The pages of a part in a PDF of several.
+struct PageRange
+{
+    int first = 0;
+    int count = 0;
+};
+
+// Parts drawn as one PDF, each part's pages after the previous part's.
+struct SharedPdf
+{
+    QByteArray bytes;
+    std::vector<std::optional<PageRange>> ranges;  // per part; none when it was not drawn whole
+};
+
+// Draws every part into one PDF, each page in its own size and orientation. A part without
+// pages or whose drawing throws gets its failure in `failures` (one per part) and no range;
+// its pages already begun stay in the PDF, unused. Throws PrintOutputError when the PDF
+// itself cannot be written.
+SharedPdf DrawTogether(const std::vector<Part> &parts, std::vector<std::exception_ptr> &failures);
+
+// Writes each part not failed yet to its file, cut from `shared`; a part the cut refuses (or
+// that has no range) is written alone as Write does. Its failure, if any, goes to `failures`.
+void WriteCut(const std::vector<Part> &parts, const SharedPdf &shared, std::vector<std::exception_ptr> &failures);
 
 // Writes each document to its own file as Write does, but draws them all into one PDF first,
 // so that the fonts are set up and embedded once rather than once per file, and then cuts that

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -56,6 +57,14 @@ QString withoutDates(const QString &text)
         if (!line.contains(changing))
             kept << line;
     return kept.join(QLatin1Char('\n'));
+}
+
+// Whether a file was cut from a shared PDF: the cut writes the title in hex where Qt writes it
+// as a literal string.
+bool wasCut(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains("/Title <FEFF");
 }
 
 // The summary page of fiscal year 2018 (A4 portrait), with a few industries.
@@ -191,13 +200,8 @@ TEST(PdfBatch, EachFileReadsAsTheDocumentWrittenAloneAndAFailedOneLeavesItsOldFi
         const QString alone = dir.filePath(QStringLiteral("alone_%1.pdf").arg(QLatin1String(w.name)));
         const QString split = parts[std::size_t(w.index)].path;
         PdfOutput::Write(*parts[std::size_t(w.index)].document, alone, parts[std::size_t(w.index)].title);
-        {
-            // Cut from the shared PDF, not written alone after a refusal: the cut writes the
-            // title in hex where Qt writes it as a literal string.
-            QFile file(split);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(file.readAll().contains("/Title <FEFF"));
-        }
+        // Cut from the shared PDF, not written alone after a refusal.
+        EXPECT_TRUE(wasCut(split));
 
         const QString splitText = tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), split, QStringLiteral("-")});
         EXPECT_TRUE(splitText.contains(QStringLiteral("word"))) << "no text read back";
@@ -235,6 +239,50 @@ TEST(PdfBatch, EachFileReadsAsTheDocumentWrittenAloneAndAFailedOneLeavesItsOldFi
         }
         // Subsets, not the fonts whole (several MB each).
         EXPECT_LT(QFileInfo(split).size(), 1024 * 1024);
+    }
+}
+
+TEST(PdfBatch, APartTheCutRefusesIsWrittenAlone)
+{
+    Documents docs;
+    QTemporaryDir dir;
+    const std::vector<PdfOutput::Part> parts{
+        {&docs.one, dir.filePath(QStringLiteral("one.pdf")), QStringLiteral("一号建設 報告書")},
+        {&docs.three, dir.filePath(QStringLiteral("three.pdf")), QStringLiteral("三号工業 報告書")},
+    };
+    const QString alone = dir.filePath(QStringLiteral("alone.pdf"));
+    std::vector<std::exception_ptr> drawn(parts.size());
+    const PdfOutput::SharedPdf shared = PdfOutput::DrawTogether(parts, drawn);
+    ASSERT_FALSE(drawn[0] || drawn[1]);
+    ASSERT_TRUE(shared.ranges[0] && shared.ranges[1]);
+
+    struct Case
+    {
+        const char *name;
+        std::function<void(PdfOutput::SharedPdf &)> damage;
+        bool cut[2];  // which parts are still cut rather than written alone
+    };
+    const Case cases[] = {
+        {"whole", [](PdfOutput::SharedPdf &) {}, {true, true}},
+        {"the shared PDF cut short", [](PdfOutput::SharedPdf &s) { s.bytes.chop(s.bytes.size() / 3); }, {false, false}},
+        {"a range past its pages", [](PdfOutput::SharedPdf &s) { s.ranges[1]->count += 5; }, {true, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfOutput::SharedPdf damaged = shared;
+        c.damage(damaged);
+        for (const PdfOutput::Part &part : parts)
+            QFile::remove(part.path);
+        std::vector<std::exception_ptr> failures(parts.size());
+        PdfOutput::WriteCut(parts, damaged, failures);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FALSE(failures[i]);
+            EXPECT_EQ(wasCut(parts[i].path), c.cut[i]);
+            PdfOutput::Write(*parts[i].document, alone, parts[i].title);
+            EXPECT_EQ(withoutDates(tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), parts[i].path, QStringLiteral("-")})),
+                      withoutDates(tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), alone, QStringLiteral("-")})));
+        }
     }
 }
 
