@@ -269,7 +269,9 @@ void Runner::dispatch()
         return;
     // One batch per writer at most: wait for the oldest still being written.
     for (;;) {
-        std::erase_if(m_batches, [](const std::future<void> &b) { return b.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        std::erase_if(m_batches, [](const std::future<void> &b) {
+            return b.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
         if (int(m_batches.size()) < m_pool->maxThreadCount())
             break;
         m_batches.front().wait();

@@ -343,6 +343,7 @@ TEST(PdfSplitter, RefusesADamagedFile)
     const auto replaced = [&](qsizetype at, const QByteArray &with) { return QByteArray(pdf).replace(at, with.size(), with); };
     const qsizetype firstLength = pdf.indexOf("/Length ");
     const qsizetype startxref = pdf.lastIndexOf("startxref\n") + 10;
+    const QByteArray movedBy3 = QByteArray::number(pdf.mid(catalogEntry, 10).toLongLong() + 3).rightJustified(10, '0');
 
     struct Case
     {
@@ -353,7 +354,7 @@ TEST(PdfSplitter, RefusesADamagedFile)
         {"truncated in the middle", pdf.left(pdf.size() / 2)},
         {"truncated before %%EOF", pdf.left(pdf.size() - 8)},
         {"truncated in the xref table", pdf.left(xref + 60)},
-        {"an xref offset moved by 3", replaced(catalogEntry, QByteArray::number(pdf.mid(catalogEntry, 10).toLongLong() + 3).rightJustified(10, '0'))},
+        {"an xref offset moved by 3", replaced(catalogEntry, movedBy3)},
         {"an xref offset past the end", replaced(catalogEntry, "9999999999")},
         {"startxref pointing elsewhere", replaced(startxref, "0")},
         {"not a PDF", QByteArray("GIF89a") + pdf.mid(6)},
