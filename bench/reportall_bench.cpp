@@ -3,6 +3,10 @@
 // companies, most with works in the fiscal year, some without (skipped). Prints the cost of a
 // page each way and their ratio; exits 1 when a page of the batch costs 2 pages of the one
 // document or more.
+//
+//   reportall_bench [--per-file] [--keep DIR]
+// --per-file writes each number's PDF on its own as before batches (fonts embedded per file),
+// for comparison; --keep copies the last round's PDFs to DIR.
 
 #include "calendar/datevalue.h"
 #include "data/maindm.h"
@@ -23,6 +27,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -107,13 +112,14 @@ ReportAll::Options options()
 
 // As report-all does it: one PDF per number, written on writer threads while the next report is
 // read.
-Run batch(TMainDM &dm, const QString &folder)
+Run batch(TMainDM &dm, const QString &folder, bool perFile)
 {
     QElapsedTimer t;
     t.start();
     BenchPrompts prompts;
     PrintFonts::ResolveAll();
-    ReportAll::Runner runner(dm, options(), ReportPrintInput::WritePdf, prompts, ReportAll::DefaultWriters());
+    ReportAll::Runner runner(dm, options(), ReportPrintInput::WritePdf, prompts, ReportAll::DefaultWriters(),
+                             perFile ? ReportAll::BatchWriter() : ReportAll::BatchWriter(ReportPrintInput::WritePdfs));
     Run run;
     const auto take = [&] {
         const ReportAll::Result r = runner.Next();
@@ -128,7 +134,7 @@ Run batch(TMainDM &dm, const QString &folder)
     };
     for (const ReportAll::Target &target : ReportAll::ListTargets(dm)) {
         runner.Submit(target, folder);
-        while (runner.Pending() > ReportAll::DefaultWriters())
+        while (runner.Ready())
             take();
     }
     while (runner.Pending() > 0)
@@ -185,6 +191,10 @@ int main(int argc, char *argv[])
     // As the program and the tool run.
     platform::keepLargeFreedBlocks();
     QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool perFile = args.contains(QStringLiteral("--per-file"));
+    const qsizetype keepAt = args.indexOf(QStringLiteral("--keep"));
+    const QString keep = keepAt > 0 && keepAt + 1 < args.size() ? args[keepAt + 1] : QString();
     testsupport::TestDb db(false);
     fill(db.dm());
     testsupport::TempFolder out;
@@ -197,7 +207,7 @@ int main(int argc, char *argv[])
     for (int round = 0; round <= Rounds; ++round) {
         const QString folder = QDir(out.path()).filePath(QStringLiteral("round%1").arg(round));
         QDir().mkpath(folder);
-        b = batch(db.dm(), folder);
+        b = batch(db.dm(), folder, perFile);
         o = oneDocument(db.dm(), QDir(folder).filePath(QStringLiteral("all.pdf")));
         if (b.pages != o.pages) {
             std::fprintf(stderr, "reportall_bench: %d pages in the batch, %d in the one document\n", b.pages, o.pages);
@@ -207,6 +217,13 @@ int main(int argc, char *argv[])
             batchPage.push_back(b.ms / b.pages);
             onePage.push_back(o.ms / o.pages);
         }
+    }
+    if (!keep.isEmpty()) {
+        QDir().mkpath(keep);
+        const QDir last(QDir(out.path()).filePath(QStringLiteral("round%1").arg(Rounds)));
+        for (const QString &name : last.entryList({QStringLiteral("*.pdf")}, QDir::Files))
+            if (name != QLatin1String("all.pdf"))
+                QFile::copy(last.filePath(name), QDir(keep).filePath(name));
     }
     const double ratio = median(batchPage) / median(onePage);
     std::printf("%d numbers, %d PDFs, %d pages (median of %d): batch %.2f ms a page (%.2f .. %.2f), one document "

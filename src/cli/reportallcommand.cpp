@@ -99,7 +99,10 @@ int reportAllCommand(CliContext &c)
     // Fonts chosen here, so that a notice is written on this thread; the documents are drawn on
     // writer threads while the next number is read.
     PrintFonts::ResolveAll();
-    ReportAll::Runner runner(dm, options, ReportPrintInput::WritePdf, prompts, ReportAll::DefaultWriters());
+    // Several numbers' documents drawn as one PDF and cut into their files: the fonts are set up
+    // and embedded once for them all.
+    ReportAll::Runner runner(dm, options, ReportPrintInput::WritePdf, prompts, ReportAll::DefaultWriters(),
+                             ReportPrintInput::WritePdfs);
     std::vector<ReportAll::Result> results;
     const int total = int(targets.size());
     const auto report = [&](const ReportAll::Result &r) {
@@ -118,11 +121,15 @@ int reportAllCommand(CliContext &c)
         while (runner.Pending() > pending)
             report(results.emplace_back(runner.Next()));
     };
+    // A stop leaves the reports written so far, each one whole and listed, and no summary; the
+    // documents still gathered for a batch are not written.
+    const auto finishWritten = [&] {
+        runner.DropGathered();
+        takeUntil(0);
+    };
     for (int i = 0; i < total; ++i) {
-        // Between numbers: a stop leaves the reports written so far, each one whole and listed,
-        // and no summary.
         if (platform::stopRequested())
-            takeUntil(0);
+            finishWritten();
         platform::throwIfStopRequested();
         try {
             runner.Submit(targets[size_t(i)], folder);
@@ -131,9 +138,16 @@ int reportAllCommand(CliContext &c)
             takeUntil(0);
             throw;
         }
-        takeUntil(ReportAll::DefaultWriters());
+        // The files written meanwhile, without waiting for the batch still being gathered.
+        while (runner.Ready())
+            report(results.emplace_back(runner.Next()));
     }
-    takeUntil(0);
+    while (runner.Pending() > 0) {
+        if (platform::stopRequested())
+            finishWritten();
+        else
+            report(results.emplace_back(runner.Next()));
+    }
     dm.RollbackIfActive();
     platform::throwIfStopRequested();
 

@@ -66,7 +66,14 @@ void PageRenderer::draw(QPainter &p, const FormTemplate &form, const PageContent
 {
     QPaintDevice *device = p.device();
     const double pxPerMm = device->logicalDpiX() / TextLayout::MmPerInch;
-    p.save();
+    // Restored however the drawing ends: the next document of a batch is drawn with the same
+    // painter.
+    struct Saved
+    {
+        QPainter &p;
+        explicit Saved(QPainter &painter) : p(painter) { p.save(); }
+        ~Saved() { p.restore(); }
+    } saved(p);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
 
@@ -84,5 +91,4 @@ void PageRenderer::draw(QPainter &p, const FormTemplate &form, const PageContent
         p.setPen(black);
         drawText(p, TextLayout::Layout(box, device));
     }
-    p.restore();
 }

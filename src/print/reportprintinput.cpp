@@ -5,6 +5,8 @@
 #include "reports/reportparty.h"
 #include "reports/reportprintinfo.h"
 
+#include <optional>
+
 namespace ReportPrintInput {
 
 ReportParticulars ParticularsOf(const ReportParty &party)
@@ -39,6 +41,37 @@ int WritePdf(const ReportData &data, const ReportParty &party, const ReportPrint
     const ReportDocument document = ReportDocument::Build(data, ParticularsOf(party), VariablesOf(info));
     PdfOutput::Write(document.document, path, document.title());
     return document.reportSheets();
+}
+
+void WritePdfs(std::vector<ReportAll::BatchJob> &jobs, const ReportPrintInfo &info)
+{
+    const ReportPrintVariables variables = VariablesOf(info);
+    std::vector<std::optional<ReportDocument>> documents(jobs.size());
+    std::vector<PdfOutput::Part> parts;
+    std::vector<std::size_t> partJob;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        try {
+            documents[i] = ReportDocument::Build(*jobs[i].data, ParticularsOf(*jobs[i].party), variables);
+            parts.push_back({&documents[i]->document, jobs[i].path, documents[i]->title()});
+            partJob.push_back(i);
+        } catch (const std::exception &e) {
+            jobs[i].failure = QString::fromUtf8(e.what());
+        }
+    }
+    const std::vector<std::exception_ptr> failures = PdfOutput::WriteEach(parts);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        ReportAll::BatchJob &job = jobs[partJob[k]];
+        if (!failures[k]) {
+            job.written = true;
+            job.sheets = documents[partJob[k]]->reportSheets();
+            continue;
+        }
+        try {
+            std::rethrow_exception(failures[k]);
+        } catch (const std::exception &e) {
+            job.failure = QString::fromUtf8(e.what());
+        }
+    }
 }
 
 } // namespace ReportPrintInput

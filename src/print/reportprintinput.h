@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/reportprintvariables.h"
+#include "reports/reportall.h"
 
 #include <QString>
 
@@ -20,5 +21,9 @@ ReportPrintVariables VariablesOf(const ReportPrintInfo &info);
 // an existing file is replaced only once the new one is complete. Returns the number of
 // report sheets. Throws PrintOutputError or FormTemplateError, the file then left as it was.
 int WritePdf(const ReportData &data, const ReportParty &party, const ReportPrintInfo &info, const QString &path);
+
+// As WritePdf for each job, the documents drawn together so that fonts are embedded once for
+// them all (PdfOutput::WriteEach); each job gets its own outcome.
+void WritePdfs(std::vector<ReportAll::BatchJob> &jobs, const ReportPrintInfo &info);
 
 } // namespace ReportPrintInput

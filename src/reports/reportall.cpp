@@ -143,11 +143,20 @@ struct Runner::Prepared
     QString path;
 };
 
-Runner::Runner(TMainDM &dm, const Options &options, DocumentWriter writer, ReportPrompts &prompts, int writers)
+// Documents gathered for one writer, and the results promised for them.
+struct Runner::Batch
+{
+    std::vector<Prepared> prepared;
+    std::vector<std::promise<Result>> results;
+};
+
+Runner::Runner(TMainDM &dm, const Options &options, DocumentWriter writer, ReportPrompts &prompts, int writers,
+               BatchWriter batchWriter)
     : m_dm(dm)
     , m_options(options)
     , m_writer(std::move(writer))
     , m_prompts(prompts)
+    , m_batchWriter(std::move(batchWriter))
 {
     if (writers > 0) {
         m_pool = std::make_unique<QThreadPool>();
@@ -224,6 +233,67 @@ Result Runner::finish(Prepared p) const
     return result;
 }
 
+void Runner::finishBatch(Batch &batch) const
+{
+    std::vector<BatchJob> jobs;
+    jobs.reserve(batch.prepared.size());
+    for (Prepared &p : batch.prepared) {
+        BatchJob &job = jobs.emplace_back();
+        job.data = &*p.data;
+        job.party = &p.result.target.party;
+        job.path = p.path;
+    }
+    QString failure;
+    try {
+        m_batchWriter(jobs, m_options.Info);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        Result &result = batch.prepared[i].result;
+        if (!failure.isEmpty()) {
+            result.reason = failure;
+        } else if (jobs[i].written) {
+            result.figures = Figures::Of(*batch.prepared[i].data, jobs[i].sheets);
+            result.outcome = Result::Outcome::Written;
+        } else {
+            result.reason = jobs[i].failure;
+        }
+        batch.results[i].set_value(std::move(result));
+    }
+}
+
+void Runner::dispatch()
+{
+    if (!m_gathering)
+        return;
+    // One batch per writer at most: wait for the oldest still being written.
+    for (;;) {
+        std::erase_if(m_batches, [](const std::future<void> &b) {
+            return b.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+        if (int(m_batches.size()) < m_pool->maxThreadCount())
+            break;
+        m_batches.front().wait();
+    }
+    for (Slot &s : m_slots)
+        s.gathering = false;
+    auto batch = std::shared_ptr<Batch>(m_gathering.release());
+    auto task = std::make_shared<std::packaged_task<void()>>([this, batch] { finishBatch(*batch); });
+    m_batches.push_back(task->get_future());
+    m_pool->start([task] { (*task)(); });
+    ++m_dispatched;
+}
+
+void Runner::DropGathered()
+{
+    if (!m_gathering)
+        return;
+    const auto first = std::find_if(m_slots.begin(), m_slots.end(), [](const Slot &s) { return s.gathering; });
+    m_slots.erase(first, m_slots.end());
+    m_gathering.reset();
+}
+
 Result Runner::Write(const Target &target, const QString &folder)
 {
     return finish(prepare(target, folder));
@@ -237,6 +307,18 @@ void Runner::Submit(const Target &target, const QString &folder)
         std::promise<Result> done;
         done.set_value(finish(std::move(p)));
         slot.result = done.get_future();
+        return;
+    }
+    if (m_batchWriter) {
+        if (!m_gathering)
+            m_gathering = std::make_unique<Batch>();
+        slot.result = m_gathering->results.emplace_back().get_future();
+        slot.writing = true;
+        slot.gathering = true;
+        m_gathering->prepared.push_back(std::move(p));
+        const int limit = m_dispatched < 2 ? 1 : 1 << std::min(m_dispatched - 1, 16);
+        if (int(m_gathering->prepared.size()) >= std::min(limit, m_batchSize))
+            dispatch();
         return;
     }
     // One document per writer at most: wait for the oldest still being written.
@@ -263,10 +345,18 @@ int Runner::Pending() const
     return int(m_slots.size());
 }
 
+bool Runner::Ready() const
+{
+    return !m_slots.empty() && !m_slots.front().gathering
+        && m_slots.front().result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 Result Runner::Next()
 {
     if (m_slots.empty())
         throw std::logic_error("ReportAll::Runner::Next without a result");
+    if (m_slots.front().gathering)
+        dispatch();
     Slot slot = std::move(m_slots.front());
     m_slots.pop_front();
     return slot.result.get();

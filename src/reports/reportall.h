@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <future>
@@ -72,6 +73,22 @@ struct Options
 using DocumentWriter =
     std::function<int(const ReportData &data, const ReportParty &party, const ReportPrintInfo &info, const QString &path)>;
 
+// One report of a batch given to a BatchWriter: what to write and where, then what came of it.
+struct BatchJob
+{
+    const ReportData *data = nullptr;
+    const ReportParty *party = nullptr;
+    QString path;
+
+    bool written = false;
+    int sheets = 0;   // once written
+    QString failure;  // otherwise
+};
+
+// Writes several reports' documents at once, each to its own path as a DocumentWriter would,
+// and fills in each job's outcome; one failing leaves the others to be written.
+using BatchWriter = std::function<void(std::vector<BatchJob> &jobs, const ReportPrintInfo &info)>;
+
 // <COMP_CODE>_<number>_<Y>.pdf, the number written as RouNumber::Text gives it (the digits of
 // the printed cells, 13101512345-000), every character a file name cannot hold
 // (path separators, \ : * ? " < > |, control characters) replaced by "_".
@@ -90,8 +107,10 @@ public:
     // prompts answers the build's questions (the 2013 contribution rate) for every number.
     // With writers > 0 the documents given to Submit are written on that many threads of the
     // runner's own (the writer must then be safe to call from them); with 0 Submit writes
-    // them in place.
-    Runner(TMainDM &dm, const Options &options, DocumentWriter writer, ReportPrompts &prompts, int writers = 0);
+    // them in place. With a batch writer as well, Submit gathers up to BatchSize documents
+    // and hands them to a writer thread together (Write still writes one in place).
+    Runner(TMainDM &dm, const Options &options, DocumentWriter writer, ReportPrompts &prompts, int writers = 0,
+           BatchWriter batchWriter = {});
     // Waits for the documents still being written: each file is whole or absent.
     ~Runner();
     Runner(const Runner &) = delete;
@@ -101,13 +120,25 @@ public:
     // server that is gone or refuses the user throws fb::Error instead, ending the run.
     Result Write(const Target &target, const QString &folder);
 
+    // Documents gathered before they go to a writer together. The first batches are smaller
+    // (1, 1, 2, 4, …), so that the first files are there at once.
+    static constexpr int BatchSize = 16;
+    void SetBatchSize(int documents) { m_batchSize = std::max(1, documents); }
+
     // Builds one target here (the database is read on this thread only) and leaves its
     // document to a writer; fb::Error as Write. Waits while every writer is busy, so no more
-    // than one document per writer is held. Results come from Next in the order of Submit.
+    // than one document (one batch) per writer is held besides the batch being gathered.
+    // Results come from Next in the order of Submit.
     void Submit(const Target &target, const QString &folder);
     // Results submitted and not yet taken.
     int Pending() const;
-    // The oldest result not taken, once its file is written.
+    // Whether the oldest result not taken is there without waiting.
+    bool Ready() const;
+    // On a stop: the documents gathered and not yet handed to a writer are not written, and
+    // their results and those submitted after them are dropped; the rest come from Next.
+    void DropGathered();
+    // The oldest result not taken, once its file is written; the batch it waits in, if any,
+    // goes to a writer now.
     Result Next();
 
 private:
@@ -115,10 +146,15 @@ private:
     {
         std::future<Result> result;
         bool writing = false;  // handed to a writer thread
+        bool gathering = false;  // in the batch not yet handed over
     };
     struct Prepared;
+    struct Batch;
     Prepared prepare(const Target &target, const QString &folder);
     Result finish(Prepared prepared) const;
+    void finishBatch(Batch &batch) const;
+    // Hands the gathered batch to a writer once one is free.
+    void dispatch();
 
     TMainDM &m_dm;
     Options m_options;
@@ -127,6 +163,11 @@ private:
     QSet<QString> m_usedNames;  // lower case, so that names differing in case do not collide
     std::deque<Slot> m_slots;
     std::unique_ptr<QThreadPool> m_pool;
+    BatchWriter m_batchWriter;
+    std::unique_ptr<Batch> m_gathering;
+    int m_batchSize = BatchSize;
+    int m_dispatched = 0;  // batches handed to writers so far
+    std::deque<std::future<void>> m_batches;  // handed to writers, oldest first
 };
 
 // summary.csv: a header line and one line per written report, Shift-JIS, CRLF.

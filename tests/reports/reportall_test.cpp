@@ -75,34 +75,56 @@ protected:
 
     // Runs every target through a writer that notes the number in the file, or throws for one.
     // With writers the files are written on the runner's threads; the first one slowly, so that
-    // the files after it are done first.
-    std::vector<Result> runAll(const ReportAll::Options &options, int failRouId = 0, int writers = 0)
+    // the files after it are done first. With a batch size, Submit gathers that many documents
+    // for a batch writer that writes them one by one, and throws for a batch holding
+    // failBatchRouId.
+    std::vector<Result> runAll(const ReportAll::Options &options, int failRouId = 0, int writers = 0, int batchSize = 0,
+                               int failBatchRouId = 0)
     {
         written.clear();
         std::mutex guard;
         std::vector<Result> results;
+        const auto writeOne = [&](const ReportData &data, const ReportParty &party, const ReportPrintInfo &, const QString &path) {
+            if (writers > 0 && party.rouho.rouId == 101)
+                QThread::msleep(200);
+            if (party.rouho.rouId == failRouId)
+                throw std::runtime_error("disk full");
+            QSaveFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray::number(data.ROU_ID));
+            file.commit();
+            const std::lock_guard<std::mutex> lock(guard);
+            written << path;
+            return int(data.BasicHoukoku.size());
+        };
+        ReportAll::BatchWriter batchWriter;
+        if (batchSize > 0) {
+            batchWriter = [&](std::vector<ReportAll::BatchJob> &jobs, const ReportPrintInfo &info) {
+                for (const ReportAll::BatchJob &job : jobs)
+                    if (job.party->rouho.rouId == failBatchRouId)
+                        throw std::runtime_error("out of memory");
+                for (ReportAll::BatchJob &job : jobs) {
+                    try {
+                        job.sheets = writeOne(*job.data, *job.party, info, job.path);
+                        job.written = true;
+                    } catch (const std::exception &e) {
+                        job.failure = QString::fromUtf8(e.what());
+                    }
+                }
+            };
+        }
         {
-            ReportAll::Runner runner(
-                dm(), options,
-                [&](const ReportData &data, const ReportParty &party, const ReportPrintInfo &, const QString &path) {
-                    if (writers > 0 && party.rouho.rouId == 101)
-                        QThread::msleep(200);
-                    if (party.rouho.rouId == failRouId)
-                        throw std::runtime_error("disk full");
-                    QSaveFile file(path);
-                    file.open(QIODevice::WriteOnly);
-                    file.write(QByteArray::number(data.ROU_ID));
-                    file.commit();
-                    const std::lock_guard<std::mutex> lock(guard);
-                    written << path;
-                    return int(data.BasicHoukoku.size());
-                },
-                prompts, writers);
+            ReportAll::Runner runner(dm(), options, writeOne, prompts, writers, batchWriter);
+            if (batchSize > 0)
+                runner.SetBatchSize(batchSize);
             for (const ReportAll::Target &t : ReportAll::ListTargets(dm())) {
                 if (writers > 0)
                     runner.Submit(t, folder.path());
                 else
                     results.push_back(runner.Write(t, folder.path()));
+                // As report-all takes them: whatever is done, without waiting.
+                while (runner.Ready())
+                    results.push_back(runner.Next());
             }
             while (runner.Pending() > 0)
                 results.push_back(runner.Next());
@@ -191,28 +213,58 @@ TEST_F(ReportAllTest, WritesNumbersWithWorksSkipsTheOthersAndGoesOnAfterAFailure
 
 TEST_F(ReportAllTest, WritersOnThreadsGiveTheResultsInOrderAsWritingInPlaceDoes)
 {
+    struct Mode
+    {
+        const char *name;
+        int writers;
+        int batchSize;
+    };
+    const Mode modes[] = {{"one document per writer", 3, 0}, {"batches of 2", 3, 2}, {"batches of 16", 2, 16}};
     for (const bool includeEmpty : {false, true}) {
         SCOPED_TRACE(includeEmpty ? "元請実績なし too" : "numbers with works");
         ReportAll::Options options = options2018();
         options.IncludeEmpty = includeEmpty;
         const std::vector<Result> inPlace = runAll(options, 202);
         const QStringList writtenInPlace = written;
-        for (const QString &path : writtenInPlace)
-            ASSERT_TRUE(QFile::remove(path));
-        const std::vector<Result> threaded = runAll(options, 202, 3);
-        EXPECT_EQ(written, writtenInPlace);
-        ASSERT_EQ(threaded.size(), inPlace.size());
-        for (size_t i = 0; i < inPlace.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(threaded[i].target.party.rouho.rouId, inPlace[i].target.party.rouho.rouId);
-            EXPECT_EQ(threaded[i].outcome, inPlace[i].outcome);
-            EXPECT_EQ(threaded[i].fileName, inPlace[i].fileName);
-            EXPECT_EQ(threaded[i].reason, inPlace[i].reason);
-            EXPECT_EQ(threaded[i].figures.sheets, inPlace[i].figures.sheets);
-            EXPECT_EQ(threaded[i].figures.hokenryou, inPlace[i].figures.hokenryou);
+        for (const Mode &mode : modes) {
+            SCOPED_TRACE(mode.name);
+            for (const QString &path : writtenInPlace)
+                ASSERT_TRUE(QFile::remove(path));
+            const std::vector<Result> threaded = runAll(options, 202, mode.writers, mode.batchSize);
+            EXPECT_EQ(written, writtenInPlace);
+            ASSERT_EQ(threaded.size(), inPlace.size());
+            for (size_t i = 0; i < inPlace.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(threaded[i].target.party.rouho.rouId, inPlace[i].target.party.rouho.rouId);
+                EXPECT_EQ(threaded[i].outcome, inPlace[i].outcome);
+                EXPECT_EQ(threaded[i].fileName, inPlace[i].fileName);
+                EXPECT_EQ(threaded[i].reason, inPlace[i].reason);
+                EXPECT_EQ(threaded[i].figures.sheets, inPlace[i].figures.sheets);
+                EXPECT_EQ(threaded[i].figures.hokenryou, inPlace[i].figures.hokenryou);
+            }
+            EXPECT_EQ(ReportAll::SummaryCsv(threaded), ReportAll::SummaryCsv(inPlace));
         }
-        EXPECT_EQ(ReportAll::SummaryCsv(threaded), ReportAll::SummaryCsv(inPlace));
     }
+}
+
+TEST_F(ReportAllTest, ABatchThatCannotBeWrittenFailsItsNumbersAndTheNextBatchGoesOn)
+{
+    ReportAll::Options options = options2018();
+    options.IncludeEmpty = true;
+    // Batches of at most two: 101, then 201, then 202 and 301.
+    const std::vector<Result> results = runAll(options, 0, 2, 2, 202);
+    ASSERT_EQ(results.size(), 4u);
+    const int rouIds[] = {101, 201, 202, 301};
+    const Result::Outcome outcomes[] = {Result::Outcome::Written, Result::Outcome::Written, Result::Outcome::Failed,
+                                        Result::Outcome::Failed};
+    for (size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(results[i].target.party.rouho.rouId, rouIds[i]);
+        EXPECT_EQ(results[i].outcome, outcomes[i]);
+        EXPECT_EQ(results[i].reason, outcomes[i] == Result::Outcome::Failed ? QStringLiteral("out of memory") : QString());
+    }
+    EXPECT_EQ(written, (QStringList{folder.file(QStringLiteral("1_13101512345-000_2018.pdf")),
+                                    folder.file(QStringLiteral("2_11104207351-000_2018.pdf"))}));
 }
 
 TEST_F(ReportAllTest, SecondNumberWithTheSameFileNameFailsInsteadOfOverwriting)
