@@ -63,6 +63,15 @@ TNoxDateEditPickerForm::TNoxDateEditPickerForm(QWidget *owner)
     setAttribute(Qt::WA_WindowPropagation);
     setAutoFillBackground(true);
 
+    SetUpControls();
+    SetUpCalendar();
+    LayOut();
+    ConnectControls();
+    adjustSize();
+}
+
+void TNoxDateEditPickerForm::SetUpControls()
+{
     m_gengouComboBox->setObjectName(QStringLiteral("GengouComboBox"));
     FillEras();
 
@@ -79,6 +88,15 @@ TNoxDateEditPickerForm::TNoxDateEditPickerForm(QWidget *owner)
     for (QPushButton *button : {m_okButton, m_cancelButton, m_clearButton, m_timelineButton})
         button->setAutoDefault(true);
 
+    m_todayButton->setObjectName(QStringLiteral("TodayButton"));
+    m_todayButton->setFlat(true);
+    m_todayButton->setFocusPolicy(Qt::NoFocus);
+    m_todayButton->setText(QStringLiteral("今日: ")
+                           + calendar::today().toString(QStringLiteral("yyyy/MM/dd")));
+}
+
+void TNoxDateEditPickerForm::SetUpCalendar()
+{
     m_monthCalendar->setObjectName(QStringLiteral("MonthCalendar"));
     m_monthCalendar->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     m_monthCalendar->setFirstDayOfWeek(Qt::Sunday);
@@ -91,13 +109,11 @@ TNoxDateEditPickerForm::TNoxDateEditPickerForm(QWidget *owner)
     QTextCharFormat saturday = m_monthCalendar->weekdayTextFormat(Qt::Saturday);
     saturday.setForeground(QColor(0x20, 0x40, 0xc0));
     m_monthCalendar->setWeekdayTextFormat(Qt::Saturday, saturday);
+}
 
-    m_todayButton->setObjectName(QStringLiteral("TodayButton"));
-    m_todayButton->setFlat(true);
-    m_todayButton->setFocusPolicy(Qt::NoFocus);
-    m_todayButton->setText(QStringLiteral("今日: ")
-                           + calendar::today().toString(QStringLiteral("yyyy/MM/dd")));
-
+// The era and date fields on top, the month below, today's date and the buttons at the foot.
+void TNoxDateEditPickerForm::LayOut()
+{
     auto *fields = new QHBoxLayout;
     fields->setSpacing(4);
     fields->addWidget(m_gengouComboBox);
@@ -134,7 +150,10 @@ TNoxDateEditPickerForm::TNoxDateEditPickerForm(QWidget *owner)
     setTabOrder(m_cancelButton, m_clearButton);
     setTabOrder(m_clearButton, m_monthCalendar);
     setTabOrder(m_monthCalendar, m_timelineButton);
+}
 
+void TNoxDateEditPickerForm::ConnectControls()
+{
     connect(m_gengouComboBox, &QComboBox::currentIndexChanged, this, &TNoxDateEditPickerForm::GengouChanged);
     connect(m_yearEdit, &TNoxSpinField::left, this, &TNoxDateEditPickerForm::YearLeft);
     connect(m_monthEdit, &TNoxSpinField::left, this, &TNoxDateEditPickerForm::MonthOrDayLeft);
@@ -154,8 +173,6 @@ TNoxDateEditPickerForm::TNoxDateEditPickerForm(QWidget *owner)
     connect(m_okButton, &QPushButton::clicked, this, [this] { Confirm(m_okButton); });
     connect(m_cancelButton, &QPushButton::clicked, this, &TNoxDateEditPickerForm::Dismiss);
     connect(m_timelineButton, &QPushButton::clicked, this, &TNoxDateEditPickerForm::TimelineClicked);
-
-    adjustSize();
 }
 
 void TNoxDateEditPickerForm::SetPickDate(double date)

@@ -56,6 +56,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // The steps of building the form.
+    void SetUpControls();
+    void SetUpCalendar();
+    void LayOut();
+    void ConnectControls();
+
     void ShowFields();
     void FollowCalendar();
     void FillEras();
