@@ -1,6 +1,5 @@
 #include "data/autobackup.h"
 
-#include "config/inifile.h"
 #include "data/apppaths.h"
 #include "data/maindm.h"
 #include "fb/service.h"
@@ -14,8 +13,6 @@
 
 namespace autobackup {
 namespace {
-
-const QString kSection = QStringLiteral("Backup");
 
 QString baseName(const QString &databasePath)
 {
@@ -36,16 +33,20 @@ QString DefaultFolder(const QString &dataDir, const QString &databasePath)
 
 Settings Load(const QString &exeDir, const QString &databasePath)
 {
-    const AppPaths paths = AppPaths::forProgram(exeDir);
-    IniFile ini(paths.IniPath());
-    ini.load();
+    // Read afresh: what the administrator changed while the program ran holds at its close.
+    return Load(TesorinConfig::Read(AppPaths::forProgram(exeDir)), databasePath);
+}
+
+Settings Load(const TesorinConfig &config, const QString &databasePath)
+{
+    const QString &dataDir = config.paths.DataDir();
     Settings s;
-    s.enabled = ini.value(kSection, QStringLiteral("Auto"), QStringLiteral("1")).trimmed() != QLatin1String("0");
-    const QString folder = ini.value(kSection, QStringLiteral("Folder")).trimmed();
-    s.folder = folder.isEmpty() ? DefaultFolder(paths.DataDir(), databasePath)
-                                : QDir::cleanPath(QDir(paths.DataDir()).absoluteFilePath(folder));
+    s.enabled = config.backupAuto.trimmed() != QLatin1String("0");
+    const QString folder = config.backupFolder.trimmed();
+    s.folder = folder.isEmpty() ? DefaultFolder(dataDir, databasePath)
+                                : QDir::cleanPath(QDir(dataDir).absoluteFilePath(folder));
     bool ok = false;
-    const int keep = ini.value(kSection, QStringLiteral("Keep")).trimmed().toInt(&ok);
+    const int keep = config.backupKeep.trimmed().toInt(&ok);
     s.keep = ok ? std::max(keep, 1) : DefaultKeep;
     return s;
 }

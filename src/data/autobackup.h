@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/dbmaintenance.h"
+#include "data/tesorinconfig.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,6 +28,8 @@ QString DefaultFolder(const QString &dataDir, const QString &databasePath);
 // "[Backup]" of the program in `exeDir` (its Tesorin.ini where AppPaths keeps it); a relative
 // Folder is taken from the data folder, a Keep below 1 counts as 1.
 Settings Load(const QString &exeDir, const QString &databasePath);
+// The same from a configuration already read.
+Settings Load(const TesorinConfig &config, const QString &databasePath);
 
 // What tells the database apart from another of the same name: its full path (the file's
 // real path when it exists) or, on a server, host and path.

@@ -44,6 +44,9 @@ TesorinConfig TesorinConfig::Read(const AppPaths &paths)
     c.options = EnvironmentOptions();
     c.updateUrl = ini.value(QStringLiteral("Update"), QStringLiteral("URL"));
     c.supportUrl = ini.value(QStringLiteral("Help"), QStringLiteral("SupportURL"));
+    c.backupAuto = ini.value(QStringLiteral("Backup"), QStringLiteral("Auto"), QStringLiteral("1"));
+    c.backupFolder = ini.value(QStringLiteral("Backup"), QStringLiteral("Folder"));
+    c.backupKeep = ini.value(QStringLiteral("Backup"), QStringLiteral("Keep"));
     return c;
 }
 

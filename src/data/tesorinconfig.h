@@ -61,4 +61,9 @@ struct TesorinConfig
     QString updateUrl;
     // "[Help] SupportURL" as written.
     QString supportUrl;
+    // "[Backup]" as written, for the backup at close (autobackup::Load reads them): Auto ("0"
+    // turns it off), Folder and Keep.
+    QString backupAuto;
+    QString backupFolder;
+    QString backupKeep;
 };

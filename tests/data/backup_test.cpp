@@ -572,6 +572,19 @@ TEST(AutoBackup, SettingsFromTesorinIni)
         EXPECT_EQ(s.folder, QDir::cleanPath(program.file(c.folder)));
         EXPECT_EQ(s.keep, c.keep);
     }
+    {
+        // From a configuration already read: its values, whatever the file says by now.
+        testsupport::TempFolder program;
+        TesorinConfig config(AppPaths::forProgram(program.path()));
+        config.backupAuto = QStringLiteral("0");
+        config.backupFolder = QStringLiteral("kept");
+        config.backupKeep = QStringLiteral("4");
+        writeFile(program.file(QStringLiteral("Tesorin.ini")), "[Backup]\nAuto=1\nFolder=other\nKeep=9\n");
+        const autobackup::Settings s = autobackup::Load(config, program.file(QStringLiteral("data/TESORINDB.FDB")));
+        EXPECT_FALSE(s.enabled);
+        EXPECT_EQ(s.folder, QDir::cleanPath(QDir(config.paths.DataDir()).absoluteFilePath(QStringLiteral("kept"))));
+        EXPECT_EQ(s.keep, 4);
+    }
     // A database on a server: its backups come to this computer, beside the program.
     EXPECT_EQ(autobackup::DefaultFolder(QStringLiteral("/opt/tesorin"), QStringLiteral("dbhost:/srv/TESORINDB.FDB")),
               QStringLiteral("/opt/tesorin/backup"));
