@@ -68,15 +68,7 @@ protected:
     }
 };
 
-// The watch's patience for the scope's life.
-class AnswerTimeScope
-{
-public:
-    explicit AnswerTimeScope(std::chrono::milliseconds time) { testsupport::session().setAnswerTime(time); }
-    ~AnswerTimeScope() { testsupport::session().setAnswerTime(std::chrono::seconds(fb::Database::AnswerSeconds)); }
-    AnswerTimeScope(const AnswerTimeScope &) = delete;
-    AnswerTimeScope &operator=(const AnswerTimeScope &) = delete;
-};
+using testsupport::AnswerTimeScope;
 
 // The seconds a paint of the line counted, 0 when its text is not the line's for `server`.
 int secondsOf(const QString &text, const QString &server)

@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 WorkRow colleaguesWork(const QString &name)
@@ -136,6 +138,31 @@ QString currentCommencedName(TEditMikanKoujiForm &form)
     if (!current.isValid())
         return QStringLiteral("(no current row)");
     return form.list().row(current.row()).sKoujiName.value_or(QString());
+}
+
+// After a 保存 cut off by the held server: the user was told it could not be confirmed, or
+// whether it arrived, never simply to save again. With the server back, 保存 goes again when
+// the work is not known to have arrived; in the end exactly one row is stored, and anything
+// said at the second 保存 is that the first had arrived.
+template <typename Form>
+void finishCutSave(Form &form, const companytest::MessageRecorder &messages, testsupport::PrivateFbServer &server,
+                   const char *okButton, const std::function<int()> &storedRows)
+{
+    const QString first = messages.lastText();
+    qInfo("told at the cut: %s", qPrintable(first.simplified()));
+    QVERIFY2(first.contains(QStringLiteral("確かめられません")) || first.contains(QStringLiteral("届いていません"))
+                 || first.contains(QStringLiteral("届いていました")),
+             qPrintable(first));
+    QVERIFY2(!first.contains(QStringLiteral("もう一度保存してください")), qPrintable(first));
+
+    server.thaw();
+    const qsizetype told = messages.seen.size();
+    if (form.state() == WorkListState::Insert) // not known to have arrived: 保存 again
+        click(form, okButton);
+    QCOMPARE(form.state(), WorkListState::Browse);
+    QCOMPARE(storedRows(), 1);
+    if (messages.seen.size() > told)
+        QVERIFY2(messages.lastText().contains(QStringLiteral("届いていました")), qPrintable(messages.lastText()));
 }
 
 } // namespace
@@ -284,22 +311,9 @@ private slots:
         ::click(form, "OK_Button");
         mine->DatabaseSession().setCallObserver(nullptr);
         QCOMPARE(messages.seen.size(), qsizetype(1));
-        const QString first = messages.lastText();
-        qInfo("told at the cut: %s", qPrintable(first.simplified()));
-        QVERIFY2(first.contains(QStringLiteral("確かめられません")) || first.contains(QStringLiteral("届いていません"))
-                     || first.contains(QStringLiteral("届いていました")),
-                 qPrintable(first));
-        QVERIFY2(!first.contains(QStringLiteral("もう一度保存してください")), qPrintable(first));
-
-        server.thaw();
-        const qsizetype told = messages.seen.size();
-        if (form.state() == WorkListState::Insert) // not known to have arrived: 保存 again
-            ::click(form, "OK_Button");
-        QCOMPARE(form.state(), WorkListState::Browse);
-        QCOMPARE(worksNamed(db.dm(), name), 1);
-        // Anything said at the second 保存 is that the first had arrived.
-        if (messages.seen.size() > told)
-            QVERIFY2(messages.lastText().contains(QStringLiteral("届いていました")), qPrintable(messages.lastText()));
+        finishCutSave(form, messages, server, "OK_Button", [&] { return worksNamed(db.dm(), name); });
+        if (QTest::currentTestFailed())
+            return;
         // The cursor on the saved work, the second of the list.
         QCOMPARE(form.list().rowCount(), 2);
         const QModelIndex current = form.findChild<QTableView *>(QStringLiteral("DBGrid1"))->currentIndex();
@@ -371,20 +385,9 @@ private slots:
         ::click(form, "OKButton");
         mine->DatabaseSession().setCallObserver(nullptr);
         QCOMPARE(messages.seen.size(), noticed + 1);
-        const QString first = messages.lastText();
-        QVERIFY2(first.contains(QStringLiteral("確かめられません")) || first.contains(QStringLiteral("届いていません"))
-                     || first.contains(QStringLiteral("届いていました")),
-                 qPrintable(first));
-        QVERIFY2(!first.contains(QStringLiteral("もう一度保存してください")), qPrintable(first));
-
-        server.thaw();
-        const qsizetype told = messages.seen.size();
-        if (form.state() == WorkListState::Insert) // not known to have arrived: 保存 again
-            ::click(form, "OKButton");
-        QCOMPARE(form.state(), WorkListState::Browse);
-        QCOMPARE(commencedWorksNamed(db.dm(), name), 1);
-        if (messages.seen.size() > told)
-            QVERIFY2(messages.lastText().contains(QStringLiteral("届いていました")), qPrintable(messages.lastText()));
+        finishCutSave(form, messages, server, "OKButton", [&] { return commencedWorksNamed(db.dm(), name); });
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(form.list().rowCount(), listed + 1);
         QCOMPARE(currentCommencedName(form), name);
 

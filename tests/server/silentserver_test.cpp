@@ -204,15 +204,7 @@ TEST(ServerAnswer, ACallToAServerThatStopsAnsweringEndsWithAMessageAndTheNextOne
     EXPECT_EQ(again, companies);
 }
 
-// Sets how long a server may leave the watch's question unanswered, for the scope's life.
-class AnswerTimeScope
-{
-public:
-    explicit AnswerTimeScope(std::chrono::milliseconds time) { testsupport::session().setAnswerTime(time); }
-    ~AnswerTimeScope() { testsupport::session().setAnswerTime(std::chrono::seconds(fb::Database::AnswerSeconds)); }
-    AnswerTimeScope(const AnswerTimeScope &) = delete;
-    AnswerTimeScope &operator=(const AnswerTimeScope &) = delete;
-};
+using testsupport::AnswerTimeScope;
 
 TEST(ServerAnswer, AServerThatAnswersIsLeftToFinishACallThatWaitsLongerThanTheWatch)
 {

@@ -18,6 +18,16 @@ fb::Session &session()
     return *s;
 }
 
+AnswerTimeScope::AnswerTimeScope(std::chrono::milliseconds time)
+{
+    session().setAnswerTime(time);
+}
+
+AnswerTimeScope::~AnswerTimeScope()
+{
+    session().setAnswerTime(std::chrono::seconds(fb::Database::AnswerSeconds));
+}
+
 TempFolder::TempFolder()
     : m_dir(QDir::tempPath() + QStringLiteral("/tesorin-test-XXXXXX"))
 {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
 
 class TMainDM;
@@ -15,6 +16,17 @@ namespace testsupport {
 // The database session of the test program, as main() of the program makes one: made at first
 // use, never ended (the process's end lets go of the engine).
 fb::Session &session();
+
+// How long a server may leave the watch's question unanswered in session(), for the scope's
+// life; the usual time again after it.
+class AnswerTimeScope
+{
+public:
+    explicit AnswerTimeScope(std::chrono::milliseconds time);
+    ~AnswerTimeScope();
+    AnswerTimeScope(const AnswerTimeScope &) = delete;
+    AnswerTimeScope &operator=(const AnswerTimeScope &) = delete;
+};
 
 // A temporary folder that lives as long as the object.
 class TempFolder
